@@ -146,7 +146,7 @@ void gmNetLockstep::Publish() {
   if (lost) {
     gmNetMembersClear();
   } else {
-    gmNetMembersFromSession(host, own);
+    gmNetMembersFromSession(own);
   }
 }
 

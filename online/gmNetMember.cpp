@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "framework/kyPad.h"
+#include "game/manager/gmGameGlobals.h"
 #include "online/net/aoLobbySession.h"
 #include "online/net/aoSession.h"
 #include "shell/gsSaveData.h"
@@ -24,15 +26,18 @@ void gmNetMembersClear() {
   for (GM_NET_MEMBER& m : gmNetMembers) m = GM_NET_MEMBER{};
 }
 
-void gmNetMembersFromSession(int32_t host, int32_t ownIndex) {
+void gmNetMembersFromSession(int32_t ownIndex) {
   const aoLobbySession* s = aoSessionGet();
   if (!s || !aoSessionInGame() || s->MemberCount() != 2 || ownIndex < 0 || ownIndex > 1) {
     gmNetMembersClear();
     return;
   }
-  const int32_t hostMember = host ? ownIndex : 1 - ownIndex;
   for (int32_t player = 0; player < 2; ++player) {
-    const AO_LOBBY_MEMBER& m = s->Member(player == 0 ? hostMember : 1 - hostMember);
+    // The slot this machine's pad plays is the own member's, the other the
+    // peer's: the host may play either slot.
+    const int16_t pad = gmStartValue[player];
+    const bool local = pad >= 0 && pad < kKyPadCount;
+    const AO_LOBBY_MEMBER& m = s->Member(local ? ownIndex : 1 - ownIndex);
     GM_NET_MEMBER& out = gmNetMembers[player];
     out.present = 1;
     std::memcpy(out.name, m.name, kGmNetNameChars);

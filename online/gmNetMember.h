@@ -20,10 +20,10 @@ extern GM_NET_SHARED gmNetShared;
 
 // The member record of player 0 or 1, null when there is none.
 GM_NET_MEMBER* gmNetMemberRecord(int32_t player);
-// Player 0 is the host's member, player 1 the guest's (the players' order of
-// the exchanged pads); without a session in game with two members both
-// records are empty.
-void gmNetMembersFromSession(int32_t host, int32_t ownIndex);
+// Each player slot's member by the slot's stage-start pad: a local pad is
+// this machine's member (ownIndex), no local pad the peer's; without a
+// session in game with two members both records are empty.
+void gmNetMembersFromSession(int32_t ownIndex);
 void gmNetMembersClear();
 // The merged act results (time, rings, score) as the HUD shows them, in the
 // bounds the act results keep.

@@ -154,7 +154,6 @@ void setStep(int32_t step) {
 bool secondEnding() { return gmPauseEndChoice() == kGmPauseEndB; }
 
 void createClips() {
-  const bool keyboard = kyInputIsKeyboard() != 0;
   for (int32_t e = 0; e < kGmPauseMenuElements; ++e) {
     CLayoutObject& l = gExec->clips[e];
     l.Release();
@@ -168,7 +167,6 @@ void createClips() {
     l.startTime = 0.0f;
     l.Restart();
   }
-  (void)keyboard;
 }
 
 void stepChoice() {

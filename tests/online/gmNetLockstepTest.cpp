@@ -7,14 +7,19 @@
 #include <utility>
 #include <vector>
 
+#include "game/manager/gmGameGlobals.h"
 #include "online/aoSsHooks.h"
 #include "online/gmNetLockstep.h"
 #include "online/gmNetMember.h"
+#include "online/lobby/dmLobby.h"
 #include "online/net/aoContext.h"
 #include "online/net/aoRtt.h"
 #include "online/net/aoSession.h"
+#include "shell/gsStageStart.h"
+#include "shell/gsSysHooks.h"
 #include "special_stage/ssHooks.h"
 #include "tests/online/aoSyncTestSupport.h"
+#include "ui/dmKitHooks.h"
 
 namespace {
 
@@ -249,33 +254,74 @@ TEST_F(LockstepPeers, ThePeersValuesAreMergedOnBothSidesThenTheVoteRunsOnOwnPads
   }
 }
 
-// What the HUD reads through the slots online play fills: both name plates
-// in the players' order (the host's member first) on both peers, and the
-// merged act results once the value phase has agreed them; a lost session
-// leaves "ERROR" on both plates.
-TEST_F(LockstepPeers, TheHudsPlatesAndSharedValuesComeFromTheLockstep) {
+// The HUD's name plates name who plays each slot, as the lobby's start put
+// the pads: when the host plays the partner the guest's name is on the
+// first plate on both machines.
+TEST_F(LockstepPeers, ThePlatesNameWhoPlaysEachSlotOnBothPeers) {
+  // The stage start stores its pads in the game's globals; the tests after
+  // this one in the program find them as they were.
+  struct StageHooks {
+    StageHooks() : saved(gsSysHooks()) {
+      DM_KIT_HOOKS kit{};
+      gmKitHooksFill(&kit);
+      kit.stageGlobalsGet(&globals);
+      side = aoOnlineSide;
+      GS_SYS_HOOKS h = saved;
+      gmSysHooksFill(&h);
+      gsSysSetHooks(h);
+    }
+    ~StageHooks() {
+      gsSysHooks().stageStartStore(globals);
+      aoOnlineSide = side;
+      gsSysSetHooks(saved);
+    }
+    GS_SYS_HOOKS saved;
+    GS_STAGE_GLOBALS globals{};
+    int32_t side = 0;
+  } stageHooks;
   GM_GAME_HOOKS hud{};
   gmNetMemberGameHooksFill(&hud);
-  std::string names[2][2];
-  for (int i = 0; i < 2; ++i) {
-    use(i);
-    ls[i]->Update(0);
-    for (int player = 0; player < 2; ++player) {
-      const char* n = hud.netMemberName(player);
-      ASSERT_NE(n, nullptr) << i << " " << player;
-      names[i][player].assign(n, strnlen(n, kGmNetNameChars));
+  for (const int32_t hostPlays : {0, 1}) {  // the host's player setting: 1 the partner
+    std::string names[2][2];
+    std::string hostName, guestName;
+    for (int i = 0; i < 2; ++i) {
+      use(i);
+      // Each machine's own start of the online stage from its lobby.
+      if (ls[i]->host) {
+        AO_LOBBY_SETTINGS settings = kHost;
+        settings.player = hostPlays;
+        dmLobbyStartGame(dmLobbyHostStartValues(settings));
+      } else {
+        AO_LOBBY_INFO lobby{};
+        lobby.player = hostPlays;
+        lobby.act = kHost.act;
+        dmLobbyStartGame(dmLobbyGuestStartValues(lobby));
+      }
+      ls[i]->Update(0);
+      for (int player = 0; player < 2; ++player) {
+        const char* n = hud.netMemberName(player);
+        ASSERT_NE(n, nullptr) << i << " " << player;
+        names[i][player].assign(n, strnlen(n, kGmNetNameChars));
+      }
+      const aoLobbySession* s = aoSessionGet();
+      ASSERT_NE(s, nullptr);
+      (ls[i]->host ? hostName : guestName) = s->Member(aoSessionOwnIndex()).name;
+    }
+    ASSERT_NE(hostName, guestName);
+    const std::string& lead = hostPlays ? guestName : hostName;
+    const std::string& partner = hostPlays ? hostName : guestName;
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_EQ(names[i][0], lead) << "peer " << i << ", host plays " << hostPlays;
+      EXPECT_EQ(names[i][1], partner) << "peer " << i << ", host plays " << hostPlays;
     }
   }
-  EXPECT_EQ(names[0][0], names[1][0]);
-  EXPECT_EQ(names[0][1], names[1][1]);
-  EXPECT_NE(names[0][0], names[0][1]);
-  for (int i = 0; i < 2; ++i) {
-    use(i);
-    if (!ls[i]->host) continue;
-    const aoLobbySession* s = aoSessionGet();
-    ASSERT_NE(s, nullptr);
-    EXPECT_EQ(names[0][0], s->Member(aoSessionOwnIndex()).name);
-  }
+}
+
+// The merged act results reach the HUD once the value phase has agreed
+// them; a lost session leaves "ERROR" on both plates.
+TEST_F(LockstepPeers, TheHudsSharedValuesComeFromTheLockstep) {
+  GM_GAME_HOOKS hud{};
+  gmNetMemberGameHooksFill(&hud);
   for (gmNetLockstep* l : ls) {
     l->inputDelay = 3;
     l->RestartInput();
@@ -294,6 +340,7 @@ TEST_F(LockstepPeers, TheHudsPlatesAndSharedValuesComeFromTheLockstep) {
   EXPECT_EQ(shared->time, 150);
   EXPECT_EQ(shared->rings, 7);
   EXPECT_EQ(shared->score, 10u);
+  EXPECT_STRNE(hud.netMemberName(0), "ERROR");
   ls[0]->lost = 1;
   use(0);
   ls[0]->Update(0);

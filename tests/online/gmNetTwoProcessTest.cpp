@@ -223,11 +223,16 @@ TEST_F(NetPeer, Run) {
   // screen runs and this peer votes to go on, with this many moves in the
   // stage window.
   const int voteMoves = peerEnv("KY_NET_PEER_VOTE_MOVES", -1);
+  // -1: both processes' first slot on the local pad; 0 or 1: the slots' pads
+  // as the lobby's start sets them when the host plays the lead (0) or the
+  // partner (1).
+  const int hostPlays = peerEnv("KY_NET_PEER_HOST_PLAYS", -1);
   // The fixed step: one game frame per step of wall-clock time.
   const auto step = std::chrono::microseconds(peerEnv("KY_NET_PEER_STEP_US", 1000));
   auto nextFrame = PeerClock::now();
-  // What the HUD's name plates show once the session is lost.
-  std::string platesLost;
+  // What the HUD's name plates show while the session holds, and once it
+  // is lost.
+  std::string platesLive, platesLost;
   const auto paced = [&] {
     // A step that came late (a meeting, files written between frames) is
     // not made up by a burst of frames: the lockstep counts frames.
@@ -236,6 +241,8 @@ TEST_F(NetPeer, Run) {
     flowFrame();
     if (platesLost.empty() && gmNetGet() && gmNetGet()->IsLost() && !hudPlate(0).empty())
       platesLost = hudPlate(0) + " " + hudPlate(1);
+    if (platesLive.empty() && gmNetGet() && !gmNetGet()->IsLost() && !hudPlate(0).empty())
+      platesLive = hudPlate(0) + " " + hudPlate(1);
   };
   FILE* log = twoproc::openLog();
   ASSERT_NE(log, nullptr);
@@ -264,6 +271,12 @@ TEST_F(NetPeer, Run) {
   if (voteMoves >= 0) {
     ASSERT_NO_FATAL_FAILURE(writeResultScreen());
   }
+  if (hostPlays >= 0) {
+    const bool localFirst = (hostPlays == 0) == host;
+    gmStartValue[0] = localFirst ? int16_t{0} : int16_t{-1};
+    gmStartValue[1] = localFirst ? int16_t{-1} : int16_t{0};
+  }
+  if (const aoLobbySession* s = aoSessionGet()) std::fprintf(log, "own %s\n", s->Member(aoSessionOwnIndex()).name);
   writeStage(gmStageNo, 0, 1);
   gmGameStart();
   uint64_t digest = 0;
@@ -308,6 +321,7 @@ TEST_F(NetPeer, Run) {
   }
   while (timeLeft() && !gsSeqState.armed) paced();
   std::fprintf(log, "exit %d mode %d\n", gsSeqState.armed ? gsSeqState.lastExit : -1, aoNetModeGet());
+  std::fprintf(log, "plates in play: %s\n", platesLive.empty() ? "blank" : platesLive.c_str());
   std::fprintf(log, "plates after the loss: %s\n", platesLost.empty() ? "blank" : platesLost.c_str());
   // The harness lets the peers go once both have logged their exit (or one is
   // gone): a peer that ended first and quit at once would take its lobby
@@ -353,6 +367,24 @@ TEST_F(TwoProcess, BothPeersPlayTheSameGame) {
 // The clear's result screen on both peers: each votes to go on through its
 // own screen, the host takes the random item and the guest a stage; the
 // guest's pick crosses to the host, whose final value both take.
+// The host chose to play the partner: the guest's pad plays the first slot
+// on both machines, so both show the guest's name on the first plate.
+TEST_F(TwoProcess, AHostPlayingThePartnerShowsTheGuestOnTheFirstPlate) {
+  r.hostPlays = 1;
+  r.frames = 600;
+  r.run();
+  std::string own[2];
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(r.peers[i].status, 0) << i;
+    EXPECT_EQ(r.line(i, "exit"), "exit 0 mode 3") << i;
+    const std::string line = r.line(i, "own ");
+    own[i] = line.size() > 4 ? line.substr(4) : "";
+  }
+  ASSERT_FALSE(own[0].empty());
+  ASSERT_NE(own[0], own[1]);
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(r.line(i, "plates in play"), "plates in play: " + own[1] + " " + own[0]) << i;
+}
+
 TEST_F(TwoProcess, BothPeersVoteToGoOnAndTakeTheGuestsStage) {
   r.frames = 600;
   r.voteMoves[0] = 0;
@@ -423,7 +455,7 @@ TEST_F(TwoProcess, TheHostGivesUpOnAGuestThatIsGone) {
   EXPECT_EQ(r.line(0, "exit"), "exit 2 mode 1");
   EXPECT_EQ(r.line(0, "scene16"), "scene16 notice 4 exit 0 next 4 mode 3");
   // Until the stage ends the HUD's name plates say the players are gone.
-  EXPECT_EQ(r.line(0, "plates"), "plates after the loss: ERROR ERROR");
+  EXPECT_EQ(r.line(0, "plates after"), "plates after the loss: ERROR ERROR");
 }
 
 TEST_F(TwoProcess, ALostServiceSignsBothOut) {
