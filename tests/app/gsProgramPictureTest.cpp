@@ -260,9 +260,9 @@ int picDriverMain(KY_TCB*) {
   };
   picPads(0);
   switch (gPicStep) {
-    case 0:  // the title, once it shows the press-start state and has settled
-      if (gPicScene == 3 && dmTitleScreenGet() && dmTitleScreenGet()->visible && dmFadeIsDone() &&
-          picSettled(&gPicSettle, now)) {
+    case 0:  // the title, once it waits for Start (its logo at rest, the press-start line shown) and has settled
+      if (gPicScene == 3 && dmTitleScreenGet() && dmTitleScreenGet()->visible && dmTitleScreenGet()->language.Enable(0) &&
+          dmFadeIsDone() && picSettled(&gPicSettle, now)) {
         picCapture("title");
         next();
       }
@@ -307,8 +307,9 @@ int picDriverMain(KY_TCB*) {
         picPads(kPlPadBack);
       }
       break;
-    case 6:  // the paused stage with what the pause shows, once settled
-      if (picSettled(&gPicSettle, now)) {
+    case 6:  // the paused stage with what the pause shows, once its menu waits for a choice and has settled
+      if ((gmPauseStep() == kGmPauseStepWatch || gmPauseStep() == kGmPauseStepResult) &&
+          picSettled(&gPicSettle, now)) {
         picCapture("pause");
         kyDrawTaskPush2(picBackdropReadTask, 0x7FFF, nullptr);
         next();
