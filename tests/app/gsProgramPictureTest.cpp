@@ -42,6 +42,7 @@
 #include "framework/kyTask.h"
 #include "frontend/boot/dmMainMenu.h"
 #include "frontend/boot/dmTitle.h"
+#include "game/manager/gmMain.h"
 #include "game/manager/gmPause.h"
 #include "game/manager/gmStageStart.h"
 #include "game/objects/gmCamera.h"
@@ -70,6 +71,14 @@ constexpr int kPicWidth = kPicWindowWidth / kPicScale, kPicHeight = kPicWindowHe
 constexpr int kPicChannelTolerance = 40;
 constexpr double kPicDifferingShare = 0.02;
 constexpr double kPicSettledShare = 0.01;
+// How long a screen holds still before it is captured, in frames of the
+// game. The run is unpaced and repeats frame for frame, so a stillness
+// counted in frames is the same moment of the game whatever the load; one
+// counted in wall time is not: on a busy machine a second is a handful of
+// frames, and the stage's camera rests that long while the player still
+// drops to the floor at the start.
+constexpr uint32_t kPicSettleFrames = 30;
+constexpr uint32_t kPicCameraRestFrames = 60;
 
 // An RGB picture of kPicWidth x kPicHeight.
 using Picture = std::vector<uint8_t>;
@@ -185,33 +194,47 @@ void picCapture(const std::string& name) {
   picNote("captured " + name + (p.empty() ? " (unreadable)" : ""));
 }
 
-// Whether the screen has settled (loaded, faded in, the camera at rest):
-// this picture, taken at least half a second after the one before, differs
-// from it in at most kPicSettledShare of its pixels (what still moves once
-// a screen has settled, the rings' turn, stays well below it).
-bool picSettled(Picture* last, std::chrono::steady_clock::time_point* lastAt) {
-  const auto now = std::chrono::steady_clock::now();
-  if (now - *lastAt < std::chrono::milliseconds(500)) return false;
+// The picture the settling of a screen is measured against: when (wall
+// time and frame) it was taken.
+struct PicSettle {
+  Picture last;
+  std::chrono::steady_clock::time_point at;
+  uint32_t frame = 0;
+};
+
+// Whether the screen has settled (loaded, faded in, its opening played):
+// this picture, taken at least kPicSettleFrames frames and half a second
+// after the one before, differs from it in at most kPicSettledShare of its
+// pixels (what still moves once a screen has settled, the rings' turn,
+// stays well below it).
+bool picSettled(PicSettle* s, uint32_t frame) {
+  if (frame - s->frame < kPicSettleFrames || std::chrono::steady_clock::now() - s->at < std::chrono::milliseconds(500))
+    return false;
   Picture p = picHeld();
-  const bool same = !p.empty() && pictureDiffering(p, *last) <= kPicSettledShare;
-  *last = std::move(p);
-  *lastAt = std::chrono::steady_clock::now();
+  const bool same = !p.empty() && pictureDiffering(p, s->last) <= kPicSettledShare;
+  s->last = std::move(p);
+  s->at = std::chrono::steady_clock::now();
+  s->frame = frame;
   return same;
 }
 
-// Whether the stage's camera has come to rest: its eye has not moved for a
-// second.
-bool picCameraStill() {
+// Whether the stage has come to rest after its opening: the start demo has
+// let the players go (the stage clock runs), the main player stands on the
+// ground, the screen has faded in, and the camera's eye has not moved for
+// kPicCameraRestFrames frames (the camera follows a landing only after a
+// few frames).
+bool picStageAtRest(uint32_t frame) {
   static GM_VEC3 eye{};
-  static std::chrono::steady_clock::time_point movedAt = std::chrono::steady_clock::now();
+  static uint32_t movedAt = 0;
   const GM_CAMERA* c = gmCameraGet(gmObjSys.camIndex);
   if (!c) return false;
-  const auto now = std::chrono::steady_clock::now();
   if (c->eye.x != eye.x || c->eye.y != eye.y || c->eye.z != eye.z) {
     eye = c->eye;
-    movedAt = now;
+    movedAt = frame;
   }
-  return now - movedAt > std::chrono::seconds(1);
+  const GM_OBJ_WORK* player = gmMainState.players[0];
+  return (gmMainStatus & kGmStActTimer) && player && (player->moveFlags & kGmMoveGround) && dmFadeIsDone() &&
+         frame - movedAt >= kPicCameraRestFrames;
 }
 
 void picPads(uint16_t buttons) {
@@ -224,8 +247,7 @@ void picPads(uint16_t buttons) {
 // the game thread, in steps that wait for what the screen shows.
 int gPicStep = 0;
 uint32_t gPicStepFrame = 0;
-Picture gPicLast;
-std::chrono::steady_clock::time_point gPicLastAt;
+PicSettle gPicSettle;
 
 int picDriverMain(KY_TCB*) {
   const uint32_t now = kyFrameCount();
@@ -234,14 +256,13 @@ int picDriverMain(KY_TCB*) {
     picNote("step " + std::to_string(gPicStep + 1) + " at frame " + std::to_string(now));
     ++gPicStep;
     gPicStepFrame = now;
-    gPicLast.clear();
-    gPicLastAt = std::chrono::steady_clock::now();
+    gPicSettle = {.at = std::chrono::steady_clock::now(), .frame = now};
   };
   picPads(0);
   switch (gPicStep) {
-    case 0:  // the title, once it shows the press-start state and has settled
-      if (gPicScene == 3 && dmTitleScreenGet() && dmTitleScreenGet()->visible && dmFadeIsDone() &&
-          picSettled(&gPicLast, &gPicLastAt)) {
+    case 0:  // the title, once it waits for Start (its logo at rest, the press-start line shown) and has settled
+      if (gPicScene == 3 && dmTitleScreenGet() && dmTitleScreenGet()->visible && dmTitleScreenGet()->language.Enable(0) &&
+          dmFadeIsDone() && picSettled(&gPicSettle, now)) {
         picCapture("title");
         next();
       }
@@ -255,7 +276,7 @@ int picDriverMain(KY_TCB*) {
       break;
     case 2:  // the main menu, once it takes input and has settled
       if (dmMainMenuScreenGet() && dmMainMenuScreenGet()->accepting && dmFadeIsDone() &&
-          picSettled(&gPicLast, &gPicLastAt)) {
+          picSettled(&gPicSettle, now)) {
         picCapture("mainmenu");
         picPads(kPlPadA);
         next();
@@ -267,13 +288,13 @@ int picDriverMain(KY_TCB*) {
         next();
       }
       break;
-    case 4:  // the stage, once it shows more than one colour and has settled (the camera has come to rest)
+    case 4:  // the stage, once it has come to rest, shows more than one colour and has settled
       if (gPicStageStarted) {
         // A stage that shows nothing or never comes to rest for a minute is
         // captured as it is (and fails as one flat colour or as different).
         const bool late = std::chrono::steady_clock::now() - gPicStageAt > std::chrono::seconds(60);
-        const bool still = picCameraStill();
-        if ((still && picSettled(&gPicLast, &gPicLastAt) && !pictureFlat(gPicLast)) || late) {
+        const bool rest = picStageAtRest(now);
+        if ((rest && picSettled(&gPicSettle, now) && !pictureFlat(gPicSettle.last)) || late) {
           picCapture("stage");
           next();
         }
@@ -286,8 +307,9 @@ int picDriverMain(KY_TCB*) {
         picPads(kPlPadBack);
       }
       break;
-    case 6:  // the paused stage with what the pause shows, once settled
-      if (picSettled(&gPicLast, &gPicLastAt)) {
+    case 6:  // the paused stage with what the pause shows, once its menu waits for a choice and has settled
+      if ((gmPauseStep() == kGmPauseStepWatch || gmPauseStep() == kGmPauseStepResult) &&
+          picSettled(&gPicSettle, now)) {
         picCapture("pause");
         kyDrawTaskPush2(picBackdropReadTask, 0x7FFF, nullptr);
         next();
@@ -361,10 +383,11 @@ TEST_F(ProgramPicture, TitleMainMenuFadeStageAndPauseLookAsExpected) {
   const bool ended = testwait::childEnded(child, &status, testwait::kRunLimit, "the program's run");
   std::ifstream runFile(cwd.path() + "/run.txt");
   const std::string run((std::istreambuf_iterator<char>(runFile)), std::istreambuf_iterator<char>());
-  // The pictures read stay for a look: copied beside the test program.
-  for (const char* name : {"title", "mainmenu", "fade", "stage", "pause", "backdrop"}) {
+  // The pictures read and the run's lines (the frame of each step) stay for
+  // a look: copied beside the test program.
+  for (const char* name : {"title.ppm", "mainmenu.ppm", "fade.ppm", "stage.ppm", "pause.ppm", "backdrop.ppm", "run.txt"}) {
     std::error_code ec;
-    std::filesystem::copy_file(cwd.path() + "/" + name + ".ppm", startDir / (std::string("picture_") + name + ".ppm"),
+    std::filesystem::copy_file(cwd.path() + "/" + name, startDir / (std::string("picture_") + name),
                                std::filesystem::copy_options::overwrite_existing, ec);
   }
   ASSERT_TRUE(ended) << run;
