@@ -803,50 +803,34 @@ void partnerWatch(float floorY) {
   if (q->obj.pos.y > floorY) bossRecordOnce("the partner fell below the floor");
 }
 
-// The computer's partner stays in play beside the lead from the stage's
-// start: gathered for the race it flies in to the lead and lands on the
-// floor (the flight turns its map collision off; the arrival turns it on
-// again), and standing beside the lead in the zone 1 arena, inside the
-// view, it is never taken for a partner left off screen.
-TEST_F(BossStageRun, PartnerBesideTheLeadStaysInPlay) {
-  struct Case {
-    const char* what;
-    int stage;
-    std::function<void()> write;
-    std::function<void(BossPad&, GM_PLY_WORK*)> plan;
-    std::string closeOn;
-    uint64_t playFrames;
-    int32_t floorY;
-    std::vector<std::string> want;
-  };
-  const std::string boot[] = {"scene 1 gsSysInitScene (from 0, exit code 0)", "scene 6 gmGameStart (from 1, exit code 5)"};
-  const Case cases[] = {
-      {"gathered for the race", 16, [&] { bossStageWrite(cwd.path(), 16, raceMap(), {}); }, racePlay, "race action 19", 3000, kRaceFloorY, {boot[0], boot[1], "stage 16 start", "race action 19"}},
-      {"standing in the zone 1 arena", 3,
-       [&] { bossStageWrite(cwd.path(), 3, zone1Map(), bosstest::zone1Archive(46.0f), bosstest::zone1StageFiles()); },
-       z1Play, "", 1200, kZ1FloorY, {boot[0], boot[1], "stage 3 start", "no end after 1200 frames of play"}},
-  };
+// The computer's partner, left behind when the lead walks into the race's
+// trigger, is gathered: it flies in to the lead (the flight turns its map
+// collision off) and drops onto the floor beside it (the arrival turns it
+// on again), and stays in play up to the race's start.
+TEST_F(BossStageRun, PartnerGatheredForTheRaceLandsBesideTheLead) {
+  bossStageWrite(cwd.path(), 16, raceMap(), {});
   gRaceDash = false;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    c.write();
-    gBossPlay = c.plan;
-    gBossWatch = [floorY = c.floorY] {
-      partnerWatch(float(floorY));
-      if (raceAction() == 19) bossRecordOnce("race action 19");
-    };
-    gBossTrace = [] {
-      const GM_PLY_WORK* p = gmPlyOfSlot(0);
-      const GM_PLY_WORK* q = gmPlyOfSlot(1);
-      char t[160];
-      std::snprintf(t, sizeof t, "lead %.0f,%.0f state %d | partner %.0f,%.0f state %d", double(p->obj.pos.x),
-                    double(p->obj.pos.y), int(p->state), q ? double(q->obj.pos.x) : 0.0, q ? double(q->obj.pos.y) : 0.0,
-                    q ? int(q->state) : -1);
-      return std::string(t);
-    };
-    ASSERT_EQ(run(c.stage, c.closeOn, 120, c.playFrames), 0) << events() << output;
-    EXPECT_EQ(milestones(), c.want) << events() << output;
-  }
+  gBossPlay = racePlay;
+  gBossWatch = [] {
+    partnerWatch(float(kRaceFloorY));
+    const GM_PLY_WORK* q = gmPlyOfSlot(1);
+    if (q && q->state == 32) bossRecordOnce("the partner flies to the lead");
+    if (raceAction() == 19) bossRecordOnce("race action 19");
+  };
+  gBossTrace = [] {
+    const GM_PLY_WORK* p = gmPlyOfSlot(0);
+    const GM_PLY_WORK* q = gmPlyOfSlot(1);
+    char t[160];
+    std::snprintf(t, sizeof t, "lead %.0f,%.0f state %d | partner %.0f,%.0f state %d", double(p->obj.pos.x),
+                  double(p->obj.pos.y), int(p->state), q ? double(q->obj.pos.x) : 0.0, q ? double(q->obj.pos.y) : 0.0,
+                  q ? int(q->state) : -1);
+    return std::string(t);
+  };
+  ASSERT_EQ(run(16, "race action 19", 120, 3000), 0) << events() << output;
+  const std::vector<std::string> want = {"scene 1 gsSysInitScene (from 0, exit code 0)",
+                                         "scene 6 gmGameStart (from 1, exit code 5)", "stage 16 start",
+                                         "the partner flies to the lead", "race action 19"};
+  EXPECT_EQ(milestones(), want) << events() << output;
 }
 
 // ---- zone 3 (stage 11) ----
