@@ -404,6 +404,8 @@ void dmgFlySetUp(GM_PLY_WORK* p, const GM_PLY_WORK* other, uint32_t clearMove) {
   gmPlyFlyToPartner(p, 0.0f, 0.0f, kDmgFlyStart, kDmgFlyStep, kDmgFlyCap);
 }
 
+// The end of a flight to the other player: back in the hit pass, touched
+// again and colliding with the map again (the set-up turned all three off).
 void dmgFlyLanded(GM_PLY_WORK* p) {
   GM_OBJ_WORK& o = p->obj;
   o.flags &= ~kGmObjDefeated;
@@ -425,12 +427,17 @@ void dmgRespawnFlyStep(GM_PLY_WORK* p) {
   gmPlyChangeState(p, 33);
 }
 
+// Every way out of the flight ends it as the flying respawn's does: a
+// player left without map collision would fall through the floor it lands
+// on and out of the stage.
 void dmgFlyToOtherStep(GM_PLY_WORK* p) {
   if (dmgOutOfPlay(p)) {
+    dmgFlyLanded(p);
     gmPlyChangeState(p, 0);
     return;
   }
   if (!gmPlyFlyToPartnerStep(p)) return;
+  dmgFlyLanded(p);
   GM_OBJ_WORK& o = p->obj;
   const GM_PLY_WORK* other = gmPlyOtherPlayer(p);
   const uint32_t mode = dmgArrival(p);
@@ -574,6 +581,11 @@ void gmPlyRejoinJump(GM_PLY_WORK* p) {
   o.speed.y = vy;
   p->hurtTimer = p->hurtTime;
   p->box[kGmPlyBoxBody].resistance = 255;
+}
+
+void gmPlyFlyToOther(GM_PLY_WORK* p, uint32_t arrival) {
+  gmPlyChangeState(p, 32);
+  if (p->state == 32) dmgArrival(p) = (dmgArrival(p) & ~0xFu) | (arrival & 0xFu);
 }
 
 void gmPlyEnterFlyToOther(GM_PLY_WORK* p) {

@@ -44,6 +44,17 @@ int gmPlyApproachOther(GM_PLY_WORK* ply, const GM_PLY_WORK* other, const float t
 // state 17, airborne with (0, -4) turned by the gravity angle.
 void gmPlyRejoinJump(GM_PLY_WORK* ply);
 
+// How a flight to the other player (state 32) ends, in the player's kind
+// flags word (its low four bits): land on the other player when that one
+// stands, fall rather than jump, take over its speed, no hurt time.
+inline constexpr uint32_t kGmPlyArriveLand = 0x1;
+inline constexpr uint32_t kGmPlyArriveFall = 0x2;
+inline constexpr uint32_t kGmPlyArriveTakeSpeed = 0x4;
+inline constexpr uint32_t kGmPlyArriveNoHurt = 0x8;
+// Sends the player flying to the other player (state 32) to arrive as
+// `arrival` says; the word is left alone when the flight does not start.
+void gmPlyFlyToOther(GM_PLY_WORK* ply, uint32_t arrival);
+
 void gmPlyEnterHurt(GM_PLY_WORK* ply);       // 22
 void gmPlyEnterDeath(GM_PLY_WORK* ply);      // 23
 void gmPlyEnterTransform(GM_PLY_WORK* ply);  // 24

@@ -955,7 +955,9 @@ constexpr int32_t kRaceFloorY = kRaceFloorRow * 64;
 constexpr int32_t kRaceCtrlX = 1400;
 constexpr int32_t kRaceMarkX = 7400;
 constexpr int32_t kRaceStopX = kRaceMarkX + 300;
-// The crushing door's x, 64 short of the stop mark (the watch reads it).
+// The stop mark's x and the crushing door's, 64 short of it (the watch
+// reads them).
+int32_t gRaceStopX = kRaceStopX;
 int32_t gRaceDoorX = kRaceStopX - 64;
 
 // A long flat run: the start, the race controller with its trigger box (x
@@ -965,6 +967,7 @@ int32_t gRaceDoorX = kRaceStopX - 64;
 // enough for the closed door to reach the floor; its timer waits for the
 // race's signal. With `plainTimerX` an ordinary shutter timer stands there.
 BossStageMap raceMap(int32_t stopX = kRaceStopX, int32_t plainTimerX = 0) {
+  gRaceStopX = stopX;
   gRaceDoorX = stopX - 64;
   BossStageMap m;
   m.w = 144;
@@ -999,6 +1002,19 @@ void racePlay(BossPad& pad, GM_PLY_WORK* p) {
   if ((gRaceAir == 0 || gRaceAir == 8) && !(pad.last & kPlPadA)) pad.hold(kPlPadA);
 }
 
+// Where the lead stands once the race is won, from the stop mark: braked
+// to a halt at it (by its braking distance on the ground it may run up to
+// a few dozen units on), or, too fast to stop there, held by the view's
+// right bound, which the won race sets 128 past it.
+std::string raceStandsWhere(const GM_PLY_WORK* p) {
+  const float d = p->obj.pos.x - float(gRaceStopX);
+  if (!gmPlyOnGround(p)) return "in the air";
+  if (d < 0.0f) return "short of the stop mark";
+  if (d <= 48.0f) return "at the stop mark";
+  if (d <= 128.0f) return "against the view's bound past the stop mark";
+  return "beyond the view's bound";
+}
+
 class RaceRun : public BossStageRun {
  protected:
   void SetUp() override {
@@ -1014,9 +1030,13 @@ class RaceRun : public BossStageRun {
       const int32_t a = raceAction();
       if (a >= 19 && p->obj.pos.x > float(kRaceMarkX)) bossRecordOnce("the lead passed the mark");
       if (a >= 19 && r && r->obj.pos.x > float(kRaceMarkX)) bossRecordOnce("the rival passed the mark");
-      if (a == 23) {
-        const bool past = gmPlyOnGround(p) && p->obj.pos.x > float(gRaceDoorX) + 48.0f;
-        bossRecordOnce(past ? "the lead stands past the door" : "the lead is not past the door");
+      // (Each run is a child of its own: the flag starts clear in each.)
+      static bool stood = false;
+      if (a == 23 && !stood) {
+        stood = true;
+        gBossEvents.push_back("  the lead stands " + std::to_string(p->obj.pos.x - float(gRaceStopX)) +
+                              " past the stop mark");
+        bossRecord("the lead stands " + raceStandsWhere(p));
       }
       if (a >= 16) bossRecordOnce("race action " + std::to_string(a));
       if (r && r->state == kGmRivalStFinish && r->motion == 37) bossRecordOnce("the rival hit the door");
@@ -1051,17 +1071,30 @@ class RaceRun : public BossStageRun {
 };
 
 // The lead walks into the trigger, is gathered, watches the rival run in
-// and, released, outruns it to the mark: brought to a halt past the door,
-// which closes on the rival; the act clears and the results lead on.
+// and, released, outruns it to the mark, dashing at 12.4 a frame: brought to
+// a halt past the door, which closes on the rival; the act clears and the
+// results lead on. Its braking starts once it is on the ground and can stop
+// by the stop mark: 1 000 past the race mark it halts there; 300 past it,
+// landing 260 short of it, it would need some 400 to stop and is held by the
+// view's bound.
 TEST_F(RaceRun, WonByOutrunningTheRivalTheDoorStopsItAndTheActClears) {
   gRaceDash = true;
   const std::string next = "scene 5 dmSaveScene (from 6, exit code 0)";
-  ASSERT_EQ(run(16, next, 120), 0) << events() << output;
-  EXPECT_EQ(milestones(), started({"the lead passed the mark", "race action 22", "the rival passed the mark",
-                                   "the rival hit the door", "the lead stands past the door", "race action 23",
-                                   "act cleared", "result screen started", next}))
-      << events() << output;
-  EXPECT_EQ(output.find("still referenced"), std::string::npos) << output;
+  const struct {
+    int32_t stopX;
+    const char* stands;
+  } cases[] = {{kRaceStopX, "against the view's bound past the stop mark"}, {kRaceMarkX + 1000, "at the stop mark"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stopX);
+    std::filesystem::remove(cwd.path() + "/ky_game_save.dat");
+    bossStageWrite(cwd.path(), 16, raceMap(c.stopX), {});
+    ASSERT_EQ(run(16, next, 120), 0) << events() << output;
+    EXPECT_EQ(milestones(), started({"the lead passed the mark", "race action 22", "the rival passed the mark",
+                                     "the rival hit the door", std::string("the lead stands ") + c.stands,
+                                     "race action 23", "act cleared", "result screen started", next}))
+        << events() << output;
+    EXPECT_EQ(output.find("still referenced"), std::string::npos) << output;
+  }
 }
 
 // Plain running loses: the rival passes the mark first and paces the lead,
@@ -1087,6 +1120,48 @@ TEST_F(RaceRun, LostTheDoorClosesInFrontOfTheLeadAndTheActStartsAgain) {
                                      "race action 21", "the lead died at the door", again}))
         << events() << output;
   }
+}
+
+// ---- the partner beside the lead ----
+
+// Where the partner leaves play: its death, a flight back into the view
+// (state 44) and a fall below the floor the two stand on.
+void partnerWatch(float floorY) {
+  const GM_PLY_WORK* q = gmPlyOfSlot(1);
+  if (!q) return;
+  if (q->state == 23) bossRecordOnce("the partner died");
+  if (q->state == 44) bossRecordOnce("the partner flew back");
+  if (q->obj.pos.y > floorY) bossRecordOnce("the partner fell below the floor");
+}
+
+// The computer's partner, left behind when the lead walks into the race's
+// trigger, is gathered: it flies in to the lead (the flight turns its map
+// collision off) and drops onto the floor beside it (the arrival turns it
+// on again), and stays in play up to the race's start.
+TEST_F(BossStageRun, PartnerGatheredForTheRaceLandsBesideTheLead) {
+  bossStageWrite(cwd.path(), 16, raceMap(), {});
+  gRaceDash = false;
+  gBossPlay = racePlay;
+  gBossWatch = [] {
+    partnerWatch(float(kRaceFloorY));
+    const GM_PLY_WORK* q = gmPlyOfSlot(1);
+    if (q && q->state == 32) bossRecordOnce("the partner flies to the lead");
+    if (raceAction() == 19) bossRecordOnce("race action 19");
+  };
+  gBossTrace = [] {
+    const GM_PLY_WORK* p = gmPlyOfSlot(0);
+    const GM_PLY_WORK* q = gmPlyOfSlot(1);
+    char t[160];
+    std::snprintf(t, sizeof t, "lead %.0f,%.0f state %d | partner %.0f,%.0f state %d", double(p->obj.pos.x),
+                  double(p->obj.pos.y), int(p->state), q ? double(q->obj.pos.x) : 0.0, q ? double(q->obj.pos.y) : 0.0,
+                  q ? int(q->state) : -1);
+    return std::string(t);
+  };
+  ASSERT_EQ(run(16, "race action 19", 120, 3000), 0) << events() << output;
+  const std::vector<std::string> want = {"scene 1 gsSysInitScene (from 0, exit code 0)",
+                                         "scene 6 gmGameStart (from 1, exit code 5)", "stage 16 start",
+                                         "the partner flies to the lead", "race action 19"};
+  EXPECT_EQ(milestones(), want) << events() << output;
 }
 
 // ---- zone 3 (stage 11) ----

@@ -24,6 +24,7 @@
 #include "game/objects/gmMapCollide.h"
 #include "game/objects/gmObjSys.h"
 #include "game/player/gmPlyAir.h"
+#include "game/player/gmPlyDamage.h"
 #include "game/player/gmPlyMotion.h"
 #include "game/player/gmPlyProbe.h"
 #include "game/player/gmPlyState.h"
@@ -43,7 +44,6 @@ constexpr int32_t kRaStay = kGmBossActionStay;
 // Player states.
 constexpr int32_t kRaPlyRun = 1;
 constexpr int32_t kRaPlyTurn = 2;
-constexpr int32_t kRaPlyRejoin = 32;
 constexpr int32_t kRaPlyBossRun = 162;
 constexpr int32_t kRaPlyCoopFirst = 46;
 constexpr int32_t kRaPlyCoopLast = 51;
@@ -126,7 +126,7 @@ void raSteer(bool sort) {
       const bool inside = p->obj.pos.x >= left && p->obj.pos.x <= right && p->obj.pos.y >= top && feet <= bottom;
       if (!inside) {
         gmPlyClampToView(p);
-        gmPlyChangeState(p, kRaPlyRejoin);
+        gmPlyFlyToOther(p, kGmPlyArriveFall | kGmPlyArriveTakeSpeed | kGmPlyArriveNoHurt);
         continue;
       }
     }

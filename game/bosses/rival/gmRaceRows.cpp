@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <optional>
 
 #include "framework/gsSnd.h"
 #include "game/bosses/gmBossObj.h"
@@ -78,6 +79,10 @@ constexpr int32_t kRwTimeCap = 35999;
 constexpr int32_t kRwOutEffect = 174;
 constexpr uint32_t kRwActClear = 0x4;
 constexpr float kRwFollowBand = 4.0f;
+// How a rejoin flight ends: gathered for the race the player drops beside
+// the other one at its speed; after the race it lands on it when it stands.
+constexpr uint32_t kRwArriveGathered = kGmPlyArriveFall | kGmPlyArriveTakeSpeed | kGmPlyArriveNoHurt;
+constexpr uint32_t kRwArriveAfterRace = kGmPlyArriveLand | kRwArriveGathered;
 // The super form's values fall back this much a frame.
 constexpr float kRwSuperAccelStep = 0.01f;
 constexpr float kRwSuperTopStep = 0.2f;
@@ -106,9 +111,14 @@ const uint8_t* rwBytes() {
 }
 float rwMarkX() { return gmGmkRoutePointA.x; }
 
-void rwRejoin(GM_PLY_WORK* p) {
+// Into the view and flying to the other player (state 32); with `arrival`
+// the flight ends as it says, else as the player's word last said.
+void rwRejoin(GM_PLY_WORK* p, std::optional<uint32_t> arrival = std::nullopt) {
   gmPlyClampToView(p);
-  gmPlyChangeState(p, kRwRejoin);
+  if (arrival)
+    gmPlyFlyToOther(p, *arrival);
+  else
+    gmPlyChangeState(p, kRwRejoin);
 }
 
 void rwLand(GM_PLY_WORK* p, int32_t state) {
@@ -256,7 +266,7 @@ void gmRaceGather(GM_OBJ_WORK*) {
     if (rwInBox(q, x0, x0 + float(b[2]), y0, y0 + float(b[3])))
       rwToFall(q);
     else
-      rwRejoin(q);
+      rwRejoin(q, kRwArriveGathered);
   }
   if (p) rwToFall(p);
 }
@@ -374,7 +384,7 @@ int32_t gmRaceRivalWonWait(const GM_BOSS_ZONE1_VIEW*) {
           o->obj.flags &= ~kRwObjRaceEnd;
           o->obj.moveFlags = (o->obj.moveFlags | kRwMoveFall) & ~kRwMoveDrop;
         }
-        rwRejoin(o);
+        rwRejoin(o, kRwArriveAfterRace);
       } else if (rwOnlineRace() && o->state != kRwRun) {
         // Still in a jump toward the mark: it lands on its own.
         const bool flying = !rwGround(o) && o->obj.speed.x >= 0.0f && rwIn(o->state, {kRwFall, kRwJump, kRwAirA, kRwAirB});
@@ -427,7 +437,7 @@ void gmRacePlayersWon(GM_OBJ_WORK*) {
   if (!gmRaceKeepPairBack() && l) {
     rwHaltFacingRight(l);
     if (o && (o->obj.pos.x < l->obj.pos.x + rwF(466) || o->state == kRwBack))
-      rwRejoin(o);
+      rwRejoin(o, kRwArriveAfterRace);
     else if (o && !rwCarried(o))
       rwHaltFacingRight(o);
   }

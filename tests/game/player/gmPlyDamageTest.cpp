@@ -250,7 +250,8 @@ int plyRunOut(GM_PLY_WORK* p, int state, int limit) {
   return -1;
 }
 
-// State 32: 8 then +0.5 a frame up to 32; the arrival by the mode word.
+// State 32: 8 then +0.5 a frame up to 32; the arrival by the mode word,
+// every arrival back in the hit pass, touched and colliding with the map.
 TEST_F(PlyDamageTest, FlyToTheOtherPlayerArrivals) {
   struct Case {
     uint32_t mode;
@@ -267,13 +268,18 @@ TEST_F(PlyDamageTest, FlyToTheOtherPlayerArrivals) {
     GM_PLY_WORK* p = pair.partner.p;
     if (c.otherOnGround) pair.lead.p->obj.moveFlags |= kGmMoveGround;
     p->obj.pos = GM_VEC3{100.0f, 300.0f, 0.0f};
-    gmPlyChangeState(p, 32);
-    p->obj.word[0].u = c.mode;
+    p->obj.word[0].u = 0x10;
+    gmPlyFlyToOther(p, c.mode);
     ASSERT_EQ(p->state, 32);
+    EXPECT_EQ(p->obj.word[0].u, 0x10 | c.mode);
     EXPECT_EQ(p->obj.speed.x, 8.0f);
     EXPECT_EQ(p->motion, 39);
     EXPECT_NE(p->obj.flags & kGmObjDefeated, 0u);
+    EXPECT_NE(p->obj.moveFlags & kGmMoveNoMap, 0u);
     EXPECT_GT(plyRunOut(p, 32, 100), 0) << c.mode;
+    EXPECT_EQ(p->obj.flags & kGmObjDefeated, 0u) << c.mode;
+    EXPECT_EQ(p->obj.moveFlags & kGmMoveNoMap, 0u) << c.mode;
+    EXPECT_NE(p->box[kGmPlyBoxTouch].flags & kGmHitActive, 0u) << c.mode;
     if (c.stateAfter == 0) {
       // Landed on the other player: the stand, or the walk by the last step's speed.
       EXPECT_LE(p->state, 1) << c.mode;
