@@ -11,6 +11,7 @@
 #include "framework/kyMalloc.h"
 #include "framework/kyStopwatch.h"
 #include "framework/kyTimer.h"
+#include "platform/plRegion.h"
 
 KY_CS kyDrawLock;
 
@@ -215,6 +216,12 @@ int kyDrawMemInit(uint32_t a, uint32_t b, uint32_t c) {
     freeBuffers();
     return 0;
   }
+  // Both sides write or read the lists every frame.
+  for (const KY_DRAW_LIST& l : gLists) {
+    plRegionUseLargePages(l.commands, a);
+    plRegionUseLargePages(l.data, b);
+  }
+  plRegionUseLargePages(gScratch, c);
   gCommandBytes = a;
   gDataBytes = b;
   gScratchBytes = c;

@@ -12,13 +12,6 @@ constexpr uint64_t kMaxRegion = 1ull << 32;
 constexpr uint64_t kMinRegion = 256ull << 20;
 constexpr uint64_t kFirstPos = 4096;  // keeps position 0 free to mean "none"
 constexpr uint64_t kReleaseBytes = 1ull << 20;
-// Blocks at least this large get large pages where the system offers them
-// (the heap's block records are scattered over its whole area, and small
-// pages make every walk and index step a page-table miss). Smaller blocks
-// keep small pages: their first touch commits a page, not 2 MiB that the
-// kernel must clear (a handful of them at start-up cost a fifth of its
-// CPU).
-constexpr uint64_t kLargePageBlock = 16ull << 20;
 constexpr uint64_t kLargePage = 2ull << 20;
 
 struct Region {
@@ -52,11 +45,12 @@ void insertFree(Region& r, uint64_t start, uint64_t len) {
   r.freeRanges[start] = len;
 }
 
-// Advises the whole large pages inside [start, end) of the region.
-void largePages(Region& r, uint64_t start, uint64_t end, int advice) {
+// Gives the whole large pages inside [start, end) of the region back to
+// small pages.
+void smallPages(Region& r, uint64_t start, uint64_t end) {
   const uintptr_t from = (reinterpret_cast<uintptr_t>(r.base + start) + kLargePage - 1) & ~(kLargePage - 1);
   const uintptr_t to = reinterpret_cast<uintptr_t>(r.base + end) & ~(kLargePage - 1);
-  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, advice);
+  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_NOHUGEPAGE);
 }
 
 }  // namespace
@@ -110,7 +104,6 @@ void* plRegionAlloc(size_t size, size_t align) {
     if (start + len > end) insertFree(r, end, start + len - end);
     r.live[user] = {start, end - start};
     r.inUse += end - start;
-    if (need >= kLargePageBlock) largePages(r, user, end, MADV_HUGEPAGE);
     return r.base + user;
   }
   return nullptr;
@@ -131,10 +124,17 @@ bool plRegionFree(void* p) {
     uint64_t pageEnd = (start + len) & ~4095ull;
     if (pageEnd > pageStart) madvise(r.base + pageStart, pageEnd - pageStart, MADV_DONTNEED);
   }
-  // The smaller blocks that may follow it here keep small pages.
-  if (len >= kLargePageBlock) largePages(r, start, start + len, MADV_NOHUGEPAGE);
+  // Whatever is placed here next keeps small pages unless it asks.
+  smallPages(r, start, start + len);
   insertFree(r, start, len);
   return true;
+}
+
+void plRegionUseLargePages(const void* p, size_t size) {
+  if (!p || !size || !plRegionContains(p)) return;
+  const uintptr_t from = reinterpret_cast<uintptr_t>(p) & ~(kLargePage - 1);
+  const uintptr_t to = (reinterpret_cast<uintptr_t>(p) + size + kLargePage - 1) & ~(kLargePage - 1);
+  madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
 }
 
 uint64_t plRegionBytesInUse() {
