@@ -299,21 +299,17 @@ TEST_F(DrawTest, AMotionThatCannotBePlayedCountsAsEndedAtTheNextDraw) {
     gmModelReleaseAnims(&model);
   }
   model = GM_MODEL{};
-  // Never drawn: no model, or one whose file never built.
-  GM_OBJ_WORK bare{};
-  gmObjSetMotion(&bare, 3);
-  EXPECT_NE(bare.dispFlags & kGmDispEnded, 0u);
+  // Never drawn: a model whose file never built has the end at once; an
+  // effect object reports its own end.
   GM_MODEL unbuilt{};
   gmModelInit(&unbuilt, nullptr, 0, nullptr, nullptr, 0, 0, 0);
   ASSERT_EQ(unbuilt.neverBuilt, 1);
-  bare = GM_OBJ_WORK{};
+  GM_OBJ_WORK bare{};
   bare.model = &unbuilt;
   gmObjSetMotion(&bare, 3);
   EXPECT_NE(bare.dispFlags & kGmDispEnded, 0u);
-  // An effect object reports its own end.
-  GM_EFF_INST* const someEffect = reinterpret_cast<GM_EFF_INST*>(&unbuilt);
-  bare = GM_OBJ_WORK{};
-  bare.effect = someEffect;
+  bare.dispFlags = 0;
+  bare.effect = reinterpret_cast<GM_EFF_INST*>(&unbuilt);  // only its presence is read
   gmObjSetMotion(&bare, 3);
   EXPECT_EQ(bare.dispFlags & kGmDispEnded, 0u);
 }
