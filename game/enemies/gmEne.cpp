@@ -158,7 +158,11 @@ void gmEneSetMotionLoop(GM_OBJ_WORK* obj, uint32_t motion) {
 
 void gmEneBlendMotion(GM_OBJ_WORK* obj, uint32_t motion, bool loop) {
   obj->dispFlags &= ~(kGmDispLoop | kGmDispEnded);
-  if (obj->model && obj->model->motion) gmModelBlendMotion(obj->model, motion);
+  if (obj->model && obj->model->motion) {
+    gmModelBlendMotion(obj->model, motion);
+  } else {
+    gmObjSetMotion(obj, motion);  // nothing to blend: what a missing motion does
+  }
   if (loop) obj->dispFlags |= kGmDispLoop;
 }
 

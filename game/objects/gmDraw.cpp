@@ -5,8 +5,10 @@
 
 #include <cstring>
 
+#include "framework/kyDebug.h"
 #include "framework/kyDraw.h"
 #include "framework/kyEffect.h"
+#include "framework/kyFileNames.h"
 #include "framework/kyMatrixStack.h"
 #include "framework/kyMotion.h"
 #include "framework/kyScreen.h"
@@ -14,6 +16,8 @@
 #include "game/objects/gmDrawExec.h"
 #include "game/objects/gmEffInst.h"
 #include "game/objects/gmObjSys.h"
+#include "game/objects/gmResTable.h"
+#include "game/objects/gmStageRefusal.h"
 #include "graphics/qxCamera.h"
 #include "graphics/qxMath.h"
 #include "graphics/qxMatrixStack.h"
@@ -244,6 +248,8 @@ void gmModelDraw(const GM_VEC3* pos, GM_MODEL* model, const uint16_t* angles, co
       }
     }
   } else {
+    // A motion set on a model without motions counts as played to its end.
+    if (model->motionMissing && !(f & kGmDispFrozen)) reported |= kGmDispEnded;
     // Node tables hung on a model without motions record its rest pose.
     if (model->preDrawCb && model->modelObj) model->preDrawCb(nullptr, model->modelObj, model->preDrawArg);
     if (model->staticCb) model->staticCb(model->modelObj, model->staticCbArg);
@@ -321,21 +327,64 @@ uint32_t gmModelStepTexAnim(GM_MODEL* model, uint32_t flags) {
   return reported;
 }
 
+bool gmModelNoteMotion(GM_MODEL* model, uint32_t motionId) {
+  const bool playable = kyMotionRecord(model->motion, int32_t(motionId)) != nullptr;
+  model->motionMissing = playable ? 0 : 1;
+  if (playable) return true;
+  // Said once for the file (or the empty slot) the motion was to come from;
+  // a model that was never given motions says nothing.
+  const uint32_t bank = motionId >> kKyMotionBankShift;
+  const void* archive = bank < uint32_t(kGmModelBanks) ? model->motionData[bank] : nullptr;
+  if (archive) {
+    if (kyFileFirstRefusal(archive)) {
+      gmStageRefuse("motion", archive, "it has no motion %u in bank %u; the motion counts as played to its end",
+                    motionId & 0xFFFF, bank);
+    }
+  } else if (GM_RES_SLOT* slot = model->motionMissingSlot; slot && !slot->missingTold) {
+    slot->missingTold = 1;
+    kyDebugPrintf("motion: refused the motion archive of resource slot %d: it did not load; the motions of its "
+                  "models count as played to their end\n",
+                  int(gmResSlotIndex(slot)));
+  }
+  return false;
+}
+
 void gmObjSetMotionFast(GM_OBJ_WORK* obj, uint32_t motionId) {
   obj->dispFlags &= ~(kGmDispLoop | kGmDispEnded);
   GM_MODEL* m = obj->model;
   m->motionId[0] = motionId;
+  gmModelNoteMotion(m, motionId);
   kyMotionSet(m->motion, 0, int32_t(motionId));
   m->motionFrame[0] = 0.0f;
 }
 
 void gmObjSetMotion(GM_OBJ_WORK* obj, uint32_t motionId) {
   obj->dispFlags &= ~(kGmDispLoop | kGmDispEnded);
-  if (!obj->model || !obj->model->motion) return;
+  GM_MODEL* m = obj->model;
+  if (!m || !(m->flags & (kGmModelBuilt | kGmModelBuilding))) {
+    // A model that will never be built is never drawn, so nothing would
+    // report the motion's end: it counts as ended now. An effect or a KYA
+    // reports its own end. An object without a model is left as it is: its
+    // owner drives the bit.
+    if (m && m->neverBuilt && !obj->effect && !obj->kya) obj->dispFlags |= kGmDispEnded;
+    return;
+  }
+  if (!m->motion) {
+    // No motions to play. A model still building takes its queued binds
+    // when done (and is not drawn before); should they bring none, the
+    // motion counts as ended all the same.
+    if (m->flags & kGmModelBuilt) {
+      gmModelNoteMotion(m, motionId);
+    } else {
+      m->motionMissing = 1;
+    }
+    return;
+  }
   gmObjSetMotionFast(obj, motionId);
 }
 
 void gmModelBlendMotion(GM_MODEL* model, uint32_t motionId) {
+  gmModelNoteMotion(model, motionId);
   model->motionId[1] = model->motionId[0];
   model->motionFrame[1] = model->motionFrame[0];
   model->motionId[0] = motionId;

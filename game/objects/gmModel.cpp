@@ -51,6 +51,8 @@ void modelCommonDefaults(GM_MODEL* m) {
   m->blendStep = 0.25f;
   m->renderState = gmObjSys.renderStateDefault;
   m->buildHandle = -1;
+  m->motionMissing = 0;
+  m->motionMissingSlot = nullptr;
 }
 
 // gmModelInit's defaults before the file is taken; the caller's draw flags
@@ -172,7 +174,10 @@ void modelBind(bool motion, KY_ARCHIVE* archive, GM_MODEL* m, int32_t k, int32_t
   } else if (slot && slot->data) {
     data = gmResFile(slot, nullptr, "", &size);
   }
-  if (!data) return;
+  if (!data) {
+    if (motion) m->motionMissingSlot = slot;
+    return;
+  }
   // An archive is relocated once, bounded by the size its slot or entry
   // keeps; one that is refused binds nothing and is given back.
   if (gmIsKyb(data, size) && kyArchiveRelocateAll(data, size) < 0) {
@@ -291,6 +296,8 @@ void gmModelCopy(const GM_MODEL* src, GM_MODEL* dst) {
   }
   dst->motionId[0] = dst->motionId[1] = 0;
   dst->motionFrame[0] = dst->motionFrame[1] = 0.0f;
+  dst->motionMissing = 0;
+  dst->motionMissingSlot = nullptr;
   dst->texAnimIndex = 0;
   dst->texAnimFrame = 0.0f;
   dst->texAnimSpeed = 1.0f;
@@ -408,6 +415,7 @@ int gmModelReleaseData(GM_MODEL* model) {
 void gmModelReleaseAnims(GM_MODEL* model) {
   kyMotionDestroy(model->motion);
   model->motion = nullptr;
+  model->motionMissingSlot = nullptr;
   modelGiveBackBinds(model, true);
   modelGiveBackBinds(model, false);
 }

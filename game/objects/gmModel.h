@@ -149,6 +149,13 @@ struct GM_MODEL {
   // missing or was refused (the model reader said which, once per file).
   // Copies share it; an object holding such a model runs without it.
   int32_t neverBuilt;
+  // 1 while the motion last set cannot be played: the model has no motion
+  // controller with motions, or its archive lacks that motion. The drawing
+  // then reports it as played to its end, so no state waits on it for ever.
+  int32_t motionMissing;
+  // The slot of a motion bind that found no file in it (the name the
+  // motion set gives when it finds nothing to play), or null.
+  GM_RES_SLOT* motionMissingSlot;
   GM_MODEL_BIND motionQueue[kGmModelBanks];
   GM_MODEL_BIND texAnimQueue[kGmModelBanks];
   // The stretch along the player's trail: a unit direction (0, 0, 0 with no

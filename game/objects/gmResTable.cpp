@@ -72,6 +72,14 @@ GM_RES_SLOT* gmResSlot(int32_t i) {
   return &gmObjSys.resTable[i];
 }
 
+int32_t gmResSlotIndex(const GM_RES_SLOT* slot) {
+  if (!slot || !gmObjSys.resTable) return -1;
+  const GM_RES_SLOT* first = gmObjSys.resTable;
+  for (int32_t i = 0; i < gmObjSys.resCount; ++i)
+    if (first + i == slot) return i;
+  return -1;
+}
+
 bool gmIsKyb(const void* data, uint32_t size) {
   return data && size >= 4 && std::memcmp(static_cast<const char*>(data) + 1, "KYB", 3) == 0;
 }

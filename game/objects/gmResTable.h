@@ -18,6 +18,8 @@ struct GM_RES_SLOT {
   void* data;  // null when not loaded
   uint32_t size;
   uint16_t refs;
+  // 1 once a model's motion set has said that this slot held no motions.
+  uint16_t missingTold = 0;
 };
 
 // Adopts the table kept over from the previous object system, else makes n
@@ -27,6 +29,8 @@ GM_RES_SLOT* gmResTableCreate(int32_t n);
 void gmResTableEnd(bool keep);
 // Slot i, or null when i is not below the count (also without a table).
 GM_RES_SLOT* gmResSlot(int32_t i);
+// The index of a slot of the table, -1 for any other pointer.
+int32_t gmResSlotIndex(const GM_RES_SLOT* slot);
 
 // 1 when the block of `size` bytes holds a tag (4 bytes) and its bytes 1 to 3
 // read "KYB"; a shorter block is never read.

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <initializer_list>
@@ -903,6 +904,54 @@ TEST_F(BossStageRun, AShunesMaterialAnimationPlaysAndFollowsItsState) {
                                : "motion 4 shows material animation 8 from its start";
   EXPECT_EQ(rest, (std::vector<std::string>{leap, "motion 6 shows material animation 0 from its start", dive}))
       << events() << output;
+}
+
+// ---- an enemy whose motions are missing (stage 0) ----
+
+// A Shune whose motion archive did not load, or lacks its turn motions,
+// still turns at each bound of its patrol: a turn waits for its motion's
+// end, and a motion that cannot be played counts as played to its end. Why
+// is said once. (It used to stand in its first turn for ever.)
+TEST_F(BossStageRun, AnEnemyWhoseMotionsAreMissingStillTurnsAtItsBounds) {
+  const std::string motions = stageSlotPath(0, kGmEneShuneMotionSlot);
+  const std::string mats = stageSlotPath(0, kGmEneShuneMotionSlot + 1);
+  ASSERT_FALSE(motions.empty());
+  ASSERT_FALSE(mats.empty());
+  const std::string slotLine =
+      "motion: refused the motion archive of resource slot " + std::to_string(kGmEneShuneMotionSlot);
+  const struct {
+    const char* name;
+    std::optional<std::vector<uint8_t>> motionFile;  // none: the file is missing
+    bool matFile;
+    std::string said;
+  } cases[] = {
+      {"motion archive missing", std::nullopt, true, slotLine},
+      {"motion and material archives missing", std::nullopt, false, slotLine},
+      // Patrols only: the turns (motions 2 and 3) are past its end.
+      {"motion archive short", clipArchive({40, 40}), true, "motion: refused " + motions},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> files = {
+        {mats, matAnimArchive(std::vector<float>(10, 24.0f))}};
+    if (c.motionFile) files.emplace_back(motions, *c.motionFile);
+    bossStageWrite(cwd.path(), 0, shuneMap(), bossArchive(bossModelArchive({}), {}), files);
+    if (!c.motionFile) std::filesystem::remove(cwd.path() + "/" + motions);
+    if (!c.matFile) std::filesystem::remove(cwd.path() + "/" + mats);
+    // The player stands well off, so the Shune only patrols and turns.
+    gBossPlay = [](BossPad& pad, GM_PLY_WORK* p) { pad.toward(p->obj.pos.x, float(kShuneX) - 350.0f, 8.0f); };
+    gBossWatch = [inTurn = false, turns = 0]() mutable {
+      const GM_OBJ_WORK* s = bossFind(kGmEneShuneType);
+      if (!s) return;
+      const bool turning = std::string(gmEneStateName(s)) == "ShuneTurn";
+      if (inTurn && !turning) bossRecordOnce("turn " + std::to_string(++turns) + " ended");
+      inTurn = turning;
+    };
+    gBossTrace = matTrace(kGmEneShuneType);
+    ASSERT_EQ(run(0, "turn 2 ended", 300, 3000), 0) << events() << output;
+    EXPECT_TRUE(saw("turn 2 ended")) << events() << output;
+    EXPECT_EQ(linesWith(output, c.said), 1u) << output;
+  }
 }
 
 constexpr int32_t kNestX = 1500;

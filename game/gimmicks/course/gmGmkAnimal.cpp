@@ -97,8 +97,12 @@ float animalSigned(const GM_OBJ_WORK* o, float v) { return animalMirrored(o) ? -
 // A motion set from its start, or blended in; loops or plays once.
 void animalSet(GM_OBJ_WORK* o, int32_t motion, bool loop) { gmGmkSetMotion(o, motion, loop); }
 void animalBlend(GM_OBJ_WORK* o, int32_t motion, bool loop) {
+  if (!o->model || !o->model->motion) {
+    animalSet(o, motion, loop);  // nothing to blend: what a missing motion does
+    return;
+  }
   o->dispFlags &= ~(kGmDispLoop | kGmDispEnded);
-  if (o->model && o->model->motion) gmModelBlendMotion(o->model, uint32_t(motion));
+  gmModelBlendMotion(o->model, uint32_t(motion));
   if (loop) o->dispFlags |= kGmDispLoop;
 }
 int32_t animalMotion(const GM_OBJ_WORK* o) { return o->model ? int32_t(o->model->motionId[0]) : -1; }

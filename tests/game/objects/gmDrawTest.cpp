@@ -3,13 +3,16 @@
 // camera, the stage lights and the key order of the frame draw task.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "framework/kyDraw.h"
+#include "framework/kyFileNames.h"
 #include "framework/kyModel.h"
 #include "framework/kyMotion.h"
 #include "framework/kyRenderTarget.h"
@@ -27,6 +30,7 @@
 #include "graphics/qxLight.h"
 #include "graphics/qxMath.h"
 #include "graphics/qxMeshSetup.h"
+#include "platform/plDebug.h"
 #include "tests/support/erResourceHarness.h"
 #include "tests/support/gmTestObject.h"
 #include "tests/support/kybWriter.h"
@@ -250,6 +254,103 @@ TEST_F(DrawTest, ALoopOfLengthZeroKeepsFrameZeroAndEndsEachDraw) {
     EXPECT_EQ(model.motionFrame[0], 0.0f);
     EXPECT_NE(disp & kGmDispEnded, 0u);
   }
+}
+
+// A motion that cannot be played counts as played to its end, so a state
+// waiting on display bit 0x8 moves on: a model drawn without motions, or
+// with an archive that lacks the motion, reports the end at its next draw,
+// looping or not; an object whose model is never drawn has it at once. A
+// motion that can be played still runs its length.
+TEST_F(DrawTest, AMotionThatCannotBePlayedCountsAsEndedAtTheNextDraw) {
+  const struct {
+    const char* name;
+    int32_t bound;  // motion entry bound (-1: none)
+    uint32_t motion;
+    uint32_t loop;
+    bool ended;
+  } cases[] = {
+      {"no motions", -1, 0, 0, true},
+      {"no motions, looping", -1, 0, kGmDispLoop, true},
+      {"a motion the archive lacks", kDrawMotionEntry, 5, 0, true},
+      {"a motion of another bank", kDrawMotionEntry, 0x10000, 0, true},
+      {"a motion the archive has", kDrawMotionEntry, 0, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    model = GM_MODEL{};
+    ASSERT_NO_FATAL_FAILURE(build(c.bound));
+    obj.model = &model;
+    obj.dispFlags = kGmDispEnded;
+    gmObjSetMotion(&obj, c.motion);
+    obj.dispFlags |= c.loop;
+    EXPECT_EQ(obj.dispFlags & kGmDispEnded, 0u);  // not before the draw
+    draw(&obj.dispFlags);
+    EXPECT_EQ((obj.dispFlags & kGmDispEnded) != 0, c.ended);
+    draw(&obj.dispFlags);
+    EXPECT_EQ((obj.dispFlags & kGmDispEnded) != 0, c.ended);
+    // A motion set that can be played ends the fallback.
+    if (c.bound >= 0 && c.ended) {
+      gmObjSetMotion(&obj, 0);
+      draw(&obj.dispFlags);
+      EXPECT_EQ(obj.dispFlags & kGmDispEnded, 0u);
+    }
+    gmModelReleaseStart(&model);
+    for (int i = 0; i < 6 && !gmModelReleaseData(&model); ++i) frame();
+    gmModelReleaseAnims(&model);
+  }
+  model = GM_MODEL{};
+  // Never drawn: a model whose file never built has the end at once; an
+  // effect object reports its own end.
+  GM_MODEL unbuilt{};
+  gmModelInit(&unbuilt, nullptr, 0, nullptr, nullptr, 0, 0, 0);
+  ASSERT_EQ(unbuilt.neverBuilt, 1);
+  GM_OBJ_WORK bare{};
+  bare.model = &unbuilt;
+  gmObjSetMotion(&bare, 3);
+  EXPECT_NE(bare.dispFlags & kGmDispEnded, 0u);
+  bare.dispFlags = 0;
+  bare.effect = reinterpret_cast<GM_EFF_INST*>(&unbuilt);  // only its presence is read
+  gmObjSetMotion(&bare, 3);
+  EXPECT_EQ(bare.dispFlags & kGmDispEnded, 0u);
+}
+
+// Why a motion counts as ended is said once: the archive that lacks it, by
+// its file, or the empty slot its motions were to come from, however many
+// models and motion sets meet it.
+TEST_F(DrawTest, AMissingMotionIsSaidOnceNamingWhereItWasToComeFrom) {
+  ASSERT_NO_FATAL_FAILURE(build(-1));
+  obj.model = &model;
+  GM_RES_SLOT* empty = gmResSlot(7);
+  ASSERT_NE(empty, nullptr);
+  gmModelLoadMotion(nullptr, &model, 0, 1, empty, nullptr, 0, 8, 4);
+  EXPECT_EQ(model.motion, nullptr);
+  plDebugCaptureBegin();
+  for (uint32_t m = 0; m < 3; ++m) gmObjSetMotion(&obj, m);
+  std::string said = plDebugCaptureEnd();
+  EXPECT_EQ(said,
+            "motion: refused the motion archive of resource slot 7: it did not load; the motions of its models "
+            "count as played to their end\n");
+
+  static const char kPath[] = "G_TEST/SHORT_MTN.KYB";
+  GM_MODEL shortModel{};
+  gmModelInit(&shortModel, nullptr, kDrawModelEntry, archive, nullptr, 0, 0, 0);
+  for (int i = 0; i < 6 && !gmModelPoll(&shortModel); ++i) frame();
+  ASSERT_TRUE(gmModelPoll(&shortModel));
+  gmModelLoadMotion(archive, &shortModel, 0, 1, nullptr, nullptr, kDrawMotionEntry, 8, 4);
+  ASSERT_NE(shortModel.motionData[0], nullptr);
+  kyFileNoteKept(shortModel.motionData[0], shortModel.motionSize[0], kPath);
+  GM_OBJ_WORK other{};
+  other.model = &shortModel;
+  plDebugCaptureBegin();
+  for (uint32_t m = 4; m < 7; ++m) gmObjSetMotion(&other, m);
+  said = plDebugCaptureEnd();
+  kyFileNoteGone(shortModel.motionData[0]);
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  EXPECT_NE(said.find("motion: refused G_TEST/SHORT_MTN.KYB"), std::string::npos) << said;
+  EXPECT_NE(said.find("it has no motion 4 in bank 0"), std::string::npos) << said;
+  gmModelReleaseStart(&shortModel);
+  for (int i = 0; i < 6 && !gmModelReleaseData(&shortModel); ++i) frame();
+  gmModelReleaseAnims(&shortModel);
 }
 
 TEST_F(DrawTest, ABlendRecordsBlendedDrawsUntilSlotZeroIsAlone) {
