@@ -34,6 +34,7 @@
 #include "online/aoGameHooks.h"
 #include "online/aoScenes.h"
 #include "online/aoSsHooks.h"
+#include "online/aoSysHooks.h"
 #include "online/gmNetLockstep.h"
 #include "online/gmNetMember.h"
 #include "online/gmNetProgress.h"
@@ -46,6 +47,7 @@
 #include "platform/online/plOnlineApi.h"
 #include "platform/plOnline.h"
 #include "special_stage/ssHooks.h"
+#include "shell/gsSysHooks.h"
 #include "shell/gsBuiltinArchive.h"
 #include "tests/game/manager/gmFlowTestFixture.h"
 #include "tests/online/twoProcessHarness.h"
@@ -101,6 +103,13 @@ class NetPeer : public FlowTest {
     SS_HOOKS s{};
     aoSsHooksFill(&s);
     ssHooksSet(s);
+    // The system hooks the online peer answers through (who hosts, the game
+    // flags), as the program's wiring installs them.
+    savedSys = gsSysHooks();
+    GS_SYS_HOOKS sys{};
+    gmSysHooksFill(&sys);
+    aoSysHooksFill(&sys);
+    gsSysSetHooks(sys);
   }
   void TearDown() override {
     // The game closes as the program does at its end: a stage that ended in
@@ -116,6 +125,7 @@ class NetPeer : public FlowTest {
     aoSyncManagerDelete();
     aoSessionDelete();
     ssHooksSet(SS_HOOKS{});
+    gsSysSetHooks(savedSys);
     dmMsgBoxSetFrameArchive(nullptr);
     FlowTest::TearDown();
     plOnlineShutdown();
@@ -196,6 +206,7 @@ class NetPeer : public FlowTest {
   }
   PeerClock::time_point deadline;
   std::unique_ptr<RegionBytes> frameArchive;
+  GS_SYS_HOOKS savedSys{};
 };
 
 // A stage that ends in a retry (a miss with lives left, as the time limit
@@ -223,10 +234,9 @@ TEST_F(NetPeer, Run) {
   // screen runs and this peer votes to go on, with this many moves in the
   // stage window.
   const int voteMoves = peerEnv("KY_NET_PEER_VOTE_MOVES", -1);
-  // -1: both processes' first slot on the local pad; 0 or 1: the slots' pads
-  // as the lobby's start sets them when the host plays the lead (0) or the
-  // partner (1).
-  const int hostPlays = peerEnv("KY_NET_PEER_HOST_PLAYS", -1);
+  // The slots' pads as the lobby's start sets them when the host plays the
+  // lead (0) or the partner (1): this peer's slot on its pad, the other -1.
+  const int hostPlays = peerEnv("KY_NET_PEER_HOST_PLAYS", 0);
   // The fixed step: one game frame per step of wall-clock time.
   const auto step = std::chrono::microseconds(peerEnv("KY_NET_PEER_STEP_US", 1000));
   auto nextFrame = PeerClock::now();
@@ -264,18 +274,17 @@ TEST_F(NetPeer, Run) {
     return;
   }
 
-  // The stage: lead and partner in both processes, the host steers the lead.
+  // The stage: lead and partner in both processes, each peer's pad steers the
+  // slot its player chose in the lobby.
   gmGameFlags |= kGmGfOnline;
   gmOnlinePlay = 1;
   gmCampaignValue[1] = 1;
   if (voteMoves >= 0) {
     ASSERT_NO_FATAL_FAILURE(writeResultScreen());
   }
-  if (hostPlays >= 0) {
-    const bool localFirst = (hostPlays == 0) == host;
-    gmStartValue[0] = localFirst ? int16_t{0} : int16_t{-1};
-    gmStartValue[1] = localFirst ? int16_t{-1} : int16_t{0};
-  }
+  const bool localFirst = (hostPlays == 0) == host;
+  gmStartValue[0] = localFirst ? int16_t{0} : int16_t{-1};
+  gmStartValue[1] = localFirst ? int16_t{-1} : int16_t{0};
   if (const aoLobbySession* s = aoSessionGet()) std::fprintf(log, "own %s\n", s->Member(aoSessionOwnIndex()).name);
   writeStage(gmStageNo, 0, 1);
   gmGameStart();
@@ -344,6 +353,8 @@ TEST_F(NetPeer, Run) {
 }
 
 
+// The host plays the lead (the harness's lobby pads): both machines advance
+// the same players frame by frame.
 TEST_F(TwoProcess, BothPeersPlayTheSameGame) {
   r.run();
   for (int i = 0; i < 2; ++i) {
@@ -364,11 +375,9 @@ TEST_F(TwoProcess, BothPeersPlayTheSameGame) {
   EXPECT_EQ(r.line(0, "values"), r.line(1, "values"));
 }
 
-// The clear's result screen on both peers: each votes to go on through its
-// own screen, the host takes the random item and the guest a stage; the
-// guest's pick crosses to the host, whose final value both take.
 // The host chose to play the partner: the guest's pad plays the first slot
-// on both machines, so both show the guest's name on the first plate.
+// on both machines, so both play the same game and show the guest's name on
+// the first plate.
 TEST_F(TwoProcess, AHostPlayingThePartnerShowsTheGuestOnTheFirstPlate) {
   r.hostPlays = 1;
   r.frames = 600;
@@ -376,15 +385,21 @@ TEST_F(TwoProcess, AHostPlayingThePartnerShowsTheGuestOnTheFirstPlate) {
   std::string own[2];
   for (int i = 0; i < 2; ++i) {
     EXPECT_EQ(r.peers[i].status, 0) << i;
+    EXPECT_EQ(r.peers[i].frames.size(), 600u) << i;
     EXPECT_EQ(r.line(i, "exit"), "exit 0 mode 3") << i;
+    EXPECT_EQ(r.line(i, "players read"), "players read 1 1") << i;
     const std::string line = r.line(i, "own ");
     own[i] = line.size() > 4 ? line.substr(4) : "";
   }
+  EXPECT_EQ(r.peers[0].frames, r.peers[1].frames);
   ASSERT_FALSE(own[0].empty());
   ASSERT_NE(own[0], own[1]);
   for (int i = 0; i < 2; ++i) EXPECT_EQ(r.line(i, "plates in play"), "plates in play: " + own[1] + " " + own[0]) << i;
 }
 
+// The clear's result screen on both peers: each votes to go on through its
+// own screen, the host takes the random item and the guest a stage; the
+// guest's pick crosses to the host, whose final value both take.
 TEST_F(TwoProcess, BothPeersVoteToGoOnAndTakeTheGuestsStage) {
   r.frames = 600;
   r.voteMoves[0] = 0;

@@ -231,7 +231,7 @@ struct TwoProcessRun {
   int stepUs = 2000;  // the peers' fixed step (they sleep most of it)
   int frames = 3000;  // the frames each plays before the clear
   int voteMoves[2] = {-1, -1};  // host, guest: see KY_NET_PEER_VOTE_MOVES
-  int hostPlays = -1;  // the host's player setting in the lobby: see KY_NET_PEER_HOST_PLAYS
+  int hostPlays = 0;  // the host's player setting in the lobby (1: the partner): see KY_NET_PEER_HOST_PLAYS
   std::string peerTest = "NetPeer.Run";  // the case each peer runs
   PeerResult peers[2];  // host, guest
 
@@ -262,7 +262,7 @@ struct TwoProcessRun {
       env.push_back("KY_NET_PEER_VOTE_MOVES=" + std::to_string(voteMoves[i]));
       if (i == 1 && guestExitAt) env.push_back("KY_NET_PEER_EXIT_AT=" + std::to_string(guestExitAt));
       if (killServiceAt) env.push_back("KY_NET_PEER_STALL_AT=" + std::to_string(killServiceAt));
-      if (hostPlays >= 0) env.push_back("KY_NET_PEER_HOST_PLAYS=" + std::to_string(hostPlays));
+      env.push_back("KY_NET_PEER_HOST_PLAYS=" + std::to_string(hostPlays));
       pids[i] = spawn({selfPath(), "--gtest_filter=" + peerTest}, env);
     }
     const auto until = PeerClock::now() + std::chrono::seconds(seconds);
