@@ -241,6 +241,7 @@ TEST_F(NetPeer, Run) {
   ASSERT_NE(log, nullptr);
 
   ASSERT_TRUE(twoproc::signInAndMeet(host, 51, deadline));
+  std::fprintf(log, "met\n");
 
   // The progress exchange over a fresh sync manager.
   aoSyncCreate();
@@ -409,6 +410,24 @@ TEST_F(TwoProcess, TheClearsResultsSyncOverALossyLink) {
   }
   EXPECT_EQ(r.peers[0].frames, r.peers[1].frames);
   EXPECT_EQ(r.line(0, "values"), r.line(1, "values"));
+}
+
+// The same poor link from the meeting on: the progress exchange crosses it
+// too. The exchange's turns can come seconds late; both peers wait for a
+// peer they still hear, take the records and play the stage together.
+TEST_F(TwoProcess, TheProgressExchangeCompletesOverALossyLink) {
+  r.lossy = PL_LOSSY_LINK{20, 50, 100, 2};
+  r.lossyExchange = true;
+  r.stepUs = 16667;
+  r.frames = 120;
+  r.seconds = 50;
+  r.run();
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(r.peers[i].status, 0) << i;
+    EXPECT_EQ(r.line(i, "exchanged"), "exchanged 1 mode 3") << i;
+    EXPECT_EQ(r.peers[i].frames.size(), 120u) << i;
+  }
+  EXPECT_EQ(r.peers[0].frames, r.peers[1].frames);
 }
 
 TEST_F(TwoProcess, TheHostGivesUpOnAGuestThatIsGone) {
