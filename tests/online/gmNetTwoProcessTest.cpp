@@ -243,14 +243,18 @@ TEST_F(NetPeer, Run) {
   ASSERT_TRUE(twoproc::signInAndMeet(host, 51, deadline));
   std::fprintf(log, "met\n");
 
-  // The progress exchange over a fresh sync manager.
+  // The progress exchange over a fresh sync manager, at the game's pace (its
+  // waits count frames, as the peer's do).
   aoSyncCreate();
   aoSyncOpenMsg(4, 4);
   gmNetExchangeCreate();
-  ASSERT_TRUE(pumpUntil([] {
-    gmNetExchange* x = gmNetExchangeGet();
-    return !x || (x->Update(0), false);
-  }));
+  ASSERT_TRUE(twoproc::pumpUntil(
+      deadline,
+      [] {
+        gmNetExchange* x = gmNetExchangeGet();
+        return !x || (x->Update(0), false);
+      },
+      useconds_t(step.count())));
   std::fprintf(log, "exchanged %d mode %d\n", gmNetProgressFlags.exchanged, aoNetModeGet());
   if (!gmNetProgressFlags.exchanged) {
     // Without the peer's progress no online stage starts: offline from here.

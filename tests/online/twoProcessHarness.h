@@ -62,9 +62,9 @@ inline bool signIn(uint64_t account, const char* name) {
 }
 
 // Runs the session's pumps (and the sync layer's once it exists) until
-// done() holds; false at the deadline.
+// done() holds, one round every `stepUs`; false at the deadline.
 template <typename F>
-bool pumpUntil(PeerClock::time_point deadline, F done) {
+bool pumpUntil(PeerClock::time_point deadline, F done, useconds_t stepUs = 1000) {
   while (PeerClock::now() < deadline) {
     const bool sync = aoSyncGet() != nullptr;
     if (sync) aoSyncSendStep();
@@ -72,7 +72,7 @@ bool pumpUntil(PeerClock::time_point deadline, F done) {
     aoSessionRun();
     if (sync) aoSyncReceive();
     if (done()) return true;
-    usleep(1000);
+    usleep(stepUs);
   }
   return false;
 }
