@@ -258,15 +258,20 @@ TEST_F(NetPeer, Run) {
   ASSERT_NE(log, nullptr);
 
   ASSERT_TRUE(twoproc::signInAndMeet(host, 51, deadline));
+  std::fprintf(log, "met\n");
 
-  // The progress exchange over a fresh sync manager.
+  // The progress exchange over a fresh sync manager, at the game's pace (its
+  // waits count frames, as the peer's do).
   aoSyncCreate();
   aoSyncOpenMsg(4, 4);
   gmNetExchangeCreate();
-  ASSERT_TRUE(pumpUntil([] {
-    gmNetExchange* x = gmNetExchangeGet();
-    return !x || (x->Update(0), false);
-  }));
+  ASSERT_TRUE(twoproc::pumpUntil(
+      deadline,
+      [] {
+        gmNetExchange* x = gmNetExchangeGet();
+        return !x || (x->Update(0), false);
+      },
+      useconds_t(step.count())));
   std::fprintf(log, "exchanged %d mode %d\n", gmNetProgressFlags.exchanged, aoNetModeGet());
   if (!gmNetProgressFlags.exchanged) {
     // Without the peer's progress no online stage starts: offline from here.
@@ -456,6 +461,24 @@ TEST_F(TwoProcess, TheClearsResultsSyncOverALossyLink) {
   }
   EXPECT_EQ(r.peers[0].frames, r.peers[1].frames);
   EXPECT_EQ(r.line(0, "values"), r.line(1, "values"));
+}
+
+// The same poor link from the meeting on: the progress exchange crosses it
+// too. The exchange's turns can come seconds late; both peers wait for a
+// peer they still hear, take the records and play the stage together.
+TEST_F(TwoProcess, TheProgressExchangeCompletesOverALossyLink) {
+  r.lossy = PL_LOSSY_LINK{20, 50, 100, 2};
+  r.lossyExchange = true;
+  r.stepUs = 16667;
+  r.frames = 120;
+  r.seconds = 50;
+  r.run();
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(r.peers[i].status, 0) << i;
+    EXPECT_EQ(r.line(i, "exchanged"), "exchanged 1 mode 3") << i;
+    EXPECT_EQ(r.peers[i].frames.size(), 120u) << i;
+  }
+  EXPECT_EQ(r.peers[0].frames, r.peers[1].frames);
 }
 
 TEST_F(TwoProcess, TheHostGivesUpOnAGuestThatIsGone) {

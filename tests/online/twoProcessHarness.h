@@ -62,9 +62,9 @@ inline bool signIn(uint64_t account, const char* name) {
 }
 
 // Runs the session's pumps (and the sync layer's once it exists) until
-// done() holds; false at the deadline.
+// done() holds, one round every `stepUs`; false at the deadline.
 template <typename F>
-bool pumpUntil(PeerClock::time_point deadline, F done) {
+bool pumpUntil(PeerClock::time_point deadline, F done, useconds_t stepUs = 1000) {
   while (PeerClock::now() < deadline) {
     const bool sync = aoSyncGet() != nullptr;
     if (sync) aoSyncSendStep();
@@ -72,7 +72,7 @@ bool pumpUntil(PeerClock::time_point deadline, F done) {
     aoSessionRun();
     if (sync) aoSyncReceive();
     if (done()) return true;
-    usleep(1000);
+    usleep(stepUs);
   }
   return false;
 }
@@ -212,11 +212,13 @@ inline bool hasFrameLine(const std::string& path) {
   return false;
 }
 
-inline bool hasExitLine(const std::string& path) {
+inline bool hasLine(const std::string& path, const char* start) {
   for (const std::string& l : readLines(path))
-    if (l.rfind("exit ", 0) == 0) return true;
+    if (l.rfind(start, 0) == 0) return true;
   return false;
 }
+
+inline bool hasExitLine(const std::string& path) { return hasLine(path, "exit "); }
 
 struct TwoProcessRun {
   std::vector<std::string> serviceOptions;
@@ -225,8 +227,10 @@ struct TwoProcessRun {
   // Set: every datagram between a peer and the service, either way and of
   // either kind, crosses a lossy proxy of this link; its loss begins once
   // both peers play the stage (the meeting and the progress exchange
-  // before it see the delays only).
+  // before it see the delays only), or with `lossyExchange` once both have
+  // met (a peer logs "met").
   std::optional<PL_LOSSY_LINK> lossy;
+  bool lossyExchange = false;
   int seconds = 50;
   int stepUs = 2000;  // the peers' fixed step (they sleep most of it)
   int frames = 3000;  // the frames each plays before the clear
@@ -279,7 +283,10 @@ struct TwoProcessRun {
         std::fclose(std::fopen(release.c_str(), "w"));
         released = true;
       }
-      if (proxy && !lossBegun && hasFrameLine(logs[0]) && hasFrameLine(logs[1])) {
+      const auto begun = [&](const std::string& log) {
+        return lossyExchange ? hasLine(log, "met") : hasFrameLine(log);
+      };
+      if (proxy && !lossBegun && begun(logs[0]) && begun(logs[1])) {
         proxy->setLossPercent(lossy->lossPercent);
         lossBegun = true;
       }
