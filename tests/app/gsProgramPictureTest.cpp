@@ -11,8 +11,12 @@
 // The comparison: both pictures are taken down to 160 x 90 (4 x 4 averages
 // of the 640 x 360 window); a pixel differs when one channel differs by more
 // than kPicChannelTolerance; a picture matches when at most kPicDifferingShare of
-// its pixels differ. A picture of one flat colour fails whatever is
-// expected.
+// its pixels differ. The pictures come out the same from run to run; the
+// tolerance absorbs small rounding drift in the drawn colours (up to about 12
+// seen), and the share (2 of the 14400 pixels) stays well below the smallest
+// loss that matters: one ring gone changes 9 pixels of the stage, a ring out
+// of place or one cockpit part gone some 20, the press-start line gone 36 of
+// the title. A picture of one flat colour fails whatever is expected.
 //
 // The expected pictures are made again (after a change to what the program
 // draws, checked by eye) by the one command
@@ -68,8 +72,8 @@ namespace {
 constexpr int kPicWindowWidth = 640, kPicWindowHeight = 360;
 constexpr int kPicScale = 4;
 constexpr int kPicWidth = kPicWindowWidth / kPicScale, kPicHeight = kPicWindowHeight / kPicScale;
-constexpr int kPicChannelTolerance = 40;
-constexpr double kPicDifferingShare = 0.02;
+constexpr int kPicChannelTolerance = 20;
+constexpr double kPicDifferingShare = 0.0002;
 constexpr double kPicSettledShare = 0.01;
 // How long a screen holds still before it is captured, in frames of the
 // game. The run is unpaced and repeats frame for frame, so a stillness
