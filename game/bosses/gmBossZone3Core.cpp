@@ -235,6 +235,7 @@ void z3cShellStep(GM_OBJ_WORK* o) {
   c->shellMotion = want;
   c->shell.motionId[0] = uint32_t(want);
   c->shell.motionFrame[0] = 0.0f;
+  gmModelNoteMotion(&c->shell, uint32_t(want));
   if (c->shell.motion) kyMotionSet(c->shell.motion, 0, want);
 }
 
@@ -472,6 +473,7 @@ GM_OBJ_WORK* gmBossZone3CoreCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
     gmBossAttachSecondMotion(&c->shell);
     c->shell.motionId[0] = 8;
     c->shell.motionFrame[0] = 0.0f;
+    gmModelNoteMotion(&c->shell, 8);
     if (c->shell.motion) kyMotionSet(c->shell.motion, 0, 8);
     c->shell.blendStep = 0.125f;
     c->shellMotion = 8;

@@ -16,7 +16,10 @@ inline const std::vector<float> kZone3Clips = std::vector<float>(60, 30.0f);
 
 // bodySeatY: the height of the base's node 6, where the body rides;
 // coreSeatY: the height of the body's node 55, where the core rides.
-inline std::vector<uint8_t> zone3Archive(float bodySeatY = 60.0f, float coreSeatY = 100.0f) {
+// secondClips: the second motion bank (entry 3, the one the core's shell
+// plays), empty for a bank without motions.
+inline std::vector<uint8_t> zone3Archive(float bodySeatY = 60.0f, float coreSeatY = 100.0f,
+                                         const std::vector<float>& secondClips = kZone3Clips) {
   std::vector<std::vector<uint8_t>> models;
   models.push_back(bossModelFile(4, {{.id = 3, .parent = 0, .at = {0, -20, 0}}}));
   models.push_back(bossModelFile(28, {{.id = 10, .parent = 0, .at = {0, -30, 0}},
@@ -28,7 +31,7 @@ inline std::vector<uint8_t> zone3Archive(float bodySeatY = 60.0f, float coreSeat
   models.push_back(bossModelFile(7, {{.id = 6, .parent = 0, .at = {0, bodySeatY, 0}}}));
   for (int i = 4; i < 25; ++i) models.push_back(bossModelFile(2));
   return bossArchive(bossModelArchive(models),
-                     {bossMotionBank(kZone3Clips), bossMotionBank(kZone3Clips), bossMotionBank(kZone3Clips),
+                     {bossMotionBank(kZone3Clips), bossMotionBank(secondClips), bossMotionBank(kZone3Clips),
                       bossMotionBank(kZone3Clips), bossTexAnimBank({30}), bossTexAnimBank({30}),
                       bossTexAnimBank({30}), bossTexAnimBank({30}), bossMotionBank(kZone3Clips)});
 }

@@ -70,6 +70,7 @@ void metalBlend(GM_MODEL* m, uint32_t* flags, int32_t motion, float blend) {
     m->motionFrame[0] = 0.0f;
     m->blend = 0.0f;
     m->flags &= ~kGmModelBlending;
+    gmModelNoteMotion(m, uint32_t(motion));
     kyMotionSet(m->motion, 0, motion);
   }
 }

@@ -1006,6 +1006,41 @@ TEST_F(Zone3PartTest, TheCapHidesWhileTheShellDrawsShutInTheFightsStates) {
   }
 }
 
+// The shell closes on its motion 8 and reports itself shut when that motion
+// has ended; a shell whose motion bank has no motions counts it as ended at
+// once and still reports shut after an opening.
+TEST_F(Zone3Test, TheShellReportsShutAgainAfterAnOpening) {
+  struct Case {
+    const char* what;
+    std::vector<float> clips;
+  };
+  const Case cases[] = {{"with its motions", kZone3Clips}, {"without motions", {}}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    if (started) end();
+    bossStage(11, zone3Archive(60.0f, 100.0f, k.clips));
+    ASSERT_TRUE(started);
+    GM_OBJ_WORK* c = place();
+    form(0, {.state = 0});
+    ply[0]->obj.pos.x = c->pos.x - 600.0f;
+    ticks(3);
+    GM_OBJ_WORK* core = gmBossZone3Child(c, kZ3Core);
+    ASSERT_NE(core, nullptr);
+    core->flags &= ~kGmObjNoMain2;
+    core->dispFlags &= ~kGmDispHidden;
+    gmBossPartStatus(core) |= kGmBossZone3CoreShell | kGmBossZone3CoreOpen;
+    ticks(3);
+    EXPECT_FALSE(gmBossPartStatus(core) & kGmBossZone3CoreShut);
+    gmBossPartStatus(core) &= ~kGmBossZone3CoreOpen;
+    bool shut = false;
+    for (int f = 0; f < 120 && !shut; ++f) {
+      tick();
+      shut = (gmBossPartStatus(core) & kGmBossZone3CoreShut) != 0;
+    }
+    EXPECT_TRUE(shut);
+  }
+}
+
 // ---- the base's material filter ----
 
 TEST_F(Zone3PartTest, TheBaseHidesTaggedMaterialsButShowsTagOneWhenAsked) {

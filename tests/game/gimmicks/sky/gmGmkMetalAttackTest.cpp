@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/kyMotion.h"
 #include "framework/kyTrail.h"
 #include "game/enemies/gmEne.h"
 #include "game/enemies/gmEneDawson.h"
@@ -26,6 +27,7 @@
 #include "game/objects/gmRand.h"
 #include "game/player/gmPlyWork.h"
 #include "tests/support/gmGmkMetalWorld.h"
+#include "tests/support/matAnimWriter.h"
 
 namespace gmktest {
 namespace {
@@ -421,6 +423,44 @@ TEST_F(GmkMetalAttackTest, RobotUnitsLeaveInTurn) {
   }
   EXPECT_EQ(w->unit[0].state, nullptr);
   EXPECT_EQ(w->unit[4].state, nullptr);
+}
+
+// Without the machine set's motion archive the carried units keep a motion
+// controller for their material animations alone: their opening and closing
+// motions count as ended at once, and each unit comes back to rest.
+TEST_F(GmkMetalAttackTest, RobotUnitsComeBackWithoutTheirMotions) {
+  begin(12);
+  ASSERT_TRUE(started);
+  passStartMessage();
+  gmEneTypesRegister();
+  place(kGmGmkMetalMatSlot, matAnimArchive({30, 30}));
+  modelSetOf(kGmGmkMetalModelSlot, metalMachineArchive(), {}, -1, 3);
+  restart();
+  GM_GMK_METAL* w = machine();
+  ASSERT_NE(w, nullptr);
+  ASSERT_NE(w->unit[1].model.motion, nullptr);
+  ASSERT_EQ(kyMotionCount(w->unit[1].model.motion), 0);
+  GM_OBJ_WORK* o = gmGmkObj(w);
+  o->dispFlags &= ~kGmDispHidden;
+  o->pos = GM_VEC3{gmCameraViewCenterX() + kGmMetalRestRight, gmScrollOriginY() + 100.0f, gmDepthEntry(10)};
+  gmGmkMetalIdle(w);
+  command(gmGmkMetalCmdUnits, w, kGmGmkMetalTrigUnitsType, 2000.0f, kMetalY);
+  bool out[3] = {}, back[3] = {};
+  for (int f = 1; f <= 300; ++f) {
+    step();
+    for (int i = 0; i < 3; ++i) {
+      const uint32_t m = w->unit[i + 1].model.motionId[0] & 0xFFFF;
+      out[i] |= m == uint32_t(kGmMetalMotionUnitsOut);
+      back[i] |= m == uint32_t(kGmMetalMotionUnitsBack);
+    }
+  }
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(out[i]);
+    EXPECT_TRUE(back[i]);
+    EXPECT_EQ(w->unit[i + 1].state, nullptr);
+    EXPECT_EQ(w->unit[i + 1].model.motionId[0] & 0xFFFF, uint32_t(kGmMetalUnitMotionRest));
+  }
 }
 
 // A long opening motion: the robots' waits go past a byte and stay whole.
