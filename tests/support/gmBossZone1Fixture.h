@@ -20,8 +20,9 @@ namespace bosstest {
 // outlasts the 90 frames of its shield.
 inline const std::vector<float> kZone1BodyClips = {60, 60, 60, 60, 60, 60, 60, 60, 60, 60, 60, 60, 60, 60, 400, 60,
                                                    60, 60, 60, 60, 60, 60, 60, 60, 60, 60, 60, 60, 60, 60, 60, 60, 60};
-inline const std::vector<float> kZone1SmallClips = {30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30,
-                                                    30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30};
+// Up to the arms' spin motions (26 and 27).
+inline const std::vector<float> kZone1SmallClips = {30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30,
+                                                    30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30};
 
 // The body's nodes: 7 its root, 38 the core's seat at coreNodeY, 49 (the
 // beam's origin) a little higher, the others a little below the root. Node
