@@ -1,0 +1,243 @@
+// The runner of the boss stages' whole-game tests: the game, wired as the
+// program wires it, boots a stage with --stage in a child process, loads it
+// from its files and is driven by pad input alone. A task of the test's sets
+// the headless pad each frame from what a player sees (a plan), a watch
+// records the milestones, and the child's events and debug output come back
+// through a file. A run ends on the event it waits for, a budget of frames
+// of play or a generous bound of wall time.
+#pragma once
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "framework/kyTask.h"
+#include "game/manager/gmMain.h"
+#include "game/manager/gmStageStart.h"
+#include "game/objects/gmObjSys.h"
+#include "game/objects/gmStageObj.h"
+#include "game/player/gmPlyWork.h"
+#include "platform/plDebug.h"
+#include "platform/plInput.h"
+#include "platform/plRegion.h"
+#include "platform/plWindow.h"
+#include "app/gsGameWiring.h"
+#include "shell/gsApp.h"
+#include "shell/gsMain.h"
+#include "shell/gsSeq.h"
+#include "shell/gsSysInit.h"
+#include "tests/app/gsPlayFixture.h"
+#include "tests/shell/gsRuntimeDirScope.h"
+#include "tests/support/userConfigWriter.h"
+#include "tests/support/wallWait.h"
+
+// ---- what the run saw, passed back from the child ----
+
+inline std::vector<std::string> gBossEvents;
+inline std::string gBossCloseOn;
+inline constexpr const char* kBossOutputMark = "--- output ---";
+
+inline void bossRecord(const std::string& event) {
+  gBossEvents.push_back(event);
+  if (!gBossCloseOn.empty() && event == gBossCloseOn) gsAppCloseRequest();
+}
+inline void bossRecordOnce(const std::string& event) {
+  for (const std::string& e : gBossEvents)
+    if (e == event) return;
+  bossRecord(event);
+}
+
+// ---- looking at the stage as a player does ----
+
+// The first live placed object of the type (none: null).
+inline GM_OBJ_WORK* bossFind(uint16_t type) {
+  for (GM_OBJ_WORK* o = gmObjList(); o; o = o->next) {
+    // Placed objects are of the enemy or the other kind.
+    if ((o->kind != kGmObjKindEnemy && o->kind != kGmObjKindOther) || (o->flags & kGmObjKill)) continue;
+    const GM_STAGE_OBJ_WORK* so = gmStageObj(o);
+    if (so->rec && so->rec->type == type) return o;
+  }
+  return nullptr;
+}
+
+// ---- the pad ----
+
+struct BossPad {
+  uint16_t buttons = 0;
+  uint16_t last = 0;
+  void hold(uint16_t b) { buttons |= b; }
+  // Toward x, stopping within `near` of it; true once there.
+  bool toward(float from, float x, float near) {
+    if (from < x - near) hold(kPlPadRight);
+    else if (from > x + near) hold(kPlPadLeft);
+    else return true;
+    return false;
+  }
+  // A jump: A pressed afresh (it was up last frame) and held for the whole
+  // rise; true while the jump's A is held.
+  int jumpFrames = 0;
+  void jump() {
+    if (jumpFrames == 0 && !(last & kPlPadA)) jumpFrames = 30;
+  }
+  void send() {
+    if (jumpFrames > 0) {
+      hold(kPlPadA);
+      --jumpFrames;
+    }
+    PlPadState s{};
+    s.buttons = buttons;
+    plInputHeadlessSetPad(0, &s);
+    last = buttons;
+    buttons = 0;
+  }
+};
+
+inline BossPad gBossPad;
+inline KY_TCB* gBossDriver = nullptr;
+inline std::function<void(BossPad&, GM_PLY_WORK*)> gBossPlay;  // the player's plan, each frame
+inline uint64_t gBossFrame = 0;
+// What the test watches each frame (records the boss's milestones), and a
+// line of where things are every 120 frames for a failure to show.
+inline std::function<void()> gBossWatch;
+inline std::function<std::string()> gBossTrace;
+// A run that never reaches its end stops after this many frames of play.
+// Only frames with a stage running count: loads take wall time, and however
+// many frames a slow machine steps while it waits on them, none of them is
+// taken from the play (the wall-time bound covers a load that never ends).
+inline uint64_t gBossPlayBudget = 0;
+inline uint64_t gBossPlayFrames = 0;
+
+inline int bossDriverMain(KY_TCB*) {
+  ++gBossFrame;
+  // Only a running stage is looked at (between stages its objects are gone).
+  GM_PLY_WORK* p = gmMainState.mainPost ? gmPlyOfSlot(0) : nullptr;
+  if (p && ++gBossPlayFrames == gBossPlayBudget) {
+    bossRecord("no end after " + std::to_string(gBossPlayBudget) + " frames of play");
+    gsAppCloseRequest();
+  }
+  if (p && gBossPlay) gBossPlay(gBossPad, p);
+  gBossPad.send();
+  if (p && gBossWatch) gBossWatch();
+  if (p && gBossTrace && gBossFrame % 120 == 0) gBossEvents.push_back("  " + gBossTrace());
+  if (gmStageFlags & kGmStCleared) bossRecordOnce("act cleared");
+  if (gmStageFlags & kGmStResultStarted) bossRecordOnce("result screen started");
+  // Out of lives the game goes on to the world map, where no stage runs and
+  // no frame of play is counted: the run ends at the game over.
+  if (gmStageFlags & kGmStGameOver) {
+    bossRecordOnce("game over");
+    gsAppCloseRequest();
+  }
+  return 0;
+}
+
+inline void bossOnScene(int from, int to, int exitCode) {
+  bossRecord("scene " + std::to_string(to) + " " + gsSeqEntryName(to) + " (from " + std::to_string(from) +
+             ", exit code " + std::to_string(exitCode) + ")");
+  if (to == 6 && !gBossDriver) {
+    gBossDriver = kyTaskCreate(kyDefaultTaskManager, bossDriverMain, nullptr, 1, 0, 0, "TEST_BOSS_DRIVER");
+  } else if (to != 6 && gBossDriver) {
+    kyTaskEnd(gBossDriver);
+    gBossDriver = nullptr;
+    PlPadState idle{};
+    plInputHeadlessSetPad(0, &idle);
+  }
+}
+
+class BossStageRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(plRegionInit());
+    runtimeDir.emplace(cwd.path());
+    options.headless = true;
+    options.noPacing = true;
+    options.instanceLock = "gs_boss_stage_test";
+    options.gameArgs = {"/window"};
+    plExecutablePathOverride((cwd.path() + "/ky_game").c_str());
+    plInputHeadlessReset();
+    // Each test sets its own plan and watch; none is left from the last.
+    gBossPlay = nullptr;
+    gBossWatch = nullptr;
+    gBossTrace = nullptr;
+    // Pad 0 is plugged in from the start (--stage plays player 1 on it).
+    std::ofstream(cwd.path() + "/idle.txt") << "0+ 0 -\n";
+    options.inputScript = cwd.path() + "/idle.txt";
+  }
+  void TearDown() override {
+    gsSysInitReset();
+    gsSeqResetCreates();
+    gsSeqSetObserver(nullptr);
+    gmStageStartObserver = nullptr;
+    plExecutablePathOverride(nullptr);
+    plWindowSystemTerm();
+    runtimeDir.reset();
+  }
+
+  // Stage `stage` played in a child process until `closeOn` is recorded,
+  // `playFrames` frames of play or `seconds` of wall time; the child's events
+  // and debug output come back through a file. The exit code of the child.
+  // The program itself is given no frame limit: the boot's frames, which
+  // grow with the machine's load, would count against it.
+  int run(int stage, const std::string& closeOn, int seconds, uint64_t playFrames = 200000) {
+    options.startStage = stage;
+    options.frameLimit = 0;
+    const std::string file = cwd.path() + "/run.txt";
+    gBossEvents.clear();
+    const pid_t child = fork();
+    if (child == 0) {
+      gBossCloseOn = closeOn;
+      gBossPlayBudget = playFrames;
+      gBossPlayFrames = 0;
+      gsGameWire(options);
+      gsSeqSetObserver(bossOnScene);
+      gmStageStartObserver = [](int s) { bossRecord("stage " + std::to_string(s) + " start"); };
+      plDebugCaptureBegin();
+      const int code = gsMain(options);
+      const std::string out = plDebugCaptureEnd();
+      std::ofstream f(file, std::ios::binary);
+      for (const std::string& e : gBossEvents) f << e << '\n';
+      f << kBossOutputMark << '\n' << out;
+      f.close();
+      std::exit(code);
+    }
+    if (child < 0) return -1;
+    int status = 0;
+    testwait::childEnded(child, &status, std::chrono::seconds(seconds), "the run");
+    std::ifstream f(file, std::ios::binary);
+    std::string line;
+    while (std::getline(f, line) && line != kBossOutputMark) gBossEvents.push_back(line);
+    output.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  // The events but the trace lines.
+  static std::vector<std::string> milestones() {
+    std::vector<std::string> out;
+    for (const std::string& e : gBossEvents)
+      if (e.rfind("  ", 0) != 0) out.push_back(e);
+    return out;
+  }
+  std::string events() const {
+    std::string s;
+    for (const std::string& e : gBossEvents) s += e + "\n";
+    return s;
+  }
+  bool saw(const std::string& event) const {
+    for (const std::string& e : gBossEvents)
+      if (e == event) return true;
+    return false;
+  }
+
+  ScopedTempCwd cwd;
+  std::optional<RuntimeDirScope> runtimeDir;
+  GS_RUN_OPTIONS options;
+  std::string output;
+};
