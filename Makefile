@@ -4,8 +4,9 @@
 # DATA=<folder> points the game at another data folder (default: the current one).
 #
 # The tests have one build, build/check: clang with AddressSanitizer and
-# UndefinedBehaviorSanitizer, the same tree holding the test programs, the
-# fuzzing harnesses and the benchmarks. `make test` builds it and the release program,
+# UndefinedBehaviorSanitizer, the same tree holding the test programs and the
+# fuzzing harnesses (the benchmarks, which no test runs, have their own tree:
+# make bench). `make test` builds it and the release program,
 # runs every test, replays every fuzzing harness over its seeds and failed
 # inputs, starts the release program headless once and runs the two-process
 # lockstep test on the release build.
@@ -44,7 +45,7 @@ run: build-release
 	cd "$(DATA)" && "$(CURDIR)/build/release/ky_game"
 
 configure-check: deps
-	CC=clang CXX=clang++ cmake -S . -B build/check -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKY_SANITIZE=ON -DKY_FUZZ=ON -DKY_FUZZ_LIB_COVERAGE=OFF
+	CC=clang CXX=clang++ cmake -S . -B build/check -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKY_SANITIZE=ON -DKY_FUZZ=ON -DKY_FUZZ_LIB_COVERAGE=OFF -DKY_BUILD_BENCH=OFF
 
 build-check: configure-check
 	cmake --build build/check -j $(JOBS)

@@ -67,6 +67,12 @@ endfunction()
 function(ky_test_folder folder)
   cmake_parse_arguments(M "" "SHARDS" "DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
+  # The two-process sources run only outside the sanitizers, from a program
+  # of their own (test_online_peers, tests/CMakeLists.txt): a sanitized tree
+  # does not compile them.
+  if(KY_SANITIZE OR KY_TSAN)
+    list(FILTER srcs EXCLUDE REGEX "TwoProcessTest\\.cpp$")
+  endif()
   if(NOT srcs)
     return()
   endif()

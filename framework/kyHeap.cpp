@@ -655,9 +655,10 @@ KY_HEAP_RECORDS bool kyHeapWalk(std::vector<KY_HEAP_BLOCK>& blocks) {
   blocks.clear();
   if (!heap.raw) return true;
   HeapTail* prevTail = nullptr;
-  // Per region with free blocks: its largest; per region: where they lie.
+  // Per region with free blocks: its largest, and where they lie (the
+  // blocks come in address order, so each region's entries are together).
   std::vector<std::pair<uint32_t, uint32_t>> regionMax;
-  std::vector<uint32_t> places(heap.index.slots(), 0);
+  std::vector<std::pair<uint32_t, uint32_t>> places;
   for (HeapHead* h = heap.first; h; h = h->ownTail->nextHead) {
     if (h->prevTail != prevTail) return false;
     int64_t n = h->size < 0 ? -static_cast<int64_t>(h->size) : h->size;
@@ -667,12 +668,19 @@ KY_HEAP_RECORDS bool kyHeapWalk(std::vector<KY_HEAP_BLOCK>& blocks) {
       const uint32_t r = regionOf(h);
       if (regionMax.empty() || regionMax.back().first != r) regionMax.push_back({r, 0});
       regionMax.back().second = std::max(regionMax.back().second, static_cast<uint32_t>(h->size));
-      places[r] |= placeBit(h);
+      if (places.empty() || places.back().first != r) places.push_back({r, 0});
+      places.back().second |= placeBit(h);
     }
     prevTail = h->ownTail;
   }
   if (prevTail != heap.last || heap.first->marker != kMarker || heap.last->marker != kMarker) return false;
-  if (std::memcmp(places.data(), heap.freeHeads, places.size() * sizeof(uint32_t)) != 0) return false;
+  // Every region's mask of free heads, against what the walk found.
+  size_t next = 0;
+  for (uint32_t r = 0; r < heap.index.slots(); ++r) {
+    const bool found = next < places.size() && places[next].first == r;
+    if (heap.freeHeads[r] != (found ? places[next].second : 0)) return false;
+    if (found) ++next;
+  }
   return heap.index.check(regionMax);
 }
 

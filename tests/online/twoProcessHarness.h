@@ -325,7 +325,7 @@ struct TwoProcessRun {
 };
 
 // The harness's cases: run alone by their own ctest entry, in the normal
-// build only.
+// build only (a sanitized tree does not compile the two-process sources).
 class TwoProcess : public ::testing::Test {
  protected:
   void TearDown() override {
@@ -333,9 +333,6 @@ class TwoProcess : public ::testing::Test {
   }
   TwoProcessRun r;
   void SetUp() override {
-#if defined(__SANITIZE_ADDRESS__) || defined(KY_TEST_SANITIZED)
-    GTEST_SKIP() << "two processes run in the normal build only";
-#endif
     if (std::getenv("KY_NET_PEER")) GTEST_SKIP() << "inside a peer";
     // Its own ctest entry runs it alone (test_online.TwoProcess), so that its
     // fixed-step peers and the timing of other programs leave each other be.
