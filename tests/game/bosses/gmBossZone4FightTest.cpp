@@ -486,24 +486,31 @@ TEST_F(BossZone4FightTest, PhaseOneSweepGoesWhereAndWhenItShould) {
   ASSERT_EQ(seen[0].step, "CSweepRise");
   z4ExpectAt(seen, 0, 0.0f, -128.0f, 0.0f, "hidden below until it rises");
   const int rise = z4First(seen, "CSweepTurn");
+  ASSERT_GT(rise, 0);
   EXPECT_EQ(rise, 30);
   z4ExpectAt(seen, rise, seen[rise].ref + 256.0f, bottom + 128.0f, -300.0f, "the rise's start");
   const int turn = z4First(seen, "CSweepTurnDone");
+  ASSERT_GT(turn, 0);
   EXPECT_EQ(turn - rise, 70) << "the turn starts 70 frames into the rise";
   z4ExpectTurn(seen[turn - 1].rot, 2730, "tilted until the turn");
   const int risen = z4First(seen, "CSweepLeave");
+  ASSERT_GT(risen, 0);
   EXPECT_EQ(risen - rise, 180) << "the rise's frames";
   z4ExpectAt(seen, risen, seen[risen].ref + 128.0f, mid, -300.0f, "the rise's end");
   z4ExpectTurn(seen[risen].rot, 0, "level once turned");
   const int up = z4First(seen, "CMoveThenPop", risen);
+  ASSERT_GT(up, 0);
   EXPECT_NEAR(up - risen, 60, 2) << "it leaves as its motion reaches frame 60";
   const int run = z4First(seen, "CLaserRun", up, true);
+  ASSERT_GT(run, 0);
   EXPECT_EQ(run - up, 120) << "the climb out of the view";
   z4ExpectAt(seen, run, seen[up].pos.x, top - 192.0f, plane, "above the view");
   const int armed = z4First(seen, "CLaserRunArm", run);
+  ASSERT_GT(armed, 0);
   EXPECT_EQ(armed - run, 240) << "the run along the top";
   z4ExpectAt(seen, armed, seen[armed].right + 256.0f, top + 32.0f, plane, "right of the view at the top");
   const int start = z4First(seen, "CLaserRunStart", armed);
+  ASSERT_GT(start, 0);
   EXPECT_EQ(start - armed, 15);
   EXPECT_EQ(z4First(seen, "CLaserRunDrift", start) - start, 50) << "the row's frames before the lasers";
   const int out = z4First(seen, "CWaitThenPop", start);
@@ -513,9 +520,11 @@ TEST_F(BossZone4FightTest, PhaseOneSweepGoesWhereAndWhenItShould) {
   EXPECT_GT(seen[out - 2].pos.x, seen[out - 2].left - 128.0f);
   EXPECT_LT(seen[out].pos.x, seen[start].pos.x);
   const int again = z4First(seen, "CSweepArrive", out);
+  ASSERT_GT(again, 0);
   EXPECT_EQ(again - out, 60) << "the wait before the next pattern";
   z4ExpectAt(seen, again, seen[again].left - 128.0f, mid, -300.0f, "the next sweep comes in from the left");
   const int arrived = z4First(seen, "CSweepLeave", again);
+  ASSERT_GT(arrived, 0);
   EXPECT_EQ(arrived - again, 120);
   z4ExpectAt(seen, arrived, seen[arrived].ref + 128.0f, mid, -300.0f, "the arrival");
 }
@@ -530,12 +539,14 @@ TEST_F(BossZone4FightTest, PhaseOneFlyByGoesWhereAndWhenItShould) {
   ASSERT_EQ(seen[0].attack, "CFlyBy");
   z4ExpectAt(seen, 0, seen[0].left - 128.0f, mid, -300.0f, "left of the view");
   const int low = z4First(seen, "CLaserLow", 0, true);
+  ASSERT_GT(low, 0);
   EXPECT_EQ(low, 150) << "the crossing's frames";
   EXPECT_NEAR(seen[low - 1].pos.y, mid, 0.01f);
   EXPECT_GT(seen[low - 1].pos.x, seen[low - 1].right) << "past the right edge";
   z4ExpectAt(seen, low, seen[low].right + 512.0f, bottom - 32.0f, gmDepthStandard(), "in low from the right");
   EXPECT_EQ(eventCount("cue k2_Boss4_12"), 1) << "the crossing's cue, once";
   const int start = z4First(seen, "CLaserLowStart", low);
+  ASSERT_GT(start, 0);
   EXPECT_EQ(start - low, 15);
   EXPECT_EQ(z4First(seen, "CLaserLowDrift", start) - start, 50);
   const int out = z4First(seen, "CWaitThenPop", start);
@@ -543,6 +554,7 @@ TEST_F(BossZone4FightTest, PhaseOneFlyByGoesWhereAndWhenItShould) {
   EXPECT_LE(seen[out - 1].pos.x, seen[out - 1].left - 128.0f);
   EXPECT_GT(seen[out - 2].pos.x, seen[out - 2].left - 128.0f);
   const int again = z4First(seen, "CFlyBy", out, true);
+  ASSERT_GT(again, 0);
   EXPECT_EQ(again - out, 60);
 }
 

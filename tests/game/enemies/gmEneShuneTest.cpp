@@ -184,6 +184,11 @@ TEST_F(EneShuneTest, LeapAndDiveFollowTheirArcs) {
   for (int f = sink + 1; f < dive; ++f) EXPECT_NEAR(at[f].y - at[f - 1].y, 7.0f, 0.01f) << "frame " << f;
   EXPECT_GE(at[dive - 1].y, 1000.0f);
   EXPECT_LT(at[dive - 2].y, 1000.0f);
+  // It enters the dive at its fall speed of 7, which the dive's arc then
+  // slows by 0.5 a frame: 7 cos 0 twice, then 6.5 cos 0x400.
+  EXPECT_NEAR(at[dive].y - at[dive - 1].y, 7.0f, 0.01f);
+  EXPECT_NEAR(at[dive + 1].y - at[dive].y, 7.0f, 0.01f);
+  EXPECT_NEAR(at[dive + 2].y - at[dive + 1].y, 6.5f * std::cos(0x400 * 3.14159265f / 0x8000), 0.005f);
   // Down for 16 frames, then up.
   int deepest = dive;
   for (int f = dive; f < kFrames && state[f] == "ShuneDive"; ++f)
