@@ -545,6 +545,14 @@ TEST_F(BossZone4FightTest, PhaseOneFlyByGoesWhereAndWhenItShould) {
   EXPECT_GT(seen[low - 1].pos.x, seen[low - 1].right) << "past the right edge";
   z4ExpectAt(seen, low, seen[low].right + 512.0f, bottom - 32.0f, gmDepthStandard(), "in low from the right");
   EXPECT_EQ(eventCount("cue k2_Boss4_12"), 1) << "the crossing's cue, once";
+  // It sounds as the boss comes into the view from the left.
+  int inView = 0;
+  while (inView < low && seen[inView].pos.x < seen[inView].left) ++inView;
+  int cueAt = -1;
+  for (const BossEvent& e : eventLog())
+    if (e.text == "cue k2_Boss4_12") cueAt = e.frame;
+  EXPECT_NEAR(cueAt, inView, 1) << "the crossing's cue as it enters the view";
+  EXPECT_GT(inView, 10);
   const int start = z4First(seen, "CLaserLowStart", low);
   ASSERT_GT(start, 0);
   EXPECT_EQ(start - low, 15);
