@@ -3,6 +3,7 @@
 // selection by life.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,9 @@
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmMapColl.h"
+#include "game/manager/gmDepth.h"
 #include "game/player/gmPlyBoxes.h"
+#include "graphics/qxMath.h"
 #include "tests/support/bossZone4Writer.h"
 #include "tests/support/gmBossWorld.h"
 #include "tests/support/gmTornadoRequests.h"
@@ -54,6 +57,15 @@ Z4Data fightData() {
   return d;
 }
 
+// What a player sees of phase one on a frame: the attack and its step, the
+// body's place and turn, and the view's reference x and edges then.
+struct Z4Seen {
+  std::string attack, step;
+  GM_VEC3 pos;
+  QX_QUATERNION rot;
+  float ref, left, right;
+};
+
 class BossZone4FightTest : public BossWorld {
  protected:
   void SetUp() override {
@@ -76,6 +88,37 @@ class BossZone4FightTest : public BossWorld {
     ASSERT_NE(gmBossZone4Body(), nullptr);
   }
   static gm::boss::CZone4Body* body() { return gmBossZone4Body(); }
+  // Phase one entered from the selection at life 8 with one pattern row of
+  // the given approach, then every frame until `until` holds (at most 2000).
+  std::vector<Z4Seen> phaseOne(int32_t approach, const std::function<bool()>& until) {
+    Z4Data d = fightData();
+    // No lasers: the players stay unhurt however the boss moves.
+    d.patternsA = {{.weights = {50, 50, 50, 50}, .approach = approach, .speed = -6.0f, .lasers = {}}};
+    std::vector<Z4Seen> seen;
+    open(d);
+    if (HasFatalFailure()) return seen;
+    arena()->step = nullptr;
+    // The players stand aside, out of the boss's way.
+    playerSteps(false);
+    for (GM_PLY_WORK* p : ply)
+      if (p) p->obj.pos = GM_VEC3{-50000.0f, -50000.0f, 0.0f};
+    restartRecorders();
+    auto look = [&] {
+      const gm::boss::CZone4Body* b = body();
+      seen.push_back({at(3), at(4), b->object->pos, b->rotation, gmBossZone4ViewRef(), gmBossZone4ViewLeft(),
+                      gmBossZone4ViewRight()});
+    };
+    place({z4::Root(), z4::Battle()});
+    arena()->life = 8;
+    arena()->phase = 1;
+    gmStateStackPush(&body()->states, z4::PhaseSelect());
+    look();
+    for (int f = 0; f < 2000 && !until(); ++f) {
+      tick();
+      look();
+    }
+    return seen;
+  }
   static gm::boss::CZone4Arena* arena() { return gmBossZone4Arena(); }
   // The state classes by depth.
   static std::string stack() {
@@ -399,6 +442,128 @@ TEST_F(BossZone4FightTest, AWholeFightFromTheIntroToTheDefeat) {
   ASSERT_EQ(runs.size(), 2u);
   EXPECT_EQ(runs[0].trace, runs[1].trace);
   EXPECT_EQ(runs[0].digests, runs[1].digests);
+}
+
+// ---- phase one's paths ----
+
+// The first frame at or after `from` whose step (or, with `attack`, whose
+// attack) is `name`; -1 when none is.
+int z4First(const std::vector<Z4Seen>& seen, const std::string& name, int from = 0, bool attack = false) {
+  for (int k = from; k < int(seen.size()); ++k)
+    if ((attack ? seen[k].attack : seen[k].step) == name) return k;
+  return -1;
+}
+
+void z4ExpectAt(const std::vector<Z4Seen>& seen, int k, float x, float y, float z, const char* what) {
+  SCOPED_TRACE(what);
+  ASSERT_GE(k, 0);
+  ASSERT_LT(k, int(seen.size()));
+  EXPECT_NEAR(seen[k].pos.x, x, 0.01f);
+  EXPECT_NEAR(seen[k].pos.y, y, 0.01f);
+  EXPECT_NEAR(seen[k].pos.z, z, 0.01f);
+}
+
+void z4ExpectTurn(const QX_QUATERNION& q, int32_t z, const char* what) {
+  QX_QUATERNION want;
+  qxQuatRotationZXY(&want, 0, 0x3FFF, QX_ANGLE(z & 0xFFFF));
+  EXPECT_NEAR(q.x, want.x, 1e-4f) << what;
+  EXPECT_NEAR(q.y, want.y, 1e-4f) << what;
+  EXPECT_NEAR(q.z, want.z, 1e-4f) << what;
+  EXPECT_NEAR(q.w, want.w, 1e-4f) << what;
+}
+
+// The sweep: the first one rises from below the view 30 frames after it
+// starts, eases in over 180 frames while it turns from the last 110 on,
+// leaves upward once its motion reaches frame 60, then runs in from the
+// right along the top and drifts out left; the next sweep arrives from the
+// left.
+TEST_F(BossZone4FightTest, PhaseOneSweepGoesWhereAndWhenItShould) {
+  const std::vector<Z4Seen> seen = phaseOne(0, [] { return at(4) == "CSweepLeave" && body()->progress & 0x2; });
+  ASSERT_FALSE(HasFatalFailure());
+  const float bottom = float(gmCameraBounds().bottom), top = float(gmCameraBounds().top);
+  const float mid = float(gmCameraBounds().top + (gmCameraBounds().bottom - gmCameraBounds().top) / 2);
+  const float plane = gmDepthStandard();
+  ASSERT_EQ(seen[0].step, "CSweepRise");
+  z4ExpectAt(seen, 0, 0.0f, -128.0f, 0.0f, "hidden below until it rises");
+  const int rise = z4First(seen, "CSweepTurn");
+  ASSERT_GT(rise, 0);
+  EXPECT_EQ(rise, 30);
+  z4ExpectAt(seen, rise, seen[rise].ref + 256.0f, bottom + 128.0f, -300.0f, "the rise's start");
+  const int turn = z4First(seen, "CSweepTurnDone");
+  ASSERT_GT(turn, 0);
+  EXPECT_EQ(turn - rise, 70) << "the turn starts 70 frames into the rise";
+  z4ExpectTurn(seen[turn - 1].rot, 2730, "tilted until the turn");
+  const int risen = z4First(seen, "CSweepLeave");
+  ASSERT_GT(risen, 0);
+  EXPECT_EQ(risen - rise, 180) << "the rise's frames";
+  z4ExpectAt(seen, risen, seen[risen].ref + 128.0f, mid, -300.0f, "the rise's end");
+  z4ExpectTurn(seen[risen].rot, 0, "level once turned");
+  const int up = z4First(seen, "CMoveThenPop", risen);
+  ASSERT_GT(up, 0);
+  EXPECT_NEAR(up - risen, 60, 2) << "it leaves as its motion reaches frame 60";
+  const int run = z4First(seen, "CLaserRun", up, true);
+  ASSERT_GT(run, 0);
+  EXPECT_EQ(run - up, 120) << "the climb out of the view";
+  z4ExpectAt(seen, run, seen[up].pos.x, top - 192.0f, plane, "above the view");
+  const int armed = z4First(seen, "CLaserRunArm", run);
+  ASSERT_GT(armed, 0);
+  EXPECT_EQ(armed - run, 240) << "the run along the top";
+  z4ExpectAt(seen, armed, seen[armed].right + 256.0f, top + 32.0f, plane, "right of the view at the top");
+  const int start = z4First(seen, "CLaserRunStart", armed);
+  ASSERT_GT(start, 0);
+  EXPECT_EQ(start - armed, 15);
+  EXPECT_EQ(z4First(seen, "CLaserRunDrift", start) - start, 50) << "the row's frames before the lasers";
+  const int out = z4First(seen, "CWaitThenPop", start);
+  ASSERT_GT(out, 0);
+  // It waits from the frame after the one that took it 128 past the left edge.
+  EXPECT_LE(seen[out - 1].pos.x, seen[out - 1].left - 128.0f) << "drifted out left";
+  EXPECT_GT(seen[out - 2].pos.x, seen[out - 2].left - 128.0f);
+  EXPECT_LT(seen[out].pos.x, seen[start].pos.x);
+  const int again = z4First(seen, "CSweepArrive", out);
+  ASSERT_GT(again, 0);
+  EXPECT_EQ(again - out, 60) << "the wait before the next pattern";
+  z4ExpectAt(seen, again, seen[again].left - 128.0f, mid, -300.0f, "the next sweep comes in from the left");
+  const int arrived = z4First(seen, "CSweepLeave", again);
+  ASSERT_GT(arrived, 0);
+  EXPECT_EQ(arrived - again, 120);
+  z4ExpectAt(seen, arrived, seen[arrived].ref + 128.0f, mid, -300.0f, "the arrival");
+}
+
+// The fly-by: across the view from left to 512 past its right in 150
+// frames, then in low from the right, armed 15 frames later.
+TEST_F(BossZone4FightTest, PhaseOneFlyByGoesWhereAndWhenItShould) {
+  const std::vector<Z4Seen> seen = phaseOne(1, [] { return at(4) == "CFlyByCross" && body()->progress & 0x2; });
+  ASSERT_FALSE(HasFatalFailure());
+  const float bottom = float(gmCameraBounds().bottom);
+  const float mid = float(gmCameraBounds().top + (gmCameraBounds().bottom - gmCameraBounds().top) / 2);
+  ASSERT_EQ(seen[0].attack, "CFlyBy");
+  z4ExpectAt(seen, 0, seen[0].left - 128.0f, mid, -300.0f, "left of the view");
+  const int low = z4First(seen, "CLaserLow", 0, true);
+  ASSERT_GT(low, 0);
+  EXPECT_EQ(low, 150) << "the crossing's frames";
+  EXPECT_NEAR(seen[low - 1].pos.y, mid, 0.01f);
+  EXPECT_GT(seen[low - 1].pos.x, seen[low - 1].right) << "past the right edge";
+  z4ExpectAt(seen, low, seen[low].right + 512.0f, bottom - 32.0f, gmDepthStandard(), "in low from the right");
+  EXPECT_EQ(eventCount("cue k2_Boss4_12"), 1) << "the crossing's cue, once";
+  // It sounds as the boss comes into the view from the left.
+  int inView = 0;
+  while (inView < low && seen[inView].pos.x < seen[inView].left) ++inView;
+  int cueAt = -1;
+  for (const BossEvent& e : eventLog())
+    if (e.text == "cue k2_Boss4_12") cueAt = e.frame;
+  EXPECT_NEAR(cueAt, inView, 1) << "the crossing's cue as it enters the view";
+  EXPECT_GT(inView, 10);
+  const int start = z4First(seen, "CLaserLowStart", low);
+  ASSERT_GT(start, 0);
+  EXPECT_EQ(start - low, 15);
+  EXPECT_EQ(z4First(seen, "CLaserLowDrift", start) - start, 50);
+  const int out = z4First(seen, "CWaitThenPop", start);
+  ASSERT_GT(out, 0);
+  EXPECT_LE(seen[out - 1].pos.x, seen[out - 1].left - 128.0f);
+  EXPECT_GT(seen[out - 2].pos.x, seen[out - 2].left - 128.0f);
+  const int again = z4First(seen, "CFlyBy", out, true);
+  ASSERT_GT(again, 0);
+  EXPECT_EQ(again - out, 60);
 }
 
 }  // namespace

@@ -2,6 +2,11 @@
 // opening arc, the trail angle and the water check without water.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
 #include "game/enemies/gmEneShune.h"
 #include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmStageHooks.h"
@@ -129,6 +134,81 @@ TEST_F(EneShuneTest, LeapOpensAt14ThenSettlesOnSevenWithoutSplashesWithoutWater)
        }},
   };
   end(run(row));
+}
+
+// One leap seen frame by frame. It rises by 10 + 7 sin of its arc a frame
+// (the arc 0xC00 further each frame) until the arc passes 0xA000 on its 9th
+// step, 42.2 above its patrol height; it hangs there while the leap motion
+// is before frame 32, then sinks at 7 a frame back to its patrol height,
+// where it dives: 16 frames down while its vertical arc runs from 0x10000
+// to 0xC000 by 0x400, then up, its depth swinging up to 60 off the plane and
+// back over 30 frames (a shallow dive). Back at its patrol height it
+// surfaces, and leaps again only 60 frames after it patrols once more.
+TEST_F(EneShuneTest, LeapAndDiveFollowTheirArcs) {
+  constexpr int kFrames = 260;
+  std::vector<GM_VEC3> at(kFrames + 1);
+  std::vector<std::string> state(kFrames + 1);
+  std::vector<uint32_t> flags(kFrames + 1, 0);
+  // Bounds wide enough that it patrols 60 frames without a turn.
+  EneRow row{"leap path", kGmEneShuneType, evtRec(kGmEneShuneType, 0, -127, 0, 255)};
+  // The player sets off the leap, then stands aside until frame 45 (the
+  // dive), from when it stays right on the Shune.
+  row.script = {{.frame = 0, .slot = 0, .x = 0, .y = 0, .rel = true}, {.frame = 2, .slot = 0, .x = -50000, .y = 0}};
+  for (int f = 45; f <= kFrames; ++f) row.script.push_back({.frame = f, .slot = 0, .x = 0, .y = 0, .rel = true});
+  for (int f = 1; f <= kFrames; ++f) {
+    row.checks.push_back({f, nullptr, [&, f](EneRunTest&, GM_OBJ_WORK* o) {
+                            at[f] = o->pos;
+                            state[f] = gmEneStateName(o);
+                            flags[f] = shune(o)->shuneFlags;
+                          }});
+  }
+  end(run(row));
+  // Frame 1 enters the leap; frame 1 + k is its k-th step.
+  ASSERT_EQ(state[1], "ShuneLeap");
+  EXPECT_FLOAT_EQ(at[1].y, 1000.0f);
+  EXPECT_NEAR(at[2].y, 990.0f, 0.01f) << "the first step rises 10";
+  float top = 1000.0f - 10.0f;
+  for (int k = 2; k <= 8; ++k) top -= 10.0f - 7.0f * std::sin(float(k - 1) * 16.875f * 3.14159265f / 180.0f);
+  EXPECT_NEAR(top, 1000.0f - 42.2f, 0.05f);
+  EXPECT_NEAR(at[9].y, top, 0.02f) << "the top of the leap";
+  EXPECT_FALSE(flags[9] & kGmShunePastTop);
+  EXPECT_TRUE(flags[10] & kGmShunePastTop) << "the arc passes 0xA000 on its 9th step";
+  for (int f = 10; f <= 32; ++f) EXPECT_NEAR(at[f].y, top, 0.02f) << "hanging, frame " << f;
+  int sink = 10;
+  while (sink < kFrames && at[sink].y <= top + 0.02f) ++sink;
+  EXPECT_NEAR(sink, 34, 1) << "until the leap motion reaches frame 32";
+  // Down at 7 a frame until the patrol height, where the dive starts.
+  int dive = sink;
+  while (dive < kFrames && state[dive] == "ShuneLeap") ++dive;
+  ASSERT_EQ(state[dive], "ShuneDive");
+  for (int f = sink + 1; f < dive; ++f) EXPECT_NEAR(at[f].y - at[f - 1].y, 7.0f, 0.01f) << "frame " << f;
+  EXPECT_GE(at[dive - 1].y, 1000.0f);
+  EXPECT_LT(at[dive - 2].y, 1000.0f);
+  // It enters the dive at its fall speed of 7, which the dive's arc then
+  // slows by 0.5 a frame: 7 cos 0 twice, then 6.5 cos 0x400.
+  EXPECT_NEAR(at[dive].y - at[dive - 1].y, 7.0f, 0.01f);
+  EXPECT_NEAR(at[dive + 1].y - at[dive].y, 7.0f, 0.01f);
+  EXPECT_NEAR(at[dive + 2].y - at[dive + 1].y, 6.5f * std::cos(0x400 * 3.14159265f / 0x8000), 0.005f);
+  // Down for 16 frames, then up.
+  int deepest = dive;
+  for (int f = dive; f < kFrames && state[f] == "ShuneDive"; ++f)
+    if (at[f].y > at[deepest].y) deepest = f;
+  EXPECT_NEAR(deepest - dive, 16, 1);
+  // Its depth: up to 60 off the plane, back on it 30 frames in.
+  const float plane = at[1].z;
+  float swing = 0.0f;
+  for (int f = dive; f < dive + 30; ++f) swing = std::max(swing, std::fabs(at[f].z - plane));
+  EXPECT_NEAR(swing, 60.0f, 0.5f);
+  EXPECT_GT(std::fabs(at[dive + 15].z - plane), 55.0f);
+  EXPECT_FLOAT_EQ(at[dive + 34].z, plane);
+  // Up to the patrol height, surfacing, then the patrol once more.
+  int patrol = dive;
+  while (patrol < kFrames && state[patrol] != "ShunePatrol") ++patrol;
+  ASSERT_LT(patrol, kFrames);
+  EXPECT_FLOAT_EQ(at[patrol].y, 1000.0f);
+  int leap = patrol;
+  while (leap < kFrames && state[leap] != "ShuneLeap") ++leap;
+  EXPECT_EQ(leap - patrol, 61) << "no leap until 60 frames of patrol have passed";
 }
 
 TEST(EneShuneTrailAngle, DividesBy314AndHandlesZeroLength) {

@@ -290,6 +290,81 @@ TEST_F(EffTest, DefeatEffectByWater) {
   ASSERT_NO_FATAL_FAILURE(releaseBanks());
 }
 
+// The fixed spawners: which effect each makes and where it stands.
+TEST_F(EffTest, FixedSpawnersPlaceTheirEffect) {
+  ASSERT_NO_FATAL_FAILURE(loadBanks(4));
+  const float savedDepth = gmStageObjectDepth;
+  gmStageObjectDepth = -37.0f;
+  GM_OBJ_WORK* o = target();  // at (10, 500, 0)
+  o->flags |= kGmObjNoPause;
+  struct Case {
+    const char* name;
+    GM_EFF_WORK* (*spawn)(GM_OBJ_WORK*);
+    int32_t id;
+    GM_VEC3 pos;
+    bool noPause;  // the object's flag 0x20 copied
+  };
+  const Case cases[] = {
+      {"53 at a point", [](GM_OBJ_WORK*) { return gmEffSpawn53At(-4.0f, 7.0f); }, 53, {-4, 7, -37}, false},
+      {"53 at a point and depth", [](GM_OBJ_WORK*) { return gmEffSpawn53AtXYZ(-4.0f, 7.0f, 9.0f); }, 53, {-4, 7, 9},
+       false},
+      {"41 on an object", [](GM_OBJ_WORK* on) { return gmEffSpawn41On(on, 3.0f, -6.0f); }, 41, {13, 494, -37}, true},
+      {"the defeat, dry", [](GM_OBJ_WORK* on) { return gmEffSpawnDefeat(on, -2.0f, 8.0f); }, 11, {8, 508, -37},
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GM_EFF_WORK* e = c.spawn(o);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->inst.effDataSlot, gmResSlot(c.id + 45));
+    EXPECT_EQ(e->obj.pos.x, c.pos.x);
+    EXPECT_EQ(e->obj.pos.y, c.pos.y);
+    EXPECT_EQ(e->obj.pos.z, c.pos.z);
+    EXPECT_EQ(gmObjGet(e->obj.parent), nullptr) << "left where it was made";
+    EXPECT_EQ((e->obj.flags & kGmObjNoPause) != 0, c.noPause);
+  }
+  // 80 follows the object, 16 nearer than asked (its row takes offsets as
+  // (x, -y, z)).
+  GM_EFF_WORK* e = gmEffSpawnOn80(o, 3.0f, 4.0f, 5.0f);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->inst.effDataSlot, gmResSlot(80 + 45));
+  EXPECT_EQ(gmObjGet(e->obj.parent), o);
+  EXPECT_EQ(e->inst.offset.x, 3.0f);
+  EXPECT_EQ(e->inst.offset.y, -4.0f);
+  EXPECT_EQ(e->inst.offset.z, 21.0f);
+  gmStageObjectDepth = savedDepth;
+  ASSERT_NO_FATAL_FAILURE(releaseBanks());
+}
+
+// Under water (the point 48 above the object's y + dy lies below the level)
+// the zones 0, 1 and 8 have a defeat effect of their own; every other zone,
+// and a point at the level, the common 11.
+TEST_F(EffTest, DefeatEffectUnderWaterByZone) {
+  struct Case {
+    int32_t zone, level;
+    float dy;
+    int32_t slot;
+  };
+  const Case cases[] = {
+      {1, 452, 0, 45 + 11},             // 500 - 48 = 452: at the level, dry
+      {1, 451, 0, 877 + 85 + 21},       // one below it
+      {1, 452, 1, 877 + 85 + 21},       // moved down by dy
+      {8, 300, 0, 877 + 285 + 1},
+      {2, 300, 0, 45 + 11},             // no effect of its own
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "zone " << c.zone << " level " << c.level << " dy " << c.dy);
+    ASSERT_NO_FATAL_FAILURE(loadBanks(4, c.zone));
+    gmStageWaterLevel = c.level;
+    GM_EFF_WORK* e = gmEffSpawnDefeat(target(), 0.0f, c.dy);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->inst.effDataSlot, gmResSlot(c.slot));
+    EXPECT_EQ(e->obj.pos.y, 500.0f + c.dy);
+    gmStageWaterLevel = kGmNoWater;
+    ASSERT_NO_FATAL_FAILURE(releaseBanks());
+  }
+}
+
 TEST_F(EffTest, ZoneSlotColumns) {
   const struct {
     int32_t zone, index, slot;

@@ -129,6 +129,54 @@ TEST_F(GmkMetalTest, EnterComesInFromTheFlaggedSideToRest) {
   }
 }
 
+// The swoop (motion 7) over c frames: in at 1 -/+ reach / (c / 2) a frame,
+// easing to the steady 1 a frame from c / 2 + 1 frames before its end over
+// a third of c / 2, then a sway of 2 c / 6 frames whose amplitude is half
+// its way back to the rest place, so that the entry ends on the rest place
+// as the steady 1 a frame has moved it.
+TEST_F(GmkMetalTest, SwoopEntryEasesOntoItsRestPlace) {
+  for (uint16_t flags : {uint16_t(0x2), uint16_t(0x3)}) {
+    SCOPED_TRACE(flags);
+    if (started) end();
+    metalStage();
+    ASSERT_TRUE(started);
+    constexpr int kFrames = 60, kHalf = 30;
+    trigger(kGmGmkMetalTrigEnterType, 900.0f, 1000.0f, flags, 0, 0, kFrames);
+    step();
+    GM_GMK_METAL* w = gmGmkMetalFind();
+    ASSERT_NE(w, nullptr);
+    GM_OBJ_WORK* o = gmGmkObj(w);
+    const bool left = flags & 0x1;
+    const float reach = gmGmkViewWidthAt(-400.0f) / 2.0f + kMetalTestRadius * 6.4f;
+    const float rest = w->restX;
+    const float in = left ? 1.0f + reach / kHalf : 1.0f - reach / kHalf;
+    EXPECT_FLOAT_EQ(o->speed.x, in);
+    std::vector<float> x{o->pos.x}, speed{o->speed.x};
+    int swayAt = -1;
+    for (int f = 1; f < 200 && w->phase != kGmMetalIdle; ++f) {
+      const bool swaying = w->sway.on;
+      step();
+      x.push_back(o->pos.x);
+      speed.push_back(o->speed.x);
+      if (!swaying && w->sway.on) swayAt = f;
+    }
+    ASSERT_EQ(w->phase, kGmMetalIdle);
+    // Straight in until c / 2 + 1 frames are left (the machine's first
+    // frame is the trigger's), then eased onto the steady 1 a frame over a
+    // third of c / 2, as the sway starts.
+    int ease = 1;
+    while (ease < swayAt && speed[ease] == in) ++ease;
+    EXPECT_EQ(ease, kFrames - kHalf - 2);
+    EXPECT_EQ(swayAt - ease, kHalf / 3) << "the sway starts as the ease ends";
+    EXPECT_NEAR(speed[swayAt - 1], 1.0f, 0.01f) << "eased onto the steady speed";
+    // The sway takes it back onto its rest place.
+    const int frames = int(x.size()) - 1;
+    EXPECT_EQ(frames - swayAt, 2 * kHalf / 3 + 2);
+    EXPECT_NEAR(o->pos.x, rest + float(frames - swayAt) + 1.0f, 0.01f);
+    EXPECT_EQ(o->speed.x, 1.0f);
+  }
+}
+
 // A sway moves the machine by amplitude x (sin b - sin a) over n frames on
 // top of the steady 1 a frame; the frame after, the speed is (1, 0) again.
 // With tilt the x angle leans by the extra speed.
@@ -434,15 +482,21 @@ TEST_F(GmkMetalTest, LeaveTurnsFliesToTheEndAndFinishes) {
   EXPECT_LT(o->pos.x, w->leaveX + 2.0f);
   EXPECT_TRUE(t->status & kGmTornadoReqMotion157);
   EXPECT_EQ(w->figureMotion, 88);
-  // The flight: 25 frames later, accelerating toward the end point.
+  // The flight: 25 frames later, accelerating toward the end point. The
+  // turn has drifted it 32 back against its steady 1 a frame.
+  const float turnX = o->pos.x;
   EXPECT_EQ(until([&] { return w->motion == 6; }, 100), 25);
+  EXPECT_NEAR(o->pos.x - turnX, 25.0f - 32.0f, 2.5f);
   EXPECT_EQ(w->figureMotion, 92);
   EXPECT_FALSE(w->sway.on);
   EXPECT_GT(o->accel.x, 0.0f);
   EXPECT_LT(o->accel.y, 0.0f);
-  // The finish once past the end point.
-  until([&] { return w->motion == 13; }, 200);
+  // The finish once past the end point, which it reaches in its end time,
+  // by then near the end point's height.
+  const int flight = until([&] { return w->motion == 13; }, 200);
   ASSERT_EQ(w->motion, 13);
+  EXPECT_NEAR(flight, 60, 2);
+  EXPECT_NEAR(o->pos.y, endY, 4.0f);
   EXPECT_GT(o->pos.x, endX);
   EXPECT_EQ(o->speed.x, 0.0f);
   EXPECT_TRUE(t->status & kGmTornadoReqMotionEnd);
