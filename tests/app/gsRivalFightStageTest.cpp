@@ -300,4 +300,20 @@ TEST_F(ChaseRun, ZoneTwoRivalChasedDownByPadIsBeatenAndTheCapsuleClearsTheAct) {
   EXPECT_EQ(milestones(), want) << events() << output;
 }
 
+// Without rings and without a move against it, the lead loses its life to
+// the rival's first attack: the leap, then the spin dash back along the
+// ground through the lead; the act starts again.
+TEST_F(ChaseRun, ZoneTwoRivalLeftAloneSpinDashesThroughTheLeadAndTheActStartsAgain) {
+  bossStageWrite(cwd.path(), 7, chaseMap(false), chaseArchive());
+  gBossPlay = [](BossPad& pad, GM_PLY_WORK*) {
+    if (chaseState() < 8) pad.hold(kPlPadRight);
+  };
+  const std::string again = "scene 6 gmGameStart (from 6, exit code 1)";
+  ASSERT_EQ(run(7, again, 600, 8000), 0) << events() << output;
+  const std::vector<std::string> want = {"scene 1 gsSysInitScene (from 0, exit code 0)",
+                                         "scene 6 gmGameStart (from 1, exit code 5)", "stage 7 start",
+                                         "the lead died, hurt by the rival in state 171", again};
+  EXPECT_EQ(milestones(), want) << events() << output;
+}
+
 }  // namespace
