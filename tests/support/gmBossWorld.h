@@ -214,6 +214,10 @@ class BossWorld : public gmktest::GmkWorld {
     // The lead's flags as its frame publishes them, while its steps are off.
     if (ply[0] && !ply[0]->obj.main) gmLeadPlayerFlags = ply[0]->status;
     step();
+    // A player that died this frame is gone from its slot (and freed): the
+    // world follows the slots, so a fight that kills a player fails its
+    // checks rather than reading freed memory.
+    for (int s = 0; s < 2; ++s) ply[s] = gmPlyOfSlot(s);
     ++frameNo;
     record();
     traceRow();
