@@ -1,10 +1,12 @@
-// Boss3 fought by pad in its own stage (11, the stage whose load list brings
-// in row 2's archive), from the stage's start: the trigger at the start asks
-// for row 2, the bounds close behind the lead as it walks into the arena,
-// the boss waits, turns, flies off along its route of path markers and back
-// into the arena, and the fight's cycles follow. The plans look only at
-// what a player sees: where the players, the boss and the capsule are, and
-// whether the boss flashes from a hit.
+// Boss3 fought by pad in stage 11 (the stage whose load list brings in row
+// 2's archive), from the stage's start: the trigger at the start asks for
+// row 2, the bounds close behind the lead as it walks into the arena, the
+// boss waits, turns, flies off along its route of path markers and back
+// into the arena, and the fight's cycles follow. The crusher arena makes no
+// crushers in this stage's zone: the body's touch is the boss's only
+// attack here. The plans look only at what a player sees: where the
+// players, the boss and the capsule are, and whether the boss flashes from
+// a hit.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -189,14 +191,27 @@ TEST_F(BossStageRun, BossThreeBeatenByPadInItsOwnStageAndTheActClears) {
 }
 
 // The boss wins: the lead, without rings, waits out the entrance as above
-// and then stands on the floor in the boss's way back along its route. The
-// body's touch takes the life: at the moment the lead goes down it overlaps
-// the body's touch box, standing on the arena's floor (no fall, and the
-// clock is far from running out).
+// and then stands on the floor in the boss's way back along its route. At
+// the moment it goes down it stands on the arena's floor (no fall, and the
+// clock is far from running out) inside the body's touch box, which is on.
 void b3Stand(BossPad& pad, GM_PLY_WORK* p) {
   if (gmBbmRow != 2) return;
   const float x = p->obj.pos.x;
   pad.toward(x, b3State() >= 2 ? float(kB3Middle) : kB3WaitX, 4.0f);
+}
+
+// Whether the body's touch box is on and overlaps the lead's body box
+// (within a unit or two of a frame's motion).
+bool b3InBodyTouch(const GM_PLY_WORK* p) {
+  GM_OBJ_WORK* b = b3Body();
+  if (!b) return false;
+  const GM_HIT_BOX& t = gmStageObj(b)->box[1];
+  if (!(t.flags & kGmHitActive) || (t.flags & kGmHitDisabled)) return false;
+  const GM_HIT_BOX& l = p->box[kGmPlyBoxBody];
+  const float tx = b->pos.x + t.offset[0], ty = b->pos.y + t.offset[1];
+  const float lx = p->obj.pos.x, ly = p->obj.pos.y;
+  return tx + float(t.xMax) >= lx + float(l.xMin) - 2.0f && tx + float(t.xMin) <= lx + float(l.xMax) + 2.0f &&
+         ty + float(t.yMax) >= ly + float(l.yMin) - 2.0f && ty + float(t.yMin) <= ly + float(l.yMax) + 2.0f;
 }
 
 void b3WatchDeath() {
@@ -204,12 +219,9 @@ void b3WatchDeath() {
   if (gBossPlayFrames == 1) lastLead = lives = -1;
   const GM_PLY_WORK* p = gmPlyOfSlot(0);
   if (p->state == 23 && lastLead != 23) {
-    GM_OBJ_WORK* b = b3Body();
-    const float dx = b ? std::fabs(p->obj.pos.x - b->pos.x) : 1e9f;
-    const float dy = b ? std::fabs(p->obj.pos.y - b->pos.y) : 1e9f;
     const bool onFloor = std::fabs(p->obj.pos.y - float(kB3FloorY)) < 32.0f;
     gBossEvents.push_back("  lead down: " + b3Trace());
-    bossRecordOnce(dx <= 24.0f && dy <= 40.0f && onFloor ? "the lead died touching the boss" : "the lead died elsewhere");
+    bossRecordOnce(b3InBodyTouch(p) && onFloor ? "the lead died in the body's touch" : "the lead died elsewhere");
   }
   lastLead = p->state;
   if (lives >= 0 && gmMainState.lives < lives) bossRecord("a life lost");
@@ -224,7 +236,7 @@ TEST_F(BossStageRun, BossThreeTakesALifeFromALeadStandingInItsWay) {
   ASSERT_EQ(run(kB3Stage, "a life lost", 300, 6000), 0) << events() << output;
   const std::vector<std::string> want = {"scene 1 gsSysInitScene (from 0, exit code 0)",
                                          "scene 6 gmGameStart (from 1, exit code 5)", "stage 11 start",
-                                         "the lead died touching the boss", "a life lost"};
+                                         "the lead died in the body's touch", "a life lost"};
   EXPECT_EQ(milestones(), want) << events() << output;
 }
 
