@@ -91,6 +91,21 @@ inline void bossStageWrite(const std::string& dir, int stage, const BossStageMap
   stageFixtureWrite(dir, paths, o);
 }
 
+// Writes the files a mid-stage boss row's load reads (the enemy, boss and
+// rival list of the row's stage), with the boss archive in place of the
+// plain one: a stage that asks for the row mid-stage needs them beside its
+// own.
+inline void bossRowFilesWrite(const std::string& dir, int32_t row, const std::vector<uint8_t>& bossArchive) {
+  const GM_LOAD_LIST l = gmStageLists(gmLoadBbStage(row)).models;
+  std::vector<std::string> paths;
+  StageFixtureOptions o;
+  for (int32_t i = 0; i < l.count; ++i) {
+    paths.push_back(l.desc[i].path);
+    if (l.desc[i].onLoaded == gmLoadOnBoss) o.files[l.desc[i].path] = bossArchive;
+  }
+  stageFixtureWrite(dir, paths, o);
+}
+
 // ---- zone 1 (stage 3) ----
 
 inline constexpr int kZ1FloorRow = 14;

@@ -109,6 +109,8 @@ void gmGmkSeesawBuild() {
   std::fill(std::begin(gmGmkSeesawShared.liveCount), std::end(gmGmkSeesawShared.liveCount), uint16_t(0));
 }
 
+void gmGmkSeesawRelease() { gmModelSetReleaseSlot(kGmGmkSeesawModelSlot); }
+
 GM_OBJ_WORK* gmGmkSeesawCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
   const int32_t t = rec ? int32_t(rec->type) - kGmGmkSeesawType : 0;
   if (t < 0 || t > 2) return nullptr;

@@ -44,6 +44,8 @@ extern GM_GMK_SEESAW_SHARED gmGmkSeesawShared;
 // The stage set-up's build: the model set, no seesaw ridden, no live ones
 // (the groups' angles are kept).
 void gmGmkSeesawBuild();
+// The stage set-up's release: the model set goes to the release list.
+void gmGmkSeesawRelease();
 
 GM_OBJ_WORK* gmGmkSeesawCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
 

@@ -55,7 +55,11 @@ int gmGmkZoneSetup(int32_t part, int32_t stage, int32_t n, int32_t release) {
     return 1;
   }
   if (part == 3 && stage >= 31 && stage <= 33) {
-    if (!release) gmGmkSeesawBuild();
+    if (release) {
+      gmGmkSeesawRelease();
+    } else {
+      gmGmkSeesawBuild();
+    }
     return 1;
   }
   if (part == 3 && (stage == 12 || stage == 15)) {

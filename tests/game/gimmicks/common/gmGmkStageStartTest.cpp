@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "game/gimmicks/casino/gmGmkSeesaw.h"
 #include "game/gimmicks/common/gmGmkStageHooks.h"
 #include "game/gimmicks/common/gmGmkZoneLights.h"
 #include "game/gimmicks/scenery/gmGmkSnowfall.h"
@@ -63,6 +64,22 @@ TEST_F(GmkStageStartTest, SnowAndLightRingStagesStartWithTheirSets) {
       EXPECT_GT(count, 0) << "slot " << slot;
     }
     stageAbandon();
+  }
+}
+
+// The seesaws' set, which the set-up rows of stages 31 to 33 build, goes
+// with the stage: its release row queues it like every other set (it was
+// kept, and its models' buffers stayed, after the stage had gone).
+TEST_F(GmkStageStartTest, TheSeesawSetIsReleasedWithItsStage) {
+  for (int32_t stage : {31, 32}) {
+    SCOPED_TRACE("stage " + std::to_string(stage));
+    gmStageNo = stage;
+    writeStage(stage, 0, 1);
+    gmGameStart();
+    ASSERT_TRUE(runUntilStarted());
+    ASSERT_NE(gmModelSetKept(kGmGmkSeesawModelSlot), nullptr);
+    stageAbandon();
+    EXPECT_EQ(gmModelSetKept(kGmGmkSeesawModelSlot), nullptr);
   }
 }
 
