@@ -237,8 +237,8 @@ TEST_F(NetPeer, Run) {
   // The slots' pads as the lobby's start sets them when the host plays the
   // lead (0) or the partner (1): this peer's slot on its pad, the other -1.
   const int hostPlays = peerEnv("KY_NET_PEER_HOST_PLAYS", 0);
-  // The fixed step: one game frame per step of wall-clock time, a stalled
-  // frame the game's period (twoproc::PeerPace).
+  // The fixed step: one game frame per step of wall-clock time, the game's
+  // period once the peer waits on the other (twoproc::PeerPace).
   const auto step = std::chrono::microseconds(peerEnv("KY_NET_PEER_STEP_US", 1000));
   twoproc::PeerPace pace(step);
   // What the HUD's name plates show while the session holds, and once it
@@ -495,9 +495,9 @@ TEST_F(TwoProcess, TheHostGivesUpOnAGuestThatIsGone) {
 }
 
 // A busy machine holds the guest off its cores for a second and a half in
-// play: the host waits for its inputs (a stalled frame is a frame of the
-// game's period, and the game waits five seconds of them) and both play on
-// to the end together.
+// play: the host waits for its inputs (once it has stalled for a while its
+// frames take the game's period, and the game waits 300 stalled frames) and
+// both play on to the end together.
 TEST_F(TwoProcess, AGuestHeldOffItsCoresForASecondIsWaitedFor) {
   r.frames = 600;
   r.holdGuestAt = 200;

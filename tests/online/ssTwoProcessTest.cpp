@@ -90,8 +90,8 @@ TEST_F(SsPeer, Run) {
   ssHooksSet(h);
   writeKit(5);
 
-  // The fixed step: one frame per step of wall-clock time, a stalled frame
-  // the game's period.
+  // The fixed step: one frame per step of wall-clock time, the game's period
+  // once the peer waits on the other (twoproc::PeerPace).
   twoproc::PeerPace pace(std::chrono::microseconds(twoproc::peerEnv("KY_NET_PEER_STEP_US", 2000)));
   const sstest::RunSeen r = runOnce(
       kSsCoopOnline, [&] { pace.wait(); }, [&] { return choiceFrame(host); });

@@ -80,22 +80,29 @@ bool pumpUntil(PeerClock::time_point deadline, F done, useconds_t stepUs = 1000)
 }
 
 // The pace of a peer's frames. The peers play on a short fixed step, so that
-// a run takes seconds; but the lockstep's limits count frames. So a frame on
-// which the peer's inputs stalled (it waited for the other's) takes the
-// game's own period: the stall limit's 300 frames are five seconds of wall
-// time, as in the game, not 0.6 s, and a partner that a busy machine holds
-// off its cores for a second is waited for, as the game waits for it. A late
-// step is not made up by a burst of frames.
+// a run takes seconds; but the lockstep's limits count frames (300 stalled
+// frames, 240 or 600 frames without hearing the peer), which at such a step
+// are well under a second: a partner that a busy machine holds off its cores
+// for that long would be given up on, where the game waits five seconds and
+// more for it. So once the peer has waited on the other for more than
+// kPeerWaitFramesAtStep frames in a row (its inputs stalled, or nothing
+// heard from the other; more than the longest gap between a live peer's
+// payloads), each further frame takes the game's own period, and the limits
+// mean nearly the wall time they mean in the game. A late step is not made
+// up by a burst of frames.
 inline constexpr std::chrono::microseconds kGameFramePeriod{16667};
+inline constexpr int kPeerWaitFramesAtStep = 30;
 class PeerPace {
  public:
   explicit PeerPace(std::chrono::microseconds step) : step_(step), next_(PeerClock::now()) {}
   // Sleeps until the next frame is due.
   void wait() {
     const int32_t stalled = aoSyncStalledFrames();
-    const auto step = stalled != stalled_ ? kGameFramePeriod : step_;
+    stalledRun_ = stalled != stalled_ ? stalledRun_ + 1 : 0;
     stalled_ = stalled;
-    next_ = std::max(next_ + step, PeerClock::now());
+    const bool waiting = stalledRun_ > kPeerWaitFramesAtStep ||
+                         (aoSyncGet() && aoSyncFramesSinceHeard() > uint32_t(kPeerWaitFramesAtStep));
+    next_ = std::max(next_ + (waiting ? kGameFramePeriod : step_), PeerClock::now());
     std::this_thread::sleep_until(next_);
   }
 
@@ -103,6 +110,7 @@ class PeerPace {
   std::chrono::microseconds step_;
   PeerClock::time_point next_;
   int32_t stalled_ = aoSyncStalledFrames();
+  int stalledRun_ = 0;  // frames in a row whose inputs stalled
 };
 
 // The meeting without the lobby screen: the host's lobby, the guest's
