@@ -81,12 +81,13 @@ bool pumpUntil(PeerClock::time_point deadline, F done, useconds_t stepUs = 1000)
 
 // The pace of a peer's frames. The peers play on a short fixed step, so that
 // a run takes seconds; but the lockstep's limits count frames (300 stalled
-// frames, 240 or 600 frames without hearing the peer), which at such a step
-// are well under a second: a partner that a busy machine holds off its cores
-// for that long would be given up on, where the game waits five seconds and
-// more for it. So once the peer has waited on the other for more than
-// kPeerWaitFramesAtStep frames in a row (its inputs stalled, or nothing
-// heard from the other; more than the longest gap between a live peer's
+// frames, 240 or 600 frames without hearing the peer, 600 frames for the
+// other to reach a phase's step), which at such a step are a second or two:
+// a partner that a busy machine holds off its cores for that long would be
+// given up on, where the game waits five seconds and more for it. So once
+// the peer has waited on the other for more than kPeerWaitFramesAtStep
+// frames in a row (its inputs stalled, the other not at the step, or
+// nothing heard from it; more than the longest gap between a live peer's
 // payloads), each further frame takes the game's own period, and the limits
 // mean nearly the wall time they mean in the game. A late step is not made
 // up by a burst of frames.
@@ -98,9 +99,10 @@ class PeerPace {
   // Sleeps until the next frame is due.
   void wait() {
     const int32_t stalled = aoSyncStalledFrames();
-    stalledRun_ = stalled != stalled_ ? stalledRun_ + 1 : 0;
+    const bool behind = stalled != stalled_ || (aoSyncGet() && !aoSyncPeersAtStep());
     stalled_ = stalled;
-    const bool waiting = stalledRun_ > kPeerWaitFramesAtStep ||
+    waitRun_ = behind ? waitRun_ + 1 : 0;
+    const bool waiting = waitRun_ > kPeerWaitFramesAtStep ||
                          (aoSyncGet() && aoSyncFramesSinceHeard() > uint32_t(kPeerWaitFramesAtStep));
     next_ = std::max(next_ + (waiting ? kGameFramePeriod : step_), PeerClock::now());
     std::this_thread::sleep_until(next_);
@@ -110,7 +112,7 @@ class PeerPace {
   std::chrono::microseconds step_;
   PeerClock::time_point next_;
   int32_t stalled_ = aoSyncStalledFrames();
-  int stalledRun_ = 0;  // frames in a row whose inputs stalled
+  int waitRun_ = 0;  // frames in a row whose inputs stalled or whose step the other had not reached
 };
 
 // The meeting without the lobby screen: the host's lobby, the guest's
