@@ -1,5 +1,6 @@
 #include "online/aoLockstepSteps.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "online/net/aoContext.h"
@@ -118,11 +119,8 @@ bool aoLockstepValueSteps(aoNetLockstep& lockstep, const uint8_t* message, int32
   }
 }
 
-bool aoLockstepValueTimeOut(AO_LOCKSTEP_HEARD* heard, int32_t peer, uint32_t frame, uint32_t quiet, uint32_t cap) {
-  const aoNetSync* sync = aoSyncGet();
-  const uint32_t counter = sync && peer >= 0 && peer < 2 ? sync->peers[peer].counter : 0;
-  if (frame == 0 || counter != heard->counter) *heard = AO_LOCKSTEP_HEARD{counter, frame};
-  return frame >= cap || frame - heard->frame >= quiet;
+bool aoLockstepValueTimeOut(uint32_t frame, uint32_t quiet, uint32_t cap) {
+  return frame >= cap || std::min(frame, aoSyncFramesSinceHeard()) >= quiet;
 }
 
 void aoLockstepAskEnd(uint8_t phase) {

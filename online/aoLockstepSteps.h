@@ -91,16 +91,10 @@ bool aoLockstepValueSteps(aoNetLockstep& lockstep, const uint8_t* message, int32
 // The result values' time-out. The values cross as a reliable side message,
 // which a lossy link can hold back for seconds while the peer's payloads
 // keep coming; a peer that is gone sends nothing at all. So the exchange
-// gives up once the peer has not been heard from for `quiet` frames, and in
-// any case after `cap` frames. Heard means a payload of the peer with a
-// newer header counter arrived (of any phase and channel).
-struct AO_LOCKSTEP_HEARD {
-  uint32_t counter = 0;  // the peer's header counter when last heard
-  uint32_t frame = 0;    // the phase frame it was last heard on
-};
-// Called on every frame of the exchange (frame 0 resets `heard`); true once
-// the exchange runs out.
-bool aoLockstepValueTimeOut(AO_LOCKSTEP_HEARD* heard, int32_t peer, uint32_t frame, uint32_t quiet, uint32_t cap);
+// gives up once the peer has not been heard from (aoSyncFramesSinceHeard)
+// for `quiet` of its frames, and in any case after `cap` frames. `frame` is
+// the exchange's own frame count.
+bool aoLockstepValueTimeOut(uint32_t frame, uint32_t quiet, uint32_t cap);
 
 // The element of a result record: {1 as 32 bits, the record's 8 bytes}.
 void aoLockstepRecordWrite(const uint8_t record[kAoLockstepRecordBytes], uint8_t out[kAoLockstepRecordElement]);

@@ -343,7 +343,7 @@ void gmNetLockstep::PhaseEnd() {
 
 void gmNetLockstep::PhaseValue() {
   const uint32_t frame = Frames();
-  if (aoLockstepValueTimeOut(&valueHeard_, peer, frame, kGmNetValueFrames, kGmNetPhaseFrames)) {
+  if (aoLockstepValueTimeOut(frame, kGmNetValueFrames, kGmNetPhaseFrames)) {
     lost = 1;
     return EndState();
   }

@@ -123,7 +123,6 @@ class gmNetLockstep final : public aoNetLockstep, public gs::CNetQuery {
 
   AO_CONTEXT* ctx_;
   int32_t ownStartWritten_ = 0;
-  AO_LOCKSTEP_HEARD valueHeard_;
 };
 
 // The current context's lockstep, null when none.

@@ -259,7 +259,7 @@ void ssNetLockstep::PhaseValueSync() {
     valuesAgreed = 0;
     SetSubState(0);
   }
-  if (aoLockstepValueTimeOut(&valueHeard_, peer, frame, kSsNetValueFrames, kSsNetPhaseFrames)) {
+  if (aoLockstepValueTimeOut(frame, kSsNetValueFrames, kSsNetPhaseFrames)) {
     lost = 1;
     return EndState();
   }

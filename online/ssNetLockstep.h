@@ -80,7 +80,6 @@ class ssNetLockstep final : public ss::CNetLockstep {
   void TakePeerChoice(SS_NET_CHOICE* other);
 
   AO_CONTEXT* ctx_;
-  AO_LOCKSTEP_HEARD valueHeard_;
 };
 
 // Fills SS_HOOKS::netLockstepCreate.

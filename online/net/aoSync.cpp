@@ -191,6 +191,27 @@ void aoSyncSendStep() {
 void aoSyncReceive() {
   if (!syncOrFail()) return;
   if (aoSyncChannel* channel = aoCtx().channel) channel->Receive();
+  // The channel's receive may have ended the session and the manager with it.
+  if (aoNetSync* sync = aoCtx().sync) aoSyncListen(sync, aoSyncMembers());
+}
+
+void aoSyncListen(aoNetSync* sync, const AO_SYNC_MEMBERS& members) {
+  bool moved = false;
+  for (int32_t i = 0; i < members.count && i < 2; ++i) {
+    if (i == members.own || !members.active[i] || sync->peers[i].counter == sync->heardCounter[i]) continue;
+    sync->heardCounter[i] = sync->peers[i].counter;
+    moved = true;
+  }
+  if (moved) {
+    sync->sinceHeard = 0;
+  } else if (sync->sinceHeard < UINT32_MAX) {
+    ++sync->sinceHeard;
+  }
+}
+
+uint32_t aoSyncFramesSinceHeard() {
+  const aoNetSync* sync = aoCtx().sync;
+  return sync ? sync->sinceHeard : UINT32_MAX;
 }
 
 void aoSyncSetPhase(uint8_t phase) {

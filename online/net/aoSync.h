@@ -49,6 +49,10 @@ class aoNetSync {
   AO_SYNC_HEADER peers[2];  // the latest header accepted from each member
   uint32_t endWait = 0;     // 0 until the own end is requested, then counted up per frame
   int32_t dirty = 0;        // the step tag or the end flag changed: the next send is forced
+  // Frames since another active member was last heard from, counted at each
+  // receive (aoSyncListen), and each member's header counter as last heard.
+  uint32_t sinceHeard = 0;
+  uint32_t heardCounter[2] = {};
 };
 
 class aoSyncChannel {
@@ -78,8 +82,16 @@ aoNetSync* aoSyncGet();
 // 59 frames passed since the last send; counts the end wait. Without a
 // channel nothing is sent.
 void aoSyncSendStep();
-// Receive of the current channel (nothing without one).
+// Receive of the current channel (nothing without one), then aoSyncListen.
 void aoSyncReceive();
+// Heard means a payload of another active member with a newer header counter
+// arrived, of any phase and channel: a peer that is gone sends nothing at
+// all, while one whose replies a lossy link holds back keeps sending. Once a
+// frame: sinceHeard goes back to 0 when such a member's counter moved, else
+// it counts up.
+void aoSyncListen(aoNetSync* sync, const AO_SYNC_MEMBERS& members);
+// The manager's sinceHeard; without a manager nothing is heard (UINT32_MAX).
+uint32_t aoSyncFramesSinceHeard();
 // The manager's phase id; packets of another phase are ignored.
 void aoSyncSetPhase(uint8_t phase);
 void aoSyncOpenState(uint8_t size, uint16_t interval);

@@ -29,13 +29,12 @@ bool aoSyncStateSeqCheck(const aoSyncStateChannel& channel, const AO_SYNC_MEMBER
 int32_t aoSyncStateChannel::Send(int32_t force) {
   if (aoSyncOffline()) return force;
   aoNetSync* sync = aoCtx().sync;
-  Listen(*sync, aoSyncMembers());
   if (!pending && aoSyncStateSeqCheck(*this, aoSyncMembers()) && ++turnFrames >= kAoSyncPassFrames) {
     pass = 1;  // an empty turn goes out so that the peer is not held
     pending = 1;
   }
   if (++sinceReliable < interval) return force;
-  const bool quiet = sinceReliable >= kAoSyncGiveUpFrames && sinceHeard >= kAoSyncGiveUpFrames;
+  const bool quiet = sinceReliable >= kAoSyncGiveUpFrames && sync->sinceHeard >= kAoSyncGiveUpFrames;
   if (quiet || sinceReliable >= kAoSyncGiveUpCapFrames) {
     if (sync->endWait) sync->endWait = kAoSyncEndWaitDone;
     aoSyncGiveUp();
@@ -55,20 +54,6 @@ int32_t aoSyncStateChannel::Send(int32_t force) {
   pending = 0;
   sinceReliable = 0;
   return 1;
-}
-
-void aoSyncStateChannel::Listen(const aoNetSync& sync, const AO_SYNC_MEMBERS& members) {
-  bool moved = false;
-  for (int32_t i = 0; i < members.count; ++i) {
-    if (i == members.own || !members.active[i] || sync.peers[i].counter == heard[i]) continue;
-    heard[i] = sync.peers[i].counter;
-    moved = true;
-  }
-  if (moved) {
-    sinceHeard = 0;
-  } else if (sinceHeard < kAoSyncGiveUpCapFrames) {
-    ++sinceHeard;
-  }
 }
 
 bool aoSyncStateChannel::Read(const AO_SYNC_MEMBERS& members, int32_t member, const uint8_t* bytes, int32_t length) {

@@ -9,9 +9,10 @@
 inline constexpr int32_t kAoSyncSlotHead = kAoSyncHeaderSize + 4;  // header and turn sequence
 inline constexpr uint16_t kAoSyncPassFrames = 8;     // a turn held this long without a write passes
 // A stalled turn: the channel gives up once it has made no reliable send for
-// kAoSyncGiveUpFrames and has not heard from any member for as long (a peer
-// whose replies a lossy link holds back keeps sending its repeats), and after
-// kAoSyncGiveUpCapFrames without a reliable send in any case.
+// kAoSyncGiveUpFrames and has not heard from any member for as long (the
+// manager's sinceHeard: a peer whose replies a lossy link holds back keeps
+// sending its repeats), and after kAoSyncGiveUpCapFrames without a reliable
+// send in any case.
 inline constexpr uint16_t kAoSyncGiveUpFrames = 600;
 inline constexpr uint16_t kAoSyncGiveUpCapFrames = 3600;
 inline constexpr uint32_t kAoSyncEndWaitDone = 300;   // a running end wait set here ends at the next count
@@ -23,8 +24,6 @@ class aoSyncStateChannel final : public aoSyncChannel {
   int32_t Send(int32_t force) override;
   void Receive() override;
 
-  // Counts the frames since another active member's header counter moved.
-  void Listen(const aoNetSync& sync, const AO_SYNC_MEMBERS& members);
   // One payload of member i (queue 0 unreliable, 1 reliable); false after a
   // protocol error.
   bool Read(const AO_SYNC_MEMBERS& members, int32_t member, const uint8_t* bytes, int32_t length);
@@ -36,9 +35,6 @@ class aoSyncStateChannel final : public aoSyncChannel {
   uint8_t size;
   uint16_t interval;
   uint16_t sinceReliable = 0;
-  // Frames since a member's header counter last moved, and those counters.
-  uint16_t sinceHeard = 0;
-  uint32_t heard[2] = {};
   uint16_t turnFrames = 0;
   int32_t pass = 0;
   int32_t pending = 0;

@@ -84,6 +84,35 @@ TEST(SyncWire, StepTagsCountAWrappedPeerAsAhead) {
   }
 }
 
+// Frames since the peer was heard: counted once a frame, back to 0 when
+// another active member's header counter moved; the own member's and an
+// inactive member's counters are not listened to.
+TEST(SyncWire, FramesSinceHeardRestartWhenAnotherActiveMembersCounterMoves) {
+  aoNetSync sync;
+  AO_SYNC_MEMBERS members;
+  members.own = 0;
+  members.count = 2;
+  members.active[0] = members.active[1] = 1;
+  const struct {
+    uint32_t ownCounter, peerCounter;
+    bool peerActive;
+    uint32_t since;
+  } frames[] = {
+      {0, 0, true, 1}, {0, 0, true, 2}, {0, 5, true, 0},  // the peer heard
+      {9, 5, true, 1},                                    // only the own counter moved
+      {9, 6, false, 2},                                   // the peer inactive
+      {9, 6, true, 0},                                    // active again: its move counts
+      {9, 6, true, 1},
+  };
+  for (const auto& f : frames) {
+    sync.peers[0].counter = f.ownCounter;
+    sync.peers[1].counter = f.peerCounter;
+    members.active[1] = f.peerActive;
+    aoSyncListen(&sync, members);
+    EXPECT_EQ(sync.sinceHeard, f.since) << f.ownCounter << " " << f.peerCounter << " " << f.peerActive;
+  }
+}
+
 TEST_F(SyncPeers, NextStepForcesTheNextSendAndThePeerSeesTheStep) {
   both([] {
     aoSyncSetPhase(13);

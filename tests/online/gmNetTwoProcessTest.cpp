@@ -237,17 +237,15 @@ TEST_F(NetPeer, Run) {
   // The slots' pads as the lobby's start sets them when the host plays the
   // lead (0) or the partner (1): this peer's slot on its pad, the other -1.
   const int hostPlays = peerEnv("KY_NET_PEER_HOST_PLAYS", 0);
-  // The fixed step: one game frame per step of wall-clock time.
+  // The fixed step: one game frame per step of wall-clock time, the game's
+  // period once the peer waits on the other (twoproc::PeerPace).
   const auto step = std::chrono::microseconds(peerEnv("KY_NET_PEER_STEP_US", 1000));
-  auto nextFrame = PeerClock::now();
+  twoproc::PeerPace pace(step);
   // What the HUD's name plates show while the session holds, and once it
   // is lost.
   std::string platesLive, platesLost;
   const auto paced = [&] {
-    // A step that came late (a meeting, files written between frames) is
-    // not made up by a burst of frames: the lockstep counts frames.
-    nextFrame = std::max(nextFrame + step, PeerClock::now());
-    std::this_thread::sleep_until(nextFrame);
+    pace.wait();
     flowFrame();
     if (platesLost.empty() && gmNetGet() && gmNetGet()->IsLost() && !hudPlate(0).empty())
       platesLost = hudPlate(0) + " " + hudPlate(1);
@@ -494,6 +492,23 @@ TEST_F(TwoProcess, TheHostGivesUpOnAGuestThatIsGone) {
   EXPECT_EQ(r.line(0, "scene16"), "scene16 notice 4 exit 0 next 4 mode 3");
   // Until the stage ends the HUD's name plates say the players are gone.
   EXPECT_EQ(r.line(0, "plates after"), "plates after the loss: ERROR ERROR");
+}
+
+// A busy machine holds the guest off its cores for a second and a half in
+// play: the host waits for its inputs (once it has stalled for a while its
+// frames take the game's period, and the game waits 300 stalled frames) and
+// both play on to the end together.
+TEST_F(TwoProcess, AGuestHeldOffItsCoresForASecondIsWaitedFor) {
+  r.frames = 600;
+  r.holdGuestAt = 200;
+  r.holdGuestMs = 1500;
+  r.run();
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(r.peers[i].status, 0) << i;
+    EXPECT_EQ(r.peers[i].frames.size(), 600u) << i;
+    EXPECT_EQ(r.line(i, "exit"), "exit 0 mode 3") << i;
+  }
+  EXPECT_EQ(r.peers[0].frames, r.peers[1].frames);
 }
 
 TEST_F(TwoProcess, ALostServiceSignsBothOut) {

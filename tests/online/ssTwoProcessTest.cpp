@@ -90,17 +90,11 @@ TEST_F(SsPeer, Run) {
   ssHooksSet(h);
   writeKit(5);
 
-  // The fixed step: one frame per step of wall-clock time.
-  const auto step = std::chrono::microseconds(twoproc::peerEnv("KY_NET_PEER_STEP_US", 2000));
-  auto next = PeerClock::now();
+  // The fixed step: one frame per step of wall-clock time, the game's period
+  // once the peer waits on the other (twoproc::PeerPace).
+  twoproc::PeerPace pace(std::chrono::microseconds(twoproc::peerEnv("KY_NET_PEER_STEP_US", 2000)));
   const sstest::RunSeen r = runOnce(
-      kSsCoopOnline,
-      [&] {
-        // Late steps are not made up: the lockstep counts frames.
-        next = std::max(next + step, PeerClock::now());
-        std::this_thread::sleep_until(next);
-      },
-      [&] { return choiceFrame(host); });
+      kSsCoopOnline, [&] { pace.wait(); }, [&] { return choiceFrame(host); });
   std::fprintf(log, "run play %d clear %d result %d\n", r.play ? 1 : 0, r.emeraldClear ? 1 : 0, r.resultClear ? 1 : 0);
   std::fprintf(log, "recorded %d cleared %d rings %d time %d ended %d\n", ssResult.recorded, ssResult.cleared,
                ssResult.rings[0] + ssResult.rings[1], ssResult.time, ssResult.sessionEnded);

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "online/net/aoContext.h"
@@ -76,6 +78,42 @@ bool pumpUntil(PeerClock::time_point deadline, F done, useconds_t stepUs = 1000)
   }
   return false;
 }
+
+// The pace of a peer's frames. The peers play on a short fixed step, so that
+// a run takes seconds; but the lockstep's limits count frames (300 stalled
+// frames, 240 or 600 frames without hearing the peer, 600 frames for the
+// other to reach a phase's step), which at such a step are a second or two:
+// a partner that a busy machine holds off its cores for that long would be
+// given up on, where the game waits five seconds and more for it. So once
+// the peer has waited on the other for more than kPeerWaitFramesAtStep
+// frames in a row (its inputs stalled, the other not at the step, or
+// nothing heard from it; more than the longest gap between a live peer's
+// payloads), each further frame takes the game's own period, and the limits
+// mean nearly the wall time they mean in the game. A late step is not made
+// up by a burst of frames.
+inline constexpr std::chrono::microseconds kGameFramePeriod{16667};
+inline constexpr int kPeerWaitFramesAtStep = 30;
+class PeerPace {
+ public:
+  explicit PeerPace(std::chrono::microseconds step) : step_(step), next_(PeerClock::now()) {}
+  // Sleeps until the next frame is due.
+  void wait() {
+    const int32_t stalled = aoSyncStalledFrames();
+    const bool behind = stalled != stalled_ || (aoSyncGet() && !aoSyncPeersAtStep());
+    stalled_ = stalled;
+    waitRun_ = behind ? waitRun_ + 1 : 0;
+    const bool waiting = waitRun_ > kPeerWaitFramesAtStep ||
+                         (aoSyncGet() && aoSyncFramesSinceHeard() > uint32_t(kPeerWaitFramesAtStep));
+    next_ = std::max(next_ + (waiting ? kGameFramePeriod : step_), PeerClock::now());
+    std::this_thread::sleep_until(next_);
+  }
+
+ private:
+  std::chrono::microseconds step_;
+  PeerClock::time_point next_;
+  int32_t stalled_ = aoSyncStalledFrames();
+  int waitRun_ = 0;  // frames in a row whose inputs stalled or whose step the other had not reached
+};
 
 // The meeting without the lobby screen: the host's lobby, the guest's
 // search and join; both start the game, as the lobby does for a game it
@@ -212,6 +250,12 @@ inline bool hasFrameLine(const std::string& path) {
   return false;
 }
 
+inline size_t frameLineCount(const std::string& path) {
+  size_t n = 0;
+  for (const std::string& l : readLines(path)) n += !l.empty() && l[0] >= '0' && l[0] <= '9';
+  return n;
+}
+
 inline bool hasLine(const std::string& path, const char* start) {
   for (const std::string& l : readLines(path))
     if (l.rfind(start, 0) == 0) return true;
@@ -224,6 +268,11 @@ struct TwoProcessRun {
   std::vector<std::string> serviceOptions;
   int guestExitAt = 0;
   int killServiceAt = 0;  // the service is killed once both peers played this many frames
+  // Set: once the guest logged this many frames it is stopped for
+  // holdGuestMs of wall time, as a busy machine holds a process off its
+  // cores, then goes on.
+  int holdGuestAt = 0;
+  int holdGuestMs = 0;
   // Set: every datagram between a peer and the service, either way and of
   // either kind, crosses a lossy proxy of this link; its loss begins once
   // both peers play the stage (the meeting and the progress exchange
@@ -289,6 +338,12 @@ struct TwoProcessRun {
       if (proxy && !lossBegun && begun(logs[0]) && begun(logs[1])) {
         proxy->setLossPercent(lossy->lossPercent);
         lossBegun = true;
+      }
+      if (holdGuestAt && !done[1] && frameLineCount(logs[1]) >= size_t(holdGuestAt)) {
+        kill(pids[1], SIGSTOP);
+        std::this_thread::sleep_for(std::chrono::milliseconds(holdGuestMs));
+        kill(pids[1], SIGCONT);
+        holdGuestAt = 0;
       }
       if (killServiceAt && service.pid > 0 && readLines(logs[0]).size() > size_t(killServiceAt) &&
           readLines(logs[1]).size() > size_t(killServiceAt))

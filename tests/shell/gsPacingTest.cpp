@@ -24,15 +24,22 @@ namespace {
 
 void pacedStillScene(void*) {}
 
-// The time this process's threads have spent ready to run but waiting for a
-// core, in nanoseconds (the kernel's per-thread scheduler statistics).
-int64_t processRunDelayNs() {
-  int64_t total = 0;
+// The kernel's scheduler statistics of this process's threads together
+// (/proc/self/task/*/schedstat), in nanoseconds: the time they ran, and the
+// time they were ready to run but waited for a core.
+struct SchedTimes {
+  int64_t ran = 0, waited = 0;
+};
+SchedTimes processSchedTimes() {
+  SchedTimes total;
   std::error_code ec;
   for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
     std::ifstream in(task.path() / "schedstat");
-    int64_t onCpu = 0, waited = 0;
-    if (in >> onCpu >> waited) total += waited;
+    int64_t ran = 0, waited = 0;
+    if (in >> ran >> waited) {
+      total.ran += ran;
+      total.waited += waited;
+    }
   }
   return total;
 }
@@ -76,37 +83,53 @@ TEST_P(Pacing, TwoSecondsOfWallTimePlayTheFrameRate) {
   ASSERT_EQ(gsAppInit(args.data(), static_cast<int>(args.size()), nullptr), 0);
   // Past the first frames, while the render thread's presents are measured.
   for (int i = 0; i < 15; ++i) kyFrameStep();
-  // A window in which this thread was held off its core for more than one
-  // and a half frame periods, or in which the program's threads together
-  // waited for a core for more than two (a busy test machine), says nothing
-  // of the pacing: such a window is tried again. A pacer that runs too fast
-  // or too slow misses in every window that was not held off; when every
-  // window was, the machine was too busy to tell.
+  // Two seconds of wall time are counted in frames. A busy machine can only
+  // take frames away (a frame held off its core misses its tick, which is not
+  // made up), never add them: more frames than the rate is a pacer running
+  // fast, whatever the load. Fewer frames count against the pacer unless the
+  // machine took them: a window in which a frame came late (more than one
+  // and a half periods after the one before) while the program's threads
+  // waited for a core (a quarter period or more, by the kernel's count) is
+  // tried again. A pacer that runs slow or skips ticks misses with frames
+  // that came late on their own; when every window was held off, the machine
+  // was too busy to tell.
+  const int want = GetParam().frames;
   const int64_t period = plClockFrequency() / (GetParam().fiftyFps ? 50 : 60);
   const int64_t periodNs = 1'000'000'000 / (GetParam().fiftyFps ? 50 : 60);
   int frames = 0;
-  int heldFrames = -1;  // frames of the last window not held off
-  for (int attempt = 0; attempt < 10; ++attempt) {
-    const int64_t delayBefore = processRunDelayNs();
+  bool counted = false;
+  SchedTimes heldTimes;  // of the last window held off
+  for (int attempt = 0; attempt < 10 && !counted; ++attempt) {
+    const SchedTimes before = processSchedTimes();
     const int64_t start = plClockCounter();
     const int64_t end = start + 2 * plClockFrequency();
-    int64_t last = start, longest = 0;
+    int64_t last = start;
+    int64_t waitedBefore = before.waited;
+    bool heldOff = false;
     frames = 0;
     for (;;) {
       kyFrameStep();
       const int64_t now = plClockCounter();
-      longest = std::max(longest, now - last);
+      const int64_t waited = processSchedTimes().waited;
+      if ((now - last) * 2 > period * 3 && (waited - waitedBefore) * 4 >= periodNs) heldOff = true;
       last = now;
+      waitedBefore = waited;
       if (now >= end) break;
       ++frames;
     }
-    const bool heldOff = longest * 2 > period * 3 || processRunDelayNs() - delayBefore > 2 * periodNs;
-    if (heldOff) continue;
-    heldFrames = frames;
-    if (std::abs(frames - GetParam().frames) <= 3) break;
+    EXPECT_LE(frames, want + 3) << "more frames than the rate in two seconds (attempt " << attempt << ")";
+    counted = frames >= want - 3 || !heldOff;
+    if (!counted) {
+      const SchedTimes after = processSchedTimes();
+      heldTimes = {after.ran - before.ran, after.waited - before.waited};
+    }
   }
-  if (heldFrames < 0) GTEST_SKIP() << "every window of two seconds was held off the cores; the pacing cannot be told";
-  EXPECT_NEAR(heldFrames, GetParam().frames, 3);
+  if (!counted) {
+    const int64_t ready = heldTimes.ran + heldTimes.waited;
+    GTEST_SKIP() << "the machine gave this process " << (ready > 0 ? 100 * heldTimes.ran / ready : 0)
+                 << "% of the time its threads were ready to run; the frame rate cannot be checked";
+  }
+  EXPECT_NEAR(frames, want, 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Displays, Pacing,

@@ -113,10 +113,12 @@ class SsRunThroughFrame : public SsFrame {
     kit.netFlagBoth = [](int) { return 1; };
     dmKitSetHooks(kit);
     kit.ssReadyStart(0, 1, coopMode);
-    EXPECT_TRUE(frameUntilThread([&] {
-      if (perFrame) perFrame();
-      return ssReadyIsReady() != 0;
-    }));
+    EXPECT_TRUE(frameUntilThread(
+        [&] {
+          if (perFrame) perFrame();
+          return ssReadyIsReady() != 0;
+        },
+        testwait::kRunLimit));
     EXPECT_NE(ssGfxPass(kSsGfxPostEffect), nullptr);
     plAudioRecordBegin();
     ssEvMainCreate(nullptr);

@@ -198,13 +198,19 @@ class SsFrame : public uitest::KitFrame {
 
   // Frames until `done`, when what it waits for runs on another thread: on a
   // busy machine that thread may not run for a while, so the wait is bounded
-  // by time and each frame gives it a chance to run.
+  // by time and each frame gives it a chance to run. The whole build of a
+  // stage (its files read, the course made on the worker, every pass's
+  // targets, each frame under the sanitizers) is given the bound of a whole
+  // run.
   template <class F>
-  bool frameUntilThread(F done) {
-    return testwait::stepUntil(done, [this] {
-      frame();
-      std::this_thread::yield();
-    });
+  bool frameUntilThread(F done, std::chrono::steady_clock::duration limit = testwait::kAsyncLimit) {
+    return testwait::stepUntil(
+        done,
+        [this] {
+          frame();
+          std::this_thread::yield();
+        },
+        limit);
   }
 
   // Runs the build list to its end (the fixed loading screen's start). The
@@ -217,7 +223,7 @@ class SsFrame : public uitest::KitFrame {
     ssPlayModeFlag = playModeFlag;
     ssCoopMode = coopMode;
     ssReadyStart();
-    return frameUntilThread([] { return ssReadyIsReady() != 0; });
+    return frameUntilThread([] { return ssReadyIsReady() != 0; }, testwait::kRunLimit);
   }
 };
 

@@ -179,8 +179,7 @@ TEST_F(FlowTest, AStageEndWithTheTaskPoolFullStillUnloadsAndSwitchesTheScene) {
     uitest::TaskPoolFill full;
     ASSERT_GT(full.taken(), 0u);
     plDebugCaptureBegin();
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!gsSeqState.armed && std::chrono::steady_clock::now() < until) flowFrame();
+    testwait::stepUntil([] { return gsSeqState.armed != 0; }, flowFrame);
     const std::string out = plDebugCaptureEnd();
     ASSERT_TRUE(gsSeqState.armed) << out;
     EXPECT_EQ(gsSeqState.lastExit, e.exitCode);

@@ -14,6 +14,7 @@
 #include "platform/online/plOnlineMemHub.h"
 #include "platform/online/plOnlineSignIn.h"
 #include "platform/plClock.h"
+#include "tests/support/wallWait.h"
 
 // Keeps a copy of every record it receives.
 class OnlineRecorder final : public PlOnlineHandler {
@@ -127,15 +128,16 @@ class OnlineWorld {
 // Signs a raw link in as the account, as a client would: the Hello, then the
 // reply to the challenge (a claim when the account has no key yet). The
 // challenge's message lands in *challenge when asked. False when none came
-// within ten seconds of wall time (the link then holds what came instead).
+// within the wall-time bound of asynchronous work (the link then holds what
+// came instead).
 inline bool onlineRawSignIn(PlOnlineLink& link, uint32_t account, const std::string& name,
                             const PL_ONLINE_SECRET& secret = {}, std::vector<uint8_t>* challenge = nullptr) {
   link.send(kPlWireControl, plWireHello(account, name));
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const testwait::Deadline deadline;
   int channel = 0;
   std::vector<uint8_t> bytes;
   while (!link.poll(&channel, &bytes)) {
-    if (std::chrono::steady_clock::now() > until || !link.up()) return false;
+    if (deadline.passed() || !link.up()) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   if (bytes.empty() || bytes[0] != kPlMsgChallenge) return false;
