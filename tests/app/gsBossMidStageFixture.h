@@ -29,7 +29,10 @@ struct BossMidStage {
   uint16_t stageType = 0;    // the boss's stage object
   int32_t bossX = 0, bossY = 0;
   int floorRow = 4;          // the floor's top, in blocks
+  // The closing bounds: edges, and the parameter bytes (left and top from
+  // the object, 2 x -80 and 0, then the width and height, 2 x 240 and 0).
   uint16_t closeEdges = kGmGmkEdgeLatentLeft | kGmGmkEdgeRight;
+  std::vector<uint8_t> closeParam{uint8_t(-80), 0, 240, 0};
   bool rings = true;         // a row of rings between the start and the arena
 };
 
@@ -41,14 +44,11 @@ inline BossStageMap bossMidMap(const BossMidStage& s) {
   m.h = 16;
   const int32_t floorY = bossMidFloorY(s);
   m.solids.push_back({0, s.floorRow, m.w - 1, m.h - 1});
-  // The closing bounds: left and right from the arena's left, 2 x -80, and
-  // its width, 2 x 240.
   m.objects = {
       {.type = kGmGmkPlayerStartType, .x = kMidStartX, .y = floorY, .flags = 0x8000},
       {.type = kMidRowAreaType, .x = kMidStartX, .y = floorY, .flags = uint16_t(s.row),
        .param = {uint8_t(-64), uint8_t(-96), 128, 128}},
-      {.type = kGmGmkCloseWaitType2, .x = kMidCloseX, .y = floorY, .flags = s.closeEdges,
-       .param = {uint8_t(-80), 0, 240, 0}},
+      {.type = kGmGmkCloseWaitType2, .x = kMidCloseX, .y = floorY, .flags = s.closeEdges, .param = s.closeParam},
       {.type = s.stageType, .x = s.bossX, .y = s.bossY},
       {.type = kGmGmkCapsuleType, .x = kMidCapsuleX, .y = floorY},
   };
