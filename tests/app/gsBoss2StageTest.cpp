@@ -50,8 +50,10 @@ BossMidStage mb2Stage(bool rings = true) {
       .rings = rings};
 }
 
-// The body's archive with the claw's seat 20 above the body's origin: a
-// player the low claw takes is held standing on the floor, not in it.
+// The body's archive with the claw's seat (node 3) just above the body's
+// origin rather than below it: a player the low claw takes is held standing
+// on the floor, not sunk into it, and clear of the body's centre, whose
+// point-sized striking box hurts.
 std::vector<uint8_t> mb2Archive() { return bosstest::boss2Archive(5.0f); }
 
 GM_OBJ_WORK* mb2Ctrl() { return bossFind(kGmBoss2StageType); }
@@ -70,12 +72,12 @@ int32_t mb2HitPoints() {
 
 std::string mb2Trace() {
   const GM_PLY_WORK* p = gmPlyOfSlot(0);
-  const GM_OBJ_WORK* b = mb2Body();
+  GM_OBJ_WORK* b = mb2Body();
   char s[240];
   std::snprintf(s, sizeof s, "lead %.0f,%.0f state %d rings %d, body %.0f,%.0f state %d hp %d status %x",
                 double(p->obj.pos.x), double(p->obj.pos.y), int(p->state), int(gmRingCount),
                 b ? double(b->pos.x) : 0.0, b ? double(b->pos.y) : 0.0, mb2State(), mb2HitPoints(),
-                b ? gmBossStatus(const_cast<GM_OBJ_WORK*>(b)) : 0u);
+                b ? gmBossStatus(b) : 0u);
   return s;
 }
 
@@ -112,10 +114,10 @@ void mb2SeeBombs() {
 }
 
 // The fight. Held by the claw: a fresh press of up or down every frame
-// until free (a jump out of the claw would meet the body). Off a
-// bomb and its fragments, and from under the body while it drops one. The
-// body within a jump's reach and not flashing from a hit: from beside it, a
-// jump that drifts onto it. Hovering low after a dash it can be hit only
+// until free (a jump out of the claw would meet the body). Off a bomb and
+// its fragments, and from under the body while it drops one. The body
+// within a jump's reach and not flashing from a hit: from beside it, a jump
+// that drifts onto it. Hovering low after a dash it can be hit only
 // from above, and its ram hangs below it: from further off, a jump straight
 // up and, once above the ram, across onto its top. While it dashes, hovers
 // high or flashes from a hit: at the arena's nearer edge, out of the
