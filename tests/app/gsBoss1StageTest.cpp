@@ -145,6 +145,21 @@ void mb1StandUnderTheJumps(BossPad& pad, GM_PLY_WORK* p) {
   if (gmPlyOnGround(p)) pad.toward(p->obj.pos.x, kMb1LandingX, 3.0f);
 }
 
+// A life lost, and the frame the lead dies: whether it is inside the
+// boss's striking box `struck` says, above the fall-out line, in time.
+void mb1WatchTheLife(bool (*struck)(), const char* box) {
+  static int32_t lives = -1;
+  if (lives >= 0 && gmMainState.lives < lives) bossRecord("a life lost");
+  lives = gmMainState.lives;
+  static bool died = false;
+  const GM_PLY_WORK* p = gmPlyOfSlot(0);
+  if (p->state != 23 || died) return;
+  died = true;
+  const bool fallOut = p->obj.pos.y >= float(gmMapColl.pixelHeight - 528);
+  bossRecord(std::string("the lead died ") + (struck() ? std::string("in ") + box : "elsewhere") + ", " +
+             (fallOut ? "fallen out" : "on the floor") + ", " + (gmActTime > 35999 ? "out of time" : "in time"));
+}
+
 class Boss1StageRun : public BossStageRun {
  protected:
   void SetUp() override {
@@ -198,23 +213,13 @@ TEST_F(Boss1StageRun, TheJumpAttackLandsOnALeadStandingUnderItAndALifeIsLost) {
   bossStageWrite(cwd.path(), kMb1Stage, bossMidMap(mb1Stage(false)), bosstest::boss1Archive());
   gBossPlay = mb1StandUnderTheJumps;
   gBossWatch = [] {
-    static int32_t lives = -1;
-    if (lives >= 0 && gmMainState.lives < lives) bossRecord("a life lost");
-    lives = gmMainState.lives;
-    const int32_t s = mb1State();
-    if (s == 5) bossRecordOnce("boss state 5");
-    // The frame the lead dies: what struck it and where it is.
-    static bool died = false;
-    const GM_PLY_WORK* p = gmPlyOfSlot(0);
-    if (p->state != 23 || died) return;
-    died = true;
-    GM_OBJ_WORK* b = mb1Body();
-    const bool underBody = b && s == 5 && mb1Meet(mb1LeadBody(), mb1Rect(gmStageObj(b)->box[1]));
-    const bool fallOut = p->obj.pos.y >= float(gmMapColl.pixelHeight - 528);
-    char what[160];
-    std::snprintf(what, sizeof what, "the lead died %s, %s, %s", underBody ? "in the body's striking box" : "elsewhere",
-                  fallOut ? "fallen out" : "on the floor", gmActTime > 35999 ? "out of time" : "in time");
-    bossRecord(what);
+    if (mb1State() == 5) bossRecordOnce("boss state 5");
+    mb1WatchTheLife(
+        [] {
+          GM_OBJ_WORK* b = mb1Body();
+          return b && mb1State() == 5 && mb1Meet(mb1LeadBody(), mb1Rect(gmStageObj(b)->box[1]));
+        },
+        "the body's striking box");
   };
   const std::string again = "scene 6 gmGameStart (from 6, exit code 1)";
   ASSERT_EQ(run(kMb1Stage, again, 600, 8000), 0) << events() << output;
@@ -223,6 +228,38 @@ TEST_F(Boss1StageRun, TheJumpAttackLandsOnALeadStandingUnderItAndALifeIsLost) {
                                          "stage 3 start",
                                          "boss state 5",
                                          "the lead died in the body's striking box, on the floor, in time",
+                                         "a life lost",
+                                         again};
+  EXPECT_EQ(milestones(), want) << events() << output;
+}
+
+// The boss wins, the lead not fighting: without a ring it walks into the
+// arena and stands in the body's way. With a chain whose tip hangs down to
+// the floor (the usual test chain hangs below it), the tip sweeps over the
+// lead as the body advances: the lead dies in the first frame its body box
+// meets the tip's striking box, and the act starts again with a life fewer.
+TEST_F(Boss1StageRun, TheChainsTipSweepsALeadStandingInTheArenaAndALifeIsLost) {
+  bossStageWrite(cwd.path(), kMb1Stage, bossMidMap(mb1Stage(false)), bosstest::boss1Archive(14, {0, 0, 0}, 3.2f));
+  gBossPlay = [](BossPad& pad, GM_PLY_WORK* p) {
+    if (p->obj.pos.x < float(kMidCloseX + 20)) pad.hold(kPlPadRight);  // past the closing bounds
+    else if (gmPlyOnGround(p)) pad.toward(p->obj.pos.x, float(kMidArenaL + 200), 3.0f);
+  };
+  gBossWatch = [] {
+    if (mb1State() == 3) bossRecordOnce("boss state 3");
+    mb1WatchTheLife(
+        [] {
+          const GM_HIT_BOX* tip = mb1Tip();
+          return tip && mb1Meet(mb1LeadBody(), mb1Rect(*tip));
+        },
+        "the chain's tip");
+  };
+  const std::string again = "scene 6 gmGameStart (from 6, exit code 1)";
+  ASSERT_EQ(run(kMb1Stage, again, 600, 6000), 0) << events() << output;
+  const std::vector<std::string> want = {"scene 1 gsSysInitScene (from 0, exit code 0)",
+                                         "scene 6 gmGameStart (from 1, exit code 5)",
+                                         "stage 3 start",
+                                         "boss state 3",
+                                         "the lead died in the chain's tip, on the floor, in time",
                                          "a life lost",
                                          again};
   EXPECT_EQ(milestones(), want) << events() << output;
