@@ -20,6 +20,10 @@ inline constexpr uint16_t kMidRowAreaType = 283;  // asks for the row in its fla
 inline constexpr int32_t kMidStartX = 640;
 inline constexpr int32_t kMidCloseX = 1200;
 // The arena's scroll bounds once closed, and the capsule past its right.
+// (300 past it the capsule is never made: when a boss's exit opens the right
+// bound, the bound leaves the camera's view and is set at the map's edge,
+// and the view, held at the bound until then, jumps some 90 units in one
+// frame, over the capsule's spawn band.)
 inline constexpr int32_t kMidArenaL = kMidCloseX - 160;
 inline constexpr int32_t kMidArenaR = kMidCloseX + 320;
 inline constexpr int32_t kMidCapsuleX = kMidArenaR + 600;
