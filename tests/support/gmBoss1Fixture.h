@@ -26,7 +26,9 @@ inline const std::vector<float> kBoss1ReactorClips = {30, 30, 30, 30, 30, 30, 30
 
 // bodyNodes: the body's node count (its parts hang from nodes 2 to 13;
 // fewer is a damaged body). reactorAt: the rest place of the reactor's node 1.
-inline std::vector<uint8_t> boss1Archive(int32_t bodyNodes = 14, std::array<float, 3> reactorAt = {0, 0, 0}) {
+// link: the drop of each of the chain's nodes below the one before.
+inline std::vector<uint8_t> boss1Archive(int32_t bodyNodes = 14, std::array<float, 3> reactorAt = {0, 0, 0},
+                                         float link = 8.0f) {
   std::vector<BossNodeDesc> bodyPlaced;
   for (const BossNodeDesc& n : {BossNodeDesc{.id = 2, .parent = 0, .at = {0, -20, 0}},
                                 BossNodeDesc{.id = 9, .parent = 0, .at = {0, 30, 0}},
@@ -35,8 +37,8 @@ inline std::vector<uint8_t> boss1Archive(int32_t bodyNodes = 14, std::array<floa
     if (n.id < bodyNodes) bodyPlaced.push_back(n);
   const std::vector<uint8_t> body = bossModelFile(bodyNodes, bodyPlaced);
   std::vector<BossNodeDesc> chain;
-  for (int16_t n = 2; n <= 10; ++n) chain.push_back({.id = n, .parent = int16_t(n == 2 ? 0 : n - 1), .at = {0, -8, 0}});
-  chain.push_back({.id = 11, .parent = 10, .at = {0, -8, 0}});
+  for (int16_t n = 2; n <= 10; ++n) chain.push_back({.id = n, .parent = int16_t(n == 2 ? 0 : n - 1), .at = {0, -link, 0}});
+  chain.push_back({.id = 11, .parent = 10, .at = {0, -link, 0}});
   const std::vector<uint8_t> striker = bossModelFile(12, chain);
   const bool reactorMoved = reactorAt != std::array<float, 3>{0, 0, 0};
   const std::vector<uint8_t> reactor =

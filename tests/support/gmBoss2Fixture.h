@@ -21,9 +21,11 @@ namespace bosstest {
 inline const std::vector<float> kBoss2Clips = {30, 60, 30, 30, 12, 10, 30, 20, 40, 40, 30, 30,
                                                60, 20, 30, 20, 140, 30, 30, 20, 30, 20, 30};
 
-inline std::vector<uint8_t> boss2Archive() {
+// clawAt: the rest height of node 3, the seat of the claw's hold, above
+// the body's origin (draw space).
+inline std::vector<uint8_t> boss2Archive(float clawAt = -20.0f) {
   std::vector<BossNodeDesc> nodes = {{.id = 2, .parent = 0, .at = {0, 10, 0}},
-                                     {.id = 3, .parent = 0, .at = {0, -20, 0}},
+                                     {.id = 3, .parent = 0, .at = {0, clawAt, 0}},
                                      {.id = 20, .parent = 0, .at = {0, -24, 0}}};
   for (int16_t n = 6; n <= 15; ++n) nodes.push_back({.id = n, .parent = 0, .at = {float(n - 10) * 4.0f, -8, 0}});
   const std::vector<uint8_t> body = bossModelFile(21, nodes);
