@@ -25,7 +25,6 @@
 #include "game/player/gmPlyState.h"
 #include "game/player/gmPlyWork.h"
 #include "platform/plInput.h"
-#include "platform/plSaveFile.h"  // the runner header uses it without including it
 #include "tests/app/gsBossStageFixture.h"
 #include "tests/app/gsBossStageRun.h"
 #include "tests/support/gmBossRow4Fixture.h"

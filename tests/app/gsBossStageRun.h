@@ -29,6 +29,7 @@
 #include "platform/plDebug.h"
 #include "platform/plInput.h"
 #include "platform/plRegion.h"
+#include "platform/plSaveFile.h"
 #include "platform/plWindow.h"
 #include "app/gsGameWiring.h"
 #include "shell/gsApp.h"
