@@ -34,9 +34,10 @@ namespace {
 
 namespace r4 = gm::row4;
 
-// The act: a flat floor, the start, the row's load at the start (the
-// player-area line of type 283 with the row as its flags), the fight's
-// trigger and the boss's stage object in the middle of a long floor.
+// The act: a boss act outside the final zone (there the row's stage object
+// spawns the boss at once), a flat floor, the start, the row's load at the
+// start (the player-area line of type 283 with the row as its flags), the
+// fight's trigger and the boss's stage object in the middle of a long floor.
 constexpr int kR4Stage = 11;
 constexpr int kR4FloorRow = 14;
 constexpr int32_t kR4FloorY = kR4FloorRow * 64;
@@ -71,11 +72,11 @@ BossStageMap r4Map(bool rings) {
   return m;
 }
 
-// The act's files and the row's: row 4 loads its models from the boss
-// archive of its own list.
 // The core rides low enough (node 2 at 30) for a jump to reach it.
 constexpr float kR4CoreNodeY = 30.0f;
 
+// The act's files and the row's: row 4 loads its models from the boss
+// archive of its own list.
 void r4Write(const std::string& dir, bool rings) {
   bossStageWrite(dir, kR4Stage, r4Map(rings), {});
   const GM_LOAD_LIST row = gmStageLists(gmLoadBbStage(r4::kRow)).models;
