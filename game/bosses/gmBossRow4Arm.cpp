@@ -678,7 +678,12 @@ void r4rOnRam(GM_HIT_BOX* own, GM_HIT_BOX* other) {
   GM_OBJ_WORK* o = own ? own->owner : nullptr;
   GM_OBJ_WORK* hit = other ? other->owner : nullptr;
   const GM_EVT_REC* rec = hit && hit->kind != kGmObjKindPlayer ? gmStageObj(hit)->rec : nullptr;
-  if (!o || !rec || rec->type != kBodyType) {
+  // Only the body's contact boxes take the arm's hit. Bounced off any other
+  // box of the body (a foot, the hurting box round the core) the arm would
+  // leave without the body counting it, no recall would ever come, and the
+  // throw would wait for it for ever: it flies on to the core point instead
+  // and waits there for a contact box (one in its lockout comes back on).
+  if (!o || !rec || rec->type != kBodyType || other->onDefence != gmBossFinalOnContact) {
     gmHitCancel(own, other);
     return;
   }

@@ -29,9 +29,10 @@ inline std::vector<float> row4BodyClips() {
   return clips;
 }
 
-inline std::vector<uint8_t> row4Archive() {
+// coreNodeY: the height of the body's node 2, where the core rides.
+inline std::vector<uint8_t> row4Archive(float coreNodeY = 80.0f) {
   const std::vector<BossNodeDesc> placed = {
-      {.id = 2, .parent = 0, .at = {0, 80, 0}},     {.id = 11, .parent = 0, .at = {-30, 8, 0}},
+      {.id = 2, .parent = 0, .at = {0, coreNodeY, 0}},     {.id = 11, .parent = 0, .at = {-30, 8, 0}},
       {.id = 18, .parent = 0, .at = {30, 8, 0}},    {.id = 12, .parent = 0, .at = {-20, 40, 0}},
       {.id = 20, .parent = 0, .at = {20, 40, 0}},   {.id = 29, .parent = 0, .at = {0, 110, 0}},
       {.id = 30, .parent = 0, .at = {-40, 0, 0}},   {.id = 31, .parent = 0, .at = {40, 0, 0}},

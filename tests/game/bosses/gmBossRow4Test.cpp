@@ -1554,6 +1554,36 @@ TEST_F(Row4ArmTest, ALyingArmTakesTwoStrikesFromTheAirAndTheThirdKnocksItIntoThe
   EXPECT_EQ(eventCount("cue FinalBoss15"), 1);
 }
 
+// A knocked arm that meets another box of the body first (a foot, the
+// hurting box round the core) flies on: only a contact box takes its hit.
+// Bounced off another box it went uncounted, the recoil's recall never came
+// and the throw waited for the arm for ever.
+TEST_F(Row4ArmTest, AKnockedArmBouncesOnlyOffTheBodysContactBox) {
+  kySrand(3);
+  standing();
+  w()->hitPoints = 6;
+  w()->fightFlags |= kFfPhaseTwo;
+  gmBossFinalChangeState(bodyObj(), 9, 14);
+  ASSERT_TRUE(runUntil([&] { return lyingArm() != nullptr; }, 1500, "lying"));
+  tick();
+  GM_OBJ_WORK* arm = lyingArm();
+  ASSERT_NE(arm, nullptr);
+  for (int i = 0; i < 2; ++i) {
+    strike(arm, true);
+    ticks(12);
+  }
+  strike(arm, true);
+  GM_HIT_BOX& touch = gmStageObj(arm)->box[1];
+  ASSERT_NE(touch.onAttack, nullptr);
+  GM_HIT_BOX* others[] = {&gmStageObj(bodyObj())->box[1], &b()->group[0][1], &b()->group[1][1]};
+  for (GM_HIT_BOX* other : others) {
+    touch.onAttack(&touch, other);
+    EXPECT_EQ(hp(), 6);
+    EXPECT_EQ(arm->flags & kGmObjDefeated, 0u) << "the arm bounced off a box that is not a contact box";
+  }
+  ASSERT_TRUE(runUntil([&] { return hp() == 5; }, 120, "rammed"));
+}
+
 class Row4TurretTest : public Row4Test {
  protected:
   GM_OBJ_WORK* standWithTurret(int32_t hitPoints) {
