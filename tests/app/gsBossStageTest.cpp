@@ -2112,6 +2112,77 @@ std::string finalTrace() {
 
 // ---- what the rings do with what stands on them ----
 
+// Where a point lies round a ring, as a length along its circle from
+// segment 0 (it turns with the segments).
+float finalRingArc(const gm::boss::CFinalRing& r, const GM_VEC3& q) {
+  return finalRingSpot(r, q) * 6.2831853f * r.radius / float(r.segmentCount);
+}
+
+// The ring carries what stands on it along with its orbit and its spin:
+// the lead walks round the outer ring to near its top, where it stands
+// upside down, and stops; from then on it stays where it stood on the
+// segments (a little more than a rounding's worth of slide a frame is a
+// fault), while the ring goes on turning under the view.
+TEST_F(BossStageRun, FinalBossLeadStandingNearTheTopOfTheOuterRingStaysPut) {
+  bossStageWrite(cwd.path(), 17, finalMap(), bosstest::finalBossArchive());
+  static bool stopped = false;
+  static float worst = 0.0f, last = 0.0f;
+  static int32_t frames = 0;
+  stopped = false;
+  worst = last = 0.0f;
+  frames = 0;
+  // Near the top: within 45 degrees of straight above the ring's centre.
+  auto nearTop = [](const gm::boss::CFinalRing& r, const GM_PLY_WORK* p, float slope) {
+    const float dx = p->obj.pos.x - r.object->pos.x, dy = p->obj.pos.y - r.object->pos.y;
+    return dy < 0.0f && std::fabs(dx) < -dy * slope;
+  };
+  static std::function<bool(const gm::boss::CFinalRing&, const GM_PLY_WORK*, float)> top;
+  top = nearTop;
+  gBossPlay = [](BossPad& pad, GM_PLY_WORK* p) {
+    const gm::boss::CFinalBoss* b = finalBoss();
+    if (!b) {
+      if (gmPlyOnGround(p)) pad.toward(p->obj.pos.x, float(kFinalSpringX), 4.0f);
+      return;
+    }
+    if (b->phase != gm::boss::kFinalPhaseAttack || stopped) return;
+    const gm::boss::CFinalRing* r = finalRingOf(*b, 0);
+    if (!r || r->id != gm::boss::kFinalKeyRing6 || !gmPlyOnGround(p)) return;
+    // Round the ring until within 20 degrees of its top, then hands off.
+    if (top(*r, p, 0.36f)) stopped = true;
+    else pad.hold(kPlPadRight);
+  };
+  gBossWatch = [] {
+    const gm::boss::CFinalBoss* b = finalBoss();
+    const GM_PLY_WORK* p = gmPlyOfSlot(0);
+    if (!b || !stopped || b->phase != gm::boss::kFinalPhaseAttack) return;
+    const gm::boss::CFinalRing* r = finalRingOf(*b, 0);
+    // Standing: on the outer ring's ground near its top, not running.
+    if (!r || r->id != gm::boss::kFinalKeyRing6 || !gmPlyOnGround(p) || std::fabs(p->obj.groundSpeed) > 0.01f ||
+        !top(*r, p, 1.0f)) {
+      if (frames > 0) bossRecordOnce("the lead left its place");
+      return;
+    }
+    const float arc = finalRingArc(*r, p->obj.pos);
+    if (frames > 0) {
+      const float round = 6.2831853f * r->radius;
+      worst = std::max(worst, std::fabs(std::remainder(arc - last, round)));
+    }
+    last = arc;
+    if (++frames == 120) {
+      char t[80];
+      std::snprintf(t, sizeof t, "%.2f", double(worst));
+      bossRecord(worst <= 0.25f ? "the lead stayed put" : std::string("the lead slid up to ") + t + " a frame");
+      gsAppCloseRequest();
+    }
+  };
+  gBossTrace = finalTrace;
+  ASSERT_EQ(run(17, "", 180, 9000), 0) << events() << output;
+  const std::vector<std::string> want = {"scene 1 gsSysInitScene (from 0, exit code 0)",
+                                         "scene 6 gmGameStart (from 1, exit code 5)", "stage 17 start",
+                                         "the lead stayed put"};
+  EXPECT_EQ(milestones(), want) << events() << output;
+}
+
 // Rings a player loses on the rings fall toward the segments it stood on
 // and stay there within its reach. The fight is started at 7 hits left
 // (the intro's hits left written down, a write no player can make), where
@@ -2266,53 +2337,9 @@ float finalJumpTo(const GM_VEC3& q, const GM_VEC3& centre, const gm::boss::CFina
   return t;
 }
 
-// How far the lead's ring moves it along the ground each frame, about 30
-// frames ahead at the rate that changes now. The ring carries a rider by
-// its centre's movement turned by the rider's floor angle rather than its
-// up direction, so a rider standing high on a big ring slides (up to about
-// 2 a frame on the outer ring), and the run gains only a little each frame:
-// the push back starts well before the slide peaks. Counted only in the
-// last cycles (the earlier ones are played without it).
-float finalSlideAhead(const GM_PLY_WORK* p) {
-  static float last = 0.0f;
-  static uint64_t lastFrame = 0;
-  const gm::boss::CFinalBoss* b = finalBoss();
-  const gm::boss::CFinalRing* r = b && b->hitsLeft <= 2 ? finalRingOf(*b, 0) : nullptr;
-  if (!r || !r->object || r->id != gm::boss::kFinalKeyRing6 || !gmPlyOnGround(p)) {
-    lastFrame = 0;
-    return 0.0f;
-  }
-  const GM_OBJ_WORK& o = *r->object;
-  const float dx = o.pos.x - o.prevPos.x, dy = o.pos.y - o.prevPos.y;
-  float tx = dx, ty = dy;
-  gmRotate2D(&tx, &ty, uint16_t(p->obj.moveAngle - p->obj.angle[2]));
-  float sx = tx - dx, sy = ty - dy;
-  finalLocal(p, &sx, &sy);
-  const float rate = lastFrame + 1 == gBossFrame ? sx - last : 0.0f;
-  last = sx;
-  lastFrame = gBossFrame;
-  return sx + rate * 30.0f;
-}
-
-// Held to lx along the ground against the ring's slide: the run's speed
-// kept at what cancels the slide, plus a little toward the spot.
-bool finalHoldAgainstSlide(BossPad& pad, const GM_PLY_WORK* p, float lx) {
-  const float slide = finalSlideAhead(p);
-  if (std::fabs(slide) < 0.2f) return false;
-  const float want = std::clamp(lx * 0.04f, -3.0f, 3.0f) - slide, gs = p->obj.groundSpeed;
-  if (gs < want - 0.1f) pad.hold(kPlPadRight);
-  else if (gs > want + 0.1f) pad.hold(kPlPadLeft);
-  return true;
-}
-
-// Whether a walk to a spot also holds against the ring's slide (the whole
-// fight's end plays with it; the late starts were worked out without it).
-bool gFinalWalkHolds = false;
-
 void finalWalkTo(BossPad& pad, const GM_PLY_WORK* p, const GM_VEC3& q, float near) {
   float lx = q.x - p->obj.pos.x, ly = q.y - p->obj.pos.y;
   finalLocal(p, &lx, &ly);
-  if (gFinalWalkHolds && std::fabs(lx) <= near * 4.0f && finalHoldAgainstSlide(pad, p, lx)) return;
   if (lx > near) pad.hold(kPlPadRight);
   else if (lx < -near) pad.hold(kPlPadLeft);
 }
@@ -2672,7 +2699,6 @@ GM_VEC3 gFinalHold{};
 void finalSteerTo(BossPad& pad, const GM_PLY_WORK* p, const GM_VEC3& q) {
   float lx = q.x - p->obj.pos.x, ly = q.y - p->obj.pos.y;
   finalLocal(p, &lx, &ly);
-  if (finalHoldAgainstSlide(pad, p, lx)) return;
   const float gs = p->obj.groundSpeed;
   const float stop = lx - gs * std::fabs(gs) * 1.2f;
   if (stop > 5.0f) pad.hold(kPlPadRight);
@@ -3179,7 +3205,6 @@ TEST_F(BossStageRun, FinalBossFoughtByPadFromTheBootIsBeatenAndTheEndingStarts) 
     static bool late = false;
     const gm::boss::CFinalBoss* b = finalBoss();
     late = late || (b && b->hitsLeft <= 2 && b->phase == gm::boss::kFinalPhaseTimeout);
-    gFinalWalkHolds = late;
     late ? finalEndPlay(pad, p) : finalLatePlay(pad, p);
   };
   gBossWatch = [] {
