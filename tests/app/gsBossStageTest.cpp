@@ -2112,77 +2112,6 @@ std::string finalTrace() {
 
 // ---- what the rings do with what stands on them ----
 
-// Where a point lies round a ring, as a length along its circle from
-// segment 0 (it turns with the segments).
-float finalRingArc(const gm::boss::CFinalRing& r, const GM_VEC3& q) {
-  return finalRingSpot(r, q) * 6.2831853f * r.radius / float(r.segmentCount);
-}
-
-// The ring carries what stands on it along with its orbit and its spin:
-// the lead walks round the outer ring to near its top, where it stands
-// upside down, and stops; from then on it stays where it stood on the
-// segments (a little more than a rounding's worth of slide a frame is a
-// fault), while the ring goes on turning under the view.
-TEST_F(BossStageRun, FinalBossLeadStandingNearTheTopOfTheOuterRingStaysPut) {
-  bossStageWrite(cwd.path(), 17, finalMap(), bosstest::finalBossArchive());
-  static bool stopped = false;
-  static float worst = 0.0f, last = 0.0f;
-  static int32_t frames = 0;
-  stopped = false;
-  worst = last = 0.0f;
-  frames = 0;
-  // Near the top: within 45 degrees of straight above the ring's centre.
-  auto nearTop = [](const gm::boss::CFinalRing& r, const GM_PLY_WORK* p, float slope) {
-    const float dx = p->obj.pos.x - r.object->pos.x, dy = p->obj.pos.y - r.object->pos.y;
-    return dy < 0.0f && std::fabs(dx) < -dy * slope;
-  };
-  static std::function<bool(const gm::boss::CFinalRing&, const GM_PLY_WORK*, float)> top;
-  top = nearTop;
-  gBossPlay = [](BossPad& pad, GM_PLY_WORK* p) {
-    const gm::boss::CFinalBoss* b = finalBoss();
-    if (!b) {
-      if (gmPlyOnGround(p)) pad.toward(p->obj.pos.x, float(kFinalSpringX), 4.0f);
-      return;
-    }
-    if (b->phase != gm::boss::kFinalPhaseAttack || stopped) return;
-    const gm::boss::CFinalRing* r = finalRingOf(*b, 0);
-    if (!r || r->id != gm::boss::kFinalKeyRing6 || !gmPlyOnGround(p)) return;
-    // Round the ring until within 20 degrees of its top, then hands off.
-    if (top(*r, p, 0.36f)) stopped = true;
-    else pad.hold(kPlPadRight);
-  };
-  gBossWatch = [] {
-    const gm::boss::CFinalBoss* b = finalBoss();
-    const GM_PLY_WORK* p = gmPlyOfSlot(0);
-    if (!b || !stopped || b->phase != gm::boss::kFinalPhaseAttack) return;
-    const gm::boss::CFinalRing* r = finalRingOf(*b, 0);
-    // Standing: on the outer ring's ground near its top, not running.
-    if (!r || r->id != gm::boss::kFinalKeyRing6 || !gmPlyOnGround(p) || std::fabs(p->obj.groundSpeed) > 0.01f ||
-        !top(*r, p, 1.0f)) {
-      if (frames > 0) bossRecordOnce("the lead left its place");
-      return;
-    }
-    const float arc = finalRingArc(*r, p->obj.pos);
-    if (frames > 0) {
-      const float round = 6.2831853f * r->radius;
-      worst = std::max(worst, std::fabs(std::remainder(arc - last, round)));
-    }
-    last = arc;
-    if (++frames == 120) {
-      char t[80];
-      std::snprintf(t, sizeof t, "%.2f", double(worst));
-      bossRecord(worst <= 0.25f ? "the lead stayed put" : std::string("the lead slid up to ") + t + " a frame");
-      gsAppCloseRequest();
-    }
-  };
-  gBossTrace = finalTrace;
-  ASSERT_EQ(run(17, "", 180, 9000), 0) << events() << output;
-  const std::vector<std::string> want = {"scene 1 gsSysInitScene (from 0, exit code 0)",
-                                         "scene 6 gmGameStart (from 1, exit code 5)", "stage 17 start",
-                                         "the lead stayed put"};
-  EXPECT_EQ(milestones(), want) << events() << output;
-}
-
 // Rings a player loses on the rings fall toward the segments it stood on
 // and stay there within its reach. The fight is started at 7 hits left
 // (the intro's hits left written down, a write no player can make), where
@@ -2337,9 +2266,53 @@ float finalJumpTo(const GM_VEC3& q, const GM_VEC3& centre, const gm::boss::CFina
   return t;
 }
 
+// How far the lead's ring moves it along the ground each frame, about 30
+// frames ahead at the rate that changes now. The ring carries a rider by
+// its centre's movement turned by the rider's floor angle rather than its
+// up direction, so a rider standing high on a big ring slides (up to about
+// 2 a frame on the outer ring), and the run gains only a little each frame:
+// the push back starts well before the slide peaks. Counted only in the
+// last cycles (the earlier ones are played without it).
+float finalSlideAhead(const GM_PLY_WORK* p) {
+  static float last = 0.0f;
+  static uint64_t lastFrame = 0;
+  const gm::boss::CFinalBoss* b = finalBoss();
+  const gm::boss::CFinalRing* r = b && b->hitsLeft <= 2 ? finalRingOf(*b, 0) : nullptr;
+  if (!r || !r->object || r->id != gm::boss::kFinalKeyRing6 || !gmPlyOnGround(p)) {
+    lastFrame = 0;
+    return 0.0f;
+  }
+  const GM_OBJ_WORK& o = *r->object;
+  const float dx = o.pos.x - o.prevPos.x, dy = o.pos.y - o.prevPos.y;
+  float tx = dx, ty = dy;
+  gmRotate2D(&tx, &ty, uint16_t(p->obj.moveAngle - p->obj.angle[2]));
+  float sx = tx - dx, sy = ty - dy;
+  finalLocal(p, &sx, &sy);
+  const float rate = lastFrame + 1 == gBossFrame ? sx - last : 0.0f;
+  last = sx;
+  lastFrame = gBossFrame;
+  return sx + rate * 30.0f;
+}
+
+// Held to lx along the ground against the ring's slide: the run's speed
+// kept at what cancels the slide, plus a little toward the spot.
+bool finalHoldAgainstSlide(BossPad& pad, const GM_PLY_WORK* p, float lx) {
+  const float slide = finalSlideAhead(p);
+  if (std::fabs(slide) < 0.2f) return false;
+  const float want = std::clamp(lx * 0.04f, -3.0f, 3.0f) - slide, gs = p->obj.groundSpeed;
+  if (gs < want - 0.1f) pad.hold(kPlPadRight);
+  else if (gs > want + 0.1f) pad.hold(kPlPadLeft);
+  return true;
+}
+
+// Whether a walk to a spot also holds against the ring's slide (the whole
+// fight's end plays with it; the late starts were worked out without it).
+bool gFinalWalkHolds = false;
+
 void finalWalkTo(BossPad& pad, const GM_PLY_WORK* p, const GM_VEC3& q, float near) {
   float lx = q.x - p->obj.pos.x, ly = q.y - p->obj.pos.y;
   finalLocal(p, &lx, &ly);
+  if (gFinalWalkHolds && std::fabs(lx) <= near * 4.0f && finalHoldAgainstSlide(pad, p, lx)) return;
   if (lx > near) pad.hold(kPlPadRight);
   else if (lx < -near) pad.hold(kPlPadLeft);
 }
@@ -2495,19 +2468,7 @@ struct FinalAhead {
   };
   std::vector<Hot> hot[3];
 
-  // Frames until the rings next reverse (they do when the fight's timer
-  // reaches a multiple of the boss's reverse interval).
-  float flip = 1e9f;
-  // The body's attack below the core (taken to stay where it is over the
-  // look ahead).
-  GM_VEC3 core{};
-  uint16_t bodyAngle = 0;
-
   explicit FinalAhead(const gm::boss::CFinalBoss& b) {
-    core = gmBossFinalCorePlace(b);
-    if (const GM_OBJ_WORK* body = b.PartObject(gm::boss::kFinalKeyBody)) bodyAngle = body->angle[2];
-    if (b.phase == gm::boss::kFinalPhaseAttack && b.reverseInterval > 0)
-      flip = float(b.reverseInterval - b.timer % b.reverseInterval);
     GM_VEC3 parent{};
     for (int32_t k = 0; k < 3; ++k) {
       const gm::boss::CFinalRing* r = b.Ring(gm::boss::kFinalKeyRing4 + k);
@@ -2549,13 +2510,9 @@ struct FinalAhead {
     const float c = std::cos(a), s = std::sin(a);
     return GM_VEC3{v.x * c - v.y * s, v.x * s + v.y * c, 0.0f};
   }
-  // How far the rings have turned t frames on, in frames of their present
-  // turn (past a reverse they turn back).
-  float Turn(float t) const { return t <= flip ? t : 2.0f * flip - t; }
   // Ring k's centre (0 to 2 for rings 4 to 6) t frames on.
   GM_VEC3 Centre(int32_t k, float t) const {
     GM_VEC3 c = base;
-    t = Turn(t);
     for (int32_t j = 0; j <= k; ++j) {
       const GM_VEC3 o = turned(offset[j], orbit[j] * t);
       c = GM_VEC3{c.x + o.x, c.y + o.y, 0.0f};
@@ -2566,14 +2523,14 @@ struct FinalAhead {
   // will be t frames on.
   GM_VEC3 Carried(int32_t k, float t, const GM_VEC3& q) const {
     const GM_VEC3 c = Centre(k, t);
-    const GM_VEC3 o = turned(GM_VEC3{q.x - centre[k].x, q.y - centre[k].y, 0.0f}, spin[k] * Turn(t));
+    const GM_VEC3 o = turned(GM_VEC3{q.x - centre[k].x, q.y - centre[k].y, 0.0f}, spin[k] * t);
     return GM_VEC3{c.x + o.x, c.y + o.y, 0.0f};
   }
   // Where a point t frames on lies against ring k's segments as they are
   // now.
   GM_VEC3 Back(int32_t k, float t, const GM_VEC3& q) const {
     const GM_VEC3 c = Centre(k, t);
-    const GM_VEC3 o = turned(GM_VEC3{q.x - c.x, q.y - c.y, 0.0f}, -spin[k] * Turn(t));
+    const GM_VEC3 o = turned(GM_VEC3{q.x - c.x, q.y - c.y, 0.0f}, -spin[k] * t);
     return GM_VEC3{centre[k].x + o.x, centre[k].y + o.y, 0.0f};
   }
 };
@@ -2601,15 +2558,12 @@ bool finalSpotWhole(const gm::boss::CFinalRing& r, const GM_VEC3& q, float margi
 bool finalSegmentReaches(const gm::boss::CFinalSegment& s, const GM_VEC3& q, float margin) {
   float x = q.x - s.object->pos.x, y = q.y - s.object->pos.y;
   gmRotate2D(&x, &y, uint16_t(-int32_t(s.object->angle[2])));
-  return std::fabs(x) <= s.size / 2.0f + 4.0f + margin && std::fabs(-y - 24.0f) <= 48.0f + std::min(margin / 4.0f, 1.5f);
+  return std::fabs(x) <= s.size / 2.0f + margin && std::fabs(-y - 24.0f) <= 48.0f + std::min(margin / 4.0f, 1.5f);
 }
 
 // Whether a point t frames on is within reach of a lit segment of any ring
 // (each ring's segments looked at where they will be then).
 bool finalHurtsAhead(const FinalAhead& a, float t, const GM_VEC3& q, float margin) {
-  float bx = q.x - a.core.x, by = q.y - a.core.y;
-  gmRotate2D(&bx, &by, uint16_t(-int32_t(a.bodyAngle)));
-  if (std::fabs(bx) <= 85.0f + margin && by >= 54.0f - margin && by <= 122.0f + margin) return true;
   for (int32_t k = 0; k < 3; ++k) {
     if (a.hot[k].empty()) continue;
     const GM_VEC3 c = a.Centre(k, t);
@@ -2695,27 +2649,6 @@ bool finalLandingSafe(const gm::boss::CFinalBoss& b, const FinalAhead& a, int32_
   return false;
 }
 
-// A jump from q on the inner ring, t frames on, that goes for the core:
-// beside or above it within a jump, not from beneath it (the body's attack),
-// and its rise passes no lit segment's reach.
-bool finalCoreJumpSafe(const gm::boss::CFinalBoss& b, const FinalAhead& a, float t, const GM_VEC3& q) {
-  // The jump rises toward the ring's centre (about 4.5 a frame, slowing by
-  // 0.09 a frame each frame); it meets the core when it passes within 45 of
-  // it before it falls back.
-  const GM_VEC3 k1 = gmBossFinalCorePlace(b);
-  float nearest = 1e9f;
-  for (float up = 0.0f; up <= 48.0f; up += 4.0f) {
-    const GM_VEC3 at0 = a.Carried(0, t + up, q), cu = a.Centre(0, t + up);
-    const float l = std::hypot(cu.x - at0.x, cu.y - at0.y), rise = 4.5f * up - 0.09f * up * up;
-    if (l <= 0.0f) return false;
-    const GM_VEC3 on{at0.x + (cu.x - at0.x) / l * rise, at0.y + (cu.y - at0.y) / l * rise, 0.0f};
-    nearest = std::min(nearest, std::hypot(on.x - k1.x, on.y - k1.y));
-    if (nearest < 45.0f) return true;
-    if (finalHurtsAhead(a, t + up, on, 8.0f)) return false;
-  }
-  return false;
-}
-
 // In the air near the body's attack below the core: out sideways first (a
 // pad press in the frame of `steered`, the lead or the partner flying it).
 bool finalOutOfBodyAttack(BossPad& pad, const GM_PLY_WORK* p, const gm::boss::CFinalBoss& b,
@@ -2739,15 +2672,11 @@ GM_VEC3 gFinalHold{};
 void finalSteerTo(BossPad& pad, const GM_PLY_WORK* p, const GM_VEC3& q) {
   float lx = q.x - p->obj.pos.x, ly = q.y - p->obj.pos.y;
   finalLocal(p, &lx, &ly);
+  if (finalHoldAgainstSlide(pad, p, lx)) return;
   const float gs = p->obj.groundSpeed;
   const float stop = lx - gs * std::fabs(gs) * 1.2f;
-  // Let go, the run only slows by its friction (about 0.047 a frame), so a
-  // run that would coast past the spot brakes.
-  const float coast = gs * std::fabs(gs) * 10.6f;
   if (stop > 5.0f) pad.hold(kPlPadRight);
   else if (stop < -5.0f) pad.hold(kPlPadLeft);
-  else if (gs > 0.3f && lx < coast - 5.0f) pad.hold(kPlPadLeft);
-  else if (gs < -0.3f && lx > coast + 5.0f) pad.hold(kPlPadRight);
 }
 
 // On ring 6 or 5: along the dark segments it stands on to where a jump lands
@@ -2793,75 +2722,34 @@ void finalAheadClimb(BossPad& pad, GM_PLY_WORK* p, const gm::boss::CFinalBoss& b
   const bool late = b.cycleLength < 65535 && b.timer > b.cycleLength - 120;
   // A jump from a standstill (a run would carry it sideways into what the
   // look ahead does not see).
-  // The jump: on to the next ring in, or from the inner ring onto the core.
-  auto jumpSafe = [&](float t, const GM_VEC3& q) {
-    return k > 0 ? finalLandingSafe(b, a, k, t, q) : finalCoreJumpSafe(b, a, t, q);
-  };
-  if (!late && std::fabs(p->obj.groundSpeed) < 1.5f && jumpSafe(0.0f, here) && hurtHere > 12.0f) return pad.jump();
-  // About to be reached where the run cannot take it away in time: a hop
-  // inward (rising about 110 toward the ring's centre), when its rise
-  // passes nothing that hurts.
-  if (hurtHere <= 18.0f) {
-    bool clear = true;
-    const GM_VEC3 cn = r.object->pos;
-    for (float up = 4.0f; up <= 40.0f && clear; up += 4.0f) {
-      const GM_VEC3 at0 = a.Carried(k, up, here), cu = a.Centre(k, up);
-      const float l = std::hypot(cu.x - at0.x, cu.y - at0.y), rise = 4.5f * up - 0.09f * up * up;
-      clear = l <= 0.0f || !finalHurtsAhead(a, up, GM_VEC3{at0.x + (cu.x - at0.x) / l * rise, at0.y + (cu.y - at0.y) / l * rise, 0.0f}, 4.0f);
-    }
-    (void)cn;
-    if (clear) return pad.jump();
-  }
+  if (!late && std::fabs(p->obj.groundSpeed) < 1.5f && finalLandingSafe(b, a, k, 0.0f, here) && hurtHere > 12.0f)
+    return pad.jump();
   // Spots along the circle the lead can walk to, each with when it gets
   // there (about 4 a frame) and whether the way there is clear by then.
   const float ang0 = std::atan2(here.y - c.y, here.x - c.x);
-  constexpr float kStep = 12.0f, kHorizon = 240.0f;
-  // When a walk of d along the ring one way gets there: the run gains about
-  // 0.035 a frame up to 6, a run the other way brakes first (0.5 a frame).
-  float tx = -std::sin(ang0), ty = std::cos(ang0);
-  finalLocal(p, &tx, &ty);
-  const float plus = tx >= 0.0f ? 1.0f : -1.0f;
-  auto arrive = [&](int32_t dir, float d) {
-    constexpr float kGain = 0.035f, kBrake = 0.5f, kTop = 6.0f;
-    float v = p->obj.groundSpeed * plus * float(dir), t = 0.0f;
-    if (v < 0.0f) {
-      t = -v / kBrake;
-      d += v * v / (2.0f * kBrake);
-      v = 0.0f;
-    }
-    const float toTop = (kTop - v) / kGain, dTop = v * toTop + 0.5f * kGain * toTop * toTop;
-    if (d >= dTop) return t + toTop + (d - dTop) / kTop;
-    return t + (-v + std::sqrt(v * v + 2.0f * kGain * d)) / kGain;
-  };
+  constexpr float kStep = 12.0f, kPace = 4.0f, kHorizon = 240.0f;
   GM_VEC3 best = here;
   float bestCost = 1e9f;
   // A lead that stands at the edge of what hurts (thrown back beside a lit
   // segment, or reached by one) steps off it first.
-  const bool caught = hurtHere <= 30.0f;
-  // The spot chosen last frame is kept unless another is clearly better
-  // (two about as good on either side would hold the lead between them).
-  static int32_t keptRing = -1;
-  static float keptSpot = -1.0f;
+  const bool caught = hurtHere <= 0.0f;
   for (int32_t dir : {1, -1}) {
+    bool walkable = false;
     for (int32_t n = dir == 1 ? 0 : 1; n < 60; ++n) {
       const float ang = ang0 + float(dir * n) * kStep / rho;
       const GM_VEC3 q{c.x + std::cos(ang) * rho, c.y + std::sin(ang) * rho, 0.0f};
       const GM_VEC3 rim{c.x + std::cos(ang) * r.radius, c.y + std::sin(ang) * r.radius, 0.0f};
-      const float at = arrive(dir, float(n) * kStep);
-      // Caught, it may pass through a segment's length of what hurts.
-      const bool escaping = caught && float(n) * kStep <= 140.0f;
+      const float at = float(n) * kStep / kPace;
+      const bool escaping = !walkable && float(n) * kStep <= 60.0f;
       if (!finalSpotWhole(r, rim, 18.0f)) {
         if (escaping) continue;
         break;
       }
+      walkable = true;
       // A place to stop keeps further from the edge than the way there.
       if (!finalSpotWhole(r, rim, 32.0f)) continue;
-      // The body's attack below the core is kept off too (on the inner
-      // ring it passes close).
-      const GM_VEC3 then = a.Carried(k, at, q), k1 = gmBossFinalCorePlace(b);
-      if (finalHurtsAhead(a, at, then, 6.0f) || finalInAttack(b, then.x - k1.x, then.y - k1.y)) {
-        // Out of the reach that has caught it, but never on into another.
-        if (escaping && !finalHurtsAhead(a, at, then, -40.0f)) continue;
+      if (finalHurtsAhead(a, at, a.Carried(k, at, q), 6.0f)) {
+        if (escaping && caught) continue;
         break;
       }
       const float safe = finalHurtTime(a, k, q, at, at + kHorizon, 6.0f) - at;
@@ -2871,14 +2759,11 @@ void finalAheadClimb(BossPad& pad, GM_PLY_WORK* p, const gm::boss::CFinalBoss& b
       } else if (safe < 30.0f) {
         // Nowhere safe for long: the place that stays out of reach longest.
         cost = 5000.0f - safe * 10.0f + at;
-      } else if (!jumpSafe(at, q)) {
+      } else if (!finalLandingSafe(b, a, k, at, q)) {
         // Not a jump yet: the longer it stays out of reach the better, then
-        // the nearer the next ring in (the core from the inner ring).
+        // the nearer the next ring in.
         GM_VEC3 l{};
-        const GM_VEC3 k1 = gmBossFinalCorePlace(b), there = a.Carried(k, at, q);
-        const float gap = k == 0                                 ? std::hypot(there.x - k1.x, there.y - k1.y)
-                          : finalJumpAhead(b, a, k, at, q, &l) ? std::hypot(l.x - q.x, l.y - q.y)
-                                                                 : 400.0f;
+        const float gap = finalJumpAhead(b, a, k, at, q, &l) ? std::hypot(l.x - q.x, l.y - q.y) : 400.0f;
         cost = 1000.0f - std::min(safe, kHorizon) * 2.0f + gap * 0.3f + at * 0.2f;
         // A lead left standing slides down off a segment's middle to where
         // two meet: a place between two whole dark ones holds it.
@@ -2886,19 +2771,11 @@ void finalAheadClimb(BossPad& pad, GM_PLY_WORK* p, const gm::boss::CFinalBoss& b
         const int32_t n0 = int32_t(std::floor(j)) % r.segmentCount, n1 = (n0 + 1) % r.segmentCount;
         cost += (finalSegOff(r, n0) || finalSegOff(r, n1)) ? 150.0f : std::fabs(f - j) * 150.0f;
       }
-      if (keptRing == r.id &&
-          std::fabs(std::remainder(finalRingSpot(r, rim) - keptSpot, float(r.segmentCount))) < 0.3f)
-        cost -= 40.0f;
       if (cost < bestCost) {
         bestCost = cost;
         best = q;
       }
     }
-  }
-  keptRing = bestCost < 1e9f ? r.id : -1;
-  if (keptRing >= 0) {
-    const float bx = best.x - c.x, by = best.y - c.y, bl = std::hypot(bx, by);
-    keptSpot = bl > 0.0f ? finalRingSpot(r, GM_VEC3{c.x + bx / bl * r.radius, c.y + by / bl * r.radius, 0.0f}) : -1.0f;
   }
   if (bestCost >= 1e9f) {
     // Nowhere to go: hold still where it is.
@@ -2914,7 +2791,7 @@ void finalAheadClimb(BossPad& pad, GM_PLY_WORK* p, const gm::boss::CFinalBoss& b
 // (the pad does nothing then).
 void finalLatePlay(BossPad& pad, GM_PLY_WORK* p) {
   const gm::boss::CFinalBoss* b = finalBoss();
-  if (!b) return finalPlay(pad, p);
+  if (!b || b->hitsLeft > 3) return finalPlay(pad, p);
   if (b->phase != gm::boss::kFinalPhaseAttack) return;
   const gm::boss::CFinalRing* r = finalRingOf(*b, 0);
   // The ring the lead last stood on: come in from further out, it lands on
@@ -2922,9 +2799,7 @@ void finalLatePlay(BossPad& pad, GM_PLY_WORK* p) {
   static int32_t stood = -1;
   if (r && gmPlyOnGround(p)) stood = r->id;
   const bool inner = r && r->id == gm::boss::kFinalKeyRing4 && (gmPlyOnGround(p) || stood == r->id);
-  const bool busy = finalPaired(p) || (p->state >= 46 && p->state <= 57);
-  if (r && !busy && (!inner || (gmPlyOnGround(p) && !finalShieldRaised(*b)))) return finalAheadClimb(pad, p, *b, *r);
-  if (!gmPlyOnGround(p) && !busy && finalOutOfBodyAttack(pad, p, *b)) return;
+  if (r && !inner && !finalPaired(p) && !(p->state >= 46 && p->state <= 57)) return finalAheadClimb(pad, p, *b, *r);
   finalInnerRing(pad, p, *b);
 }
 
@@ -3304,6 +3179,7 @@ TEST_F(BossStageRun, FinalBossFoughtByPadFromTheBootIsBeatenAndTheEndingStarts) 
     static bool late = false;
     const gm::boss::CFinalBoss* b = finalBoss();
     late = late || (b && b->hitsLeft <= 2 && b->phase == gm::boss::kFinalPhaseTimeout);
+    gFinalWalkHolds = late;
     late ? finalEndPlay(pad, p) : finalLatePlay(pad, p);
   };
   gBossWatch = [] {

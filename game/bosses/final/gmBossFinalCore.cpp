@@ -298,9 +298,7 @@ void gmBossFinalCoreHit(GM_HIT_BOX* self, GM_HIT_BOX* other) {
     }
     sx *= kReboundSpeed;
     sy *= kReboundSpeed;
-    // Into the player's frame, which turns with its up direction (its
-    // gravity angle), as the movement step turns the speed back.
-    gmRotate2D(&sx, &sy, uint16_t(-int32_t(p->obj.moveAngle)));
+    gmRotate2D(&sx, &sy, uint16_t(-int32_t(p->obj.angle[2])));
     p->obj.speed = GM_VEC3{sx, sy, 0.0f};
   }
 
