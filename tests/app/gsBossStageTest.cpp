@@ -303,15 +303,6 @@ TEST_F(BossStageRun, ZoneOneBossOfModelsWithoutTheirNodesHurtsAndCanBeHit) {
   }
 }
 
-// The beam of the body's spin, while one is out (none: null).
-GM_OBJ_WORK* z1Beam() {
-  GM_OBJ_WORK* c = bossFind(kGmBossZone1ArenaType);
-  GM_OBJ_WORK* body = c ? gmBossZone1Child(c, kZ1Body) : nullptr;
-  auto* b = body ? reinterpret_cast<GM_BOSS_ZONE1_BODY_WORK*>(gmBossPartOf(body)) : nullptr;
-  GM_OBJ_WORK* beam = b ? gmObjGet(b->beamObj) : nullptr;
-  return beam && !(beam->flags & kGmObjKill) ? beam : nullptr;
-}
-
 // How far a point lies from the beam's line, and how far along it from the
 // origin as a share of the beam's length (the line runs from 0 to 1).
 void z1BeamLine(const GM_BOSS_ZONE1_BEAM_WORK& w, const GM_VEC3& q, float* off, float* along) {

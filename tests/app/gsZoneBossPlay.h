@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/bosses/gmBossPart.h"
 #include "game/bosses/gmBossZone1.h"
 #include "game/bosses/gmBossZone3.h"
 #include "game/bosses/gmBossZone4.h"
@@ -74,6 +75,15 @@ inline void z1Play(BossPad& pad, GM_PLY_WORK* p) {
     if (!gmPlyOnGround(p)) pad.toward(x, core->pos.x, 4.0f);
     else if (pad.toward(x, core->pos.x - 60.0f, 12.0f)) pad.jump();
   }
+}
+
+// The beam of the body's spin, while one is out (none: null).
+inline GM_OBJ_WORK* z1Beam() {
+  GM_OBJ_WORK* c = bossFind(kGmBossZone1ArenaType);
+  GM_OBJ_WORK* body = c ? gmBossZone1Child(c, kZ1Body) : nullptr;
+  auto* b = body ? reinterpret_cast<GM_BOSS_ZONE1_BODY_WORK*>(gmBossPartOf(body)) : nullptr;
+  GM_OBJ_WORK* beam = b ? gmObjGet(b->beamObj) : nullptr;
+  return beam && !(beam->flags & kGmObjKill) ? beam : nullptr;
 }
 
 // ---- zone 3 (stage 11) ----
