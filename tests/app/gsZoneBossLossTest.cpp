@@ -35,12 +35,12 @@ using BossNames = std::vector<std::pair<uint16_t, std::string>>;
 
 // What an object is to a player: a placed object by its type's name (types
 // not named by number), anything it made (an effect, a shot) as its own
-// ("the body's effect"); "a stray effect" for what no placed object made.
+// ("the body's effect"); other objects by their kind.
 std::string lossName(GM_OBJ_WORK* o, const BossNames& names) {
   GM_OBJ_WORK* placed = o;
   while (placed && !((placed->kind == kGmObjKindEnemy || placed->kind == kGmObjKindOther) && gmStageObj(placed)->rec))
     placed = gmObjGet(placed->parent);
-  if (!placed) return "a stray effect";
+  if (!placed) return "an object of kind " + std::to_string(o->kind);
   const uint16_t type = gmStageObj(placed)->rec->type;
   std::string name = "type " + std::to_string(type);
   for (const auto& [t, n] : names)
@@ -48,16 +48,32 @@ std::string lossName(GM_OBJ_WORK* o, const BossNames& names) {
   return placed == o ? name : name + "'s effect";
 }
 
-// The objects with a live box that meets the lead's body; "nothing" when
-// none does.
+// Whether two boxes, placed in the world, come within `margin` of each
+// other (a box's owner may be dying: a block shatters as it strikes).
+bool lossBoxesMeet(const GM_HIT_BOX& a, const GM_HIT_BOX& b, int32_t margin) {
+  int32_t ax = 0, ay = 0, bx = 0, by = 0;
+  uint16_t aw = 0, ah = 0, bw = 0, bh = 0;
+  gmHitBoxGetMin(&a, &ax, &ay, nullptr);
+  gmHitBoxGetSize(&a, &aw, &ah, nullptr);
+  gmHitBoxGetMin(&b, &bx, &by, nullptr);
+  gmHitBoxGetSize(&b, &bw, &bh, nullptr);
+  return ax - margin <= bx + bw && bx <= ax + aw + margin && ay - margin <= by + bh && by <= ay + ah + margin;
+}
+
+// The objects with a live box that attacks the lead's body and meets it
+// (within a few units: the pass placed the boxes a frame ago); "nothing"
+// when none does.
 std::string lossStruckBy(const GM_PLY_WORK* p, const BossNames& names) {
   std::string out;
   for (GM_OBJ_WORK* o = gmObjList(); o; o = o->next) {
-    if (o == &p->obj || !o->boxes || (o->flags & kGmObjKill)) continue;
+    const GM_PLY_WORK* q = gmPlyOfSlot(1);
+    if (o == &p->obj || (q && o == &q->obj) || !o->boxes) continue;
+    const GM_HIT_BOX& body = p->box[kGmPlyBoxBody];
     bool meets = false;
     for (uint32_t i = 0; i < uint32_t(o->boxCount); ++i) {
       const GM_HIT_BOX& b = o->boxes[i];
-      meets = meets || ((b.flags & kGmHitActive) && !(b.flags & kGmHitDisabled) && gmHitBoxOverlap(&b, &p->box[kGmPlyBoxBody]));
+      const bool attacks = (b.hitGroups & (1u << body.group)) && (b.attackMask & ~body.guardMask);
+      meets = meets || ((b.flags & kGmHitActive) && !(b.flags & kGmHitDisabled) && attacks && lossBoxesMeet(b, body, 12));
     }
     const std::string name = meets ? lossName(o, names) : "";
     if (meets && out.find(name) == std::string::npos) out += (out.empty() ? "" : " and ") + name;
@@ -118,6 +134,28 @@ TEST_F(BossStageRun, ZoneOneBossWinsItsSpinningBeamKnocksDownTheLead) {
   ASSERT_EQ(run(3, "a life lost", 300, 30000), 0) << events() << output;
   EXPECT_EQ(milestones(), lossWant(3, {"boss state 21", "boss state 25", "boss state 31", "boss state 35"}, "the body's effect"))
       << events() << output;
+}
+
+// Zone 3: in through the gate as the fight is played; in the first phase
+// the lead keeps to the stacks above the sink line as the fight's plan does,
+// but neither jumps at the core nor dodges what falls: a block the boss's
+// drop grid lets fall comes down on it.
+TEST_F(BossStageRun, ZoneThreeBossWinsAFallingBlockStrikesDownTheLead) {
+  BossStageMap map = zone3Map();
+  map.rings.clear();
+  bossStageWrite(cwd.path(), 11, map, bosstest::zone3Archive(30.0f, 10.0f));
+  gBossPlay = [](BossPad& pad, GM_PLY_WORK* p) {
+    if (z3State() < 22) z3Play(pad, p);
+    else z3Plan(pad, p, false);
+  };
+  gBossWatch = [] {
+    if (z3State() == 22) bossRecordOnce("first phase");
+    lossWatch({{kGmBossZone3BodyType, "the body"}, {kGmBossZone3CoreType, "the core"}, {kGmBossZone3BaseType, "the base"},
+               {kGmBossZone3BlockType, "a block"}, {kGmBossZone3SpikeType, "a spike"}});
+  };
+  gBossTrace = z3Trace;
+  ASSERT_EQ(run(11, "a life lost", 300, 20000), 0) << events() << output;
+  EXPECT_EQ(milestones(), lossWant(11, {"first phase"}, "a block")) << events() << output;
 }
 
 }  // namespace

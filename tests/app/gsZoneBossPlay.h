@@ -386,8 +386,9 @@ inline void z3Final(BossPad& pad, GM_PLY_WORK* p, const Z3Grid& grid) {
 // (a stack a walk does not reach is reached hanging from the partner), and
 // whenever the core's shell is open (and a stack will still hold the player
 // after the hit's rise) jump onto it. In the transition the same, until the
-// arena is lifted and the climb begins; then the final phase.
-inline void z3Plan(BossPad& pad, GM_PLY_WORK* p) {
+// arena is lifted and the climb begins; then the final phase. Without
+// `strike` the same, but the core is left alone.
+inline void z3Plan(BossPad& pad, GM_PLY_WORK* p, bool strike = true) {
   const int32_t s = z3State();
   if (s >= 21 && (gmBossZone3(z3Ctrl())->attackKind >= 4 || s >= 35)) {
     Z3Grid g;
@@ -408,7 +409,7 @@ inline void z3Plan(BossPad& pad, GM_PLY_WORK* p) {
   if (!z3SeeGrid(&grid)) return;
   GM_OBJ_WORK* c = z3Ctrl();
   GM_OBJ_WORK* core = gmBossZone3Child(c, kZ3Core);
-  bool open = core && (s == 23 || (s >= 29 && s <= 31)) && !(gmBossPartStatus(core) & 0x40) &&
+  bool open = strike && core && (s == 23 || (s >= 29 && s <= 31)) && !(gmBossPartStatus(core) & 0x40) &&
               (gmStageObj(core)->box[0].flags & kGmHitActive);
   // The column to stand on: clear of falling blocks, spikes and bombs,
   // above the sink line, not beside the core (its own box hurts), higher
