@@ -158,4 +158,36 @@ TEST_F(BossStageRun, ZoneThreeBossWinsAFallingBlockStrikesDownTheLead) {
   EXPECT_EQ(milestones(), lossWant(11, {"first phase"}, "a block")) << events() << output;
 }
 
+// Zone 4: on the tornado as the fight is flown until the boss's first
+// phase; then the lead stands at the tornado's front and steers it level
+// with the body, whose own box strikes it down as it comes by.
+TEST_F(BossStageRun, ZoneFourBossWinsTheLeadFlownIntoItsWayIsStruckDown) {
+  BossStageMap map = zone4Map();
+  map.rings.clear();
+  auto extra = bosstest::zone4StageFiles();
+  for (auto& f : zone4TornadoFiles()) extra.push_back(f);
+  for (auto& f : zone4BodyFiles()) extra.push_back(f);
+  bossStageWrite(cwd.path(), 15, map, bosstest::zone4Archive(zone4Data()), extra);
+  gZ4Air = 0;
+  gZ4LifeAt = -1;
+  gBossPlay = [](BossPad& pad, GM_PLY_WORK* p) {
+    const std::string s = z4At(2);
+    if (s.empty() || s == "CWaitArena" || s == "CIntro") return z4Play(pad, p);
+    const GM_GMK_TORNADO* t = gmGmkTornado();
+    const gm::boss::CZone4Body* b = gmBossZone4Body();
+    if (!t || !b || !b->object || !gmPlyOnGround(p)) return;
+    pad.toward(p->obj.pos.x, t->so.obj.pos.x + 44.0f, 3.0f);
+    if (p->obj.pos.y > b->object->pos.y + 8.0f) pad.hold(kPlPadUp);
+    else if (p->obj.pos.y < b->object->pos.y - 8.0f) pad.hold(kPlPadDown);
+  };
+  gBossWatch = [] {
+    if (const std::string s = z4At(2); !s.empty()) bossRecordOnce("boss " + s);
+    lossWatch({{uint16_t(kGmBossZone4BodyType), "the body"}, {uint16_t(kGmBossZone4LaserType), "a laser"},
+               {uint16_t(kGmBossZone4MineType), "a mine"}, {uint16_t(kGmBossZone4MissileType), "a missile"}});
+  };
+  gBossTrace = z4Trace;
+  ASSERT_EQ(run(15, "a life lost", 300, 20000), 0) << events() << output;
+  EXPECT_EQ(milestones(), lossWant(15, {"boss CWaitArena", "boss CIntro", "boss CPhase1"}, "the body")) << events() << output;
+}
+
 }  // namespace
