@@ -23,6 +23,7 @@
 
 #include "framework/kyFrame.h"
 #include "framework/kyMotion.h"
+#include "framework/kyRand.h"
 #include "framework/kyTask.h"
 #include "game/bosses/final/gmBossFinal.h"
 #include "game/bosses/gmBossZone1.h"
@@ -1006,9 +1007,14 @@ TEST_F(BossStageRun, ZoneThreeBossOpensOverThePitAndItsCoreIsHitByAJump) {
 // The final phase on the ledge: clear of the stomps until one comes down
 // sideways beside the lead, the co-operative spin ball rolled into its back
 // stuns the machine, a jump onto the core ends it; then over the shaft to
-// the capsule, hanging from the partner again. A life lost starts the fight
-// again; the last life must go through it all.
-TEST_F(BossStageRun, ZoneThreeBossIsClimbedToAndBeatenByPad) {
+// the capsule, hanging from the partner again. All in the first life: a
+// life lost fails the run. The blocks' columns and kinds and the bombs'
+// shards follow the game's random numbers, so the fight is played from a
+// few seeds of the generator (each run's child starts from the one set
+// here); among them those on which the plan once lost a life.
+class ZoneThreeBossByPad : public BossStageRun, public ::testing::WithParamInterface<uint32_t> {};
+
+TEST_P(ZoneThreeBossByPad, IsClimbedToAndBeatenInTheFirstLife) {
   bossStageWrite(cwd.path(), 11, zone3Map(), bosstest::zone3Archive(30.0f, 10.0f));
   gBossPlay = z3Play;
   gBossWatch = [] {
@@ -1042,21 +1048,25 @@ TEST_F(BossStageRun, ZoneThreeBossIsClimbedToAndBeatenByPad) {
     }
   };
   gBossTrace = z3Trace;
-  ASSERT_EQ(run(11, "act cleared", 240), 0) << events() << output;
+  const uint32_t kept = kyRandSeed();
+  kySrand(GetParam());
+  const int code = run(11, "act cleared", 240);
+  kySrand(kept);
+  ASSERT_EQ(code, 0) << events() << output;
   EXPECT_FALSE(saw("the sideways base standing between stomps takes no hit")) << events();
-  const std::vector<std::string> all = milestones();
-  const auto last = std::find(all.rbegin(), all.rend(), "stage 11 start");
-  ASSERT_NE(last, all.rend()) << events() << output;
-  const std::vector<std::string> lastLife(std::prev(last.base()), all.end());
   const std::vector<std::string> want = {
+      "scene 1 gsSysInitScene (from 0, exit code 0)", "scene 6 gmGameStart (from 1, exit code 5)",
       "stage 11 start",    "first phase",       "core hit, 6 left",
       "core hit, 5 left",  "core hit, 4 left",  "core hit, 3 left",
       "core hit, 2 left",  "core hit, 1 left",  "core hit, 0 left",
       "transition",        "climbed to the ledge", "final phase",
       "base struck by the spin ball", "core hit in the stun", "way on open",
       "act cleared",       "result screen started"};
-  EXPECT_EQ(lastLife, want) << events() << output;
+  EXPECT_EQ(milestones(), want) << events() << output;
 }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, ZoneThreeBossByPad, ::testing::Values(1u, 7u, 22u, 25u),
+                         [](const ::testing::TestParamInfo<uint32_t>& i) { return "seed" + std::to_string(i.param); });
 
 // ---- the final boss (stage 17) ----
 

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "framework/kyRand.h"
 #include "game/bosses/gmBossZone1.h"
 #include "game/bosses/gmBossZone3.h"
 #include "game/bosses/gmBossZone4.h"
@@ -112,10 +113,25 @@ std::vector<std::string> lossWant(int stage, std::initializer_list<std::string> 
   return want;
 }
 
+class ZoneBossLoss : public BossStageRun {
+ protected:
+  // The stage played until a life is lost, within `playFrames` frames of
+  // play, from seed 1 of the game's random numbers (the boss's choices
+  // follow them); the seed the other tests run from is kept. The child's
+  // exit code.
+  int lossRun(int stage, uint64_t playFrames) {
+    const uint32_t kept = kyRandSeed();
+    kySrand(1);
+    const int code = run(stage, "a life lost", 300, playFrames);
+    kySrand(kept);
+    return code;
+  }
+};
+
 // Zone 1: the fight played by pad into its last phase (state 35), then no
 // more jumps at the core: the lead stands where it is while the body spins
 // its beam round the arena.
-TEST_F(BossStageRun, ZoneOneBossWinsItsSpinningBeamKnocksDownTheLead) {
+TEST_F(ZoneBossLoss, ZoneOneBossWinsItsSpinningBeamKnocksDownTheLead) {
   BossStageMap map = zone1Map();
   map.rings.clear();
   bossStageWrite(cwd.path(), 3, map, bosstest::zone1Archive(46.0f), bosstest::zone1StageFiles());
@@ -131,7 +147,7 @@ TEST_F(BossStageRun, ZoneOneBossWinsItsSpinningBeamKnocksDownTheLead) {
     lossWatch({{kGmBossZone1ArmType, "an arm"}, {kGmBossZone1CoreType, "the core"}, {kGmBossZone1BodyType, "the body"}});
   };
   gBossTrace = z1Trace;
-  ASSERT_EQ(run(3, "a life lost", 300, 30000), 0) << events() << output;
+  ASSERT_EQ(lossRun(3, 30000), 0) << events() << output;
   EXPECT_EQ(milestones(), lossWant(3, {"boss state 21", "boss state 25", "boss state 31", "boss state 35"}, "the body's effect"))
       << events() << output;
 }
@@ -140,7 +156,7 @@ TEST_F(BossStageRun, ZoneOneBossWinsItsSpinningBeamKnocksDownTheLead) {
 // the lead keeps to the stacks above the sink line as the fight's plan does,
 // but neither jumps at the core nor dodges what falls: a block the boss's
 // drop grid lets fall comes down on it.
-TEST_F(BossStageRun, ZoneThreeBossWinsAFallingBlockStrikesDownTheLead) {
+TEST_F(ZoneBossLoss, ZoneThreeBossWinsAFallingBlockStrikesDownTheLead) {
   BossStageMap map = zone3Map();
   map.rings.clear();
   bossStageWrite(cwd.path(), 11, map, bosstest::zone3Archive(30.0f, 10.0f));
@@ -154,14 +170,14 @@ TEST_F(BossStageRun, ZoneThreeBossWinsAFallingBlockStrikesDownTheLead) {
                {kGmBossZone3BlockType, "a block"}, {kGmBossZone3SpikeType, "a spike"}});
   };
   gBossTrace = z3Trace;
-  ASSERT_EQ(run(11, "a life lost", 300, 20000), 0) << events() << output;
+  ASSERT_EQ(lossRun(11, 20000), 0) << events() << output;
   EXPECT_EQ(milestones(), lossWant(11, {"first phase"}, "a block")) << events() << output;
 }
 
 // Zone 4: on the tornado as the fight is flown until the boss's first
 // phase; then the lead stands at the tornado's front and steers it level
 // with the body, whose own box strikes it down as it comes by.
-TEST_F(BossStageRun, ZoneFourBossWinsTheLeadFlownIntoItsWayIsStruckDown) {
+TEST_F(ZoneBossLoss, ZoneFourBossWinsTheLeadFlownIntoItsWayIsStruckDown) {
   BossStageMap map = zone4Map();
   map.rings.clear();
   auto extra = bosstest::zone4StageFiles();
@@ -186,7 +202,7 @@ TEST_F(BossStageRun, ZoneFourBossWinsTheLeadFlownIntoItsWayIsStruckDown) {
                {uint16_t(kGmBossZone4MineType), "a mine"}, {uint16_t(kGmBossZone4MissileType), "a missile"}});
   };
   gBossTrace = z4Trace;
-  ASSERT_EQ(run(15, "a life lost", 300, 20000), 0) << events() << output;
+  ASSERT_EQ(lossRun(15, 20000), 0) << events() << output;
   EXPECT_EQ(milestones(), lossWant(15, {"boss CWaitArena", "boss CIntro", "boss CPhase1"}, "the body")) << events() << output;
 }
 

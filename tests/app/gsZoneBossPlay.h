@@ -221,17 +221,49 @@ inline int32_t z3BlockMeets(const GM_PLY_WORK* p, const Z3Grid& grid, float vx, 
       else if (b && (b->dispFlags & 0x10) && b->model) bombs.push_back({b->pos.x, b->pos.y, 600.0f - b->model->motionFrame[0], 0.0f});
     }
   }
-  const float accel = ground ? 0.17f : hanging ? 0.25f : 0.1f, top = ground ? 4.0f : hanging ? 2.5f : 4.0f;
+  const float accel = ground ? 0.17f : 0.1f, top = 4.0f;
   float x = p->obj.pos.x, y = p->obj.pos.y;
+  // A hang speeds up slowly: 0.025 a frame and a growing 0.002 more each
+  // frame (to 0.1), to 2.5; a turn brakes 0.2 a frame and starts again
+  // from nothing; let go, it coasts (0.01 a frame less).
+  float hangAccel = 0.0f;
+  bool airborne = !ground;
+  GM_OBJ_WORK* base = gmBossZone3Child(c, kZ3Base);
+  const float sinkY = base && (gmBossPartStatus(c) & kGmBossZone3SinkArmed) ? base->pos.y - 30.0f - 67.2f : 1e9f;
   for (int32_t t = 1; t <= frames; ++t) {
-    if (dir != 0) vx = std::clamp(vx + accel * float(dir), -top, top);
-    else vx -= std::copysign(std::min(std::fabs(vx), ground ? 0.05f : 0.0f), vx);
-    x += vx;
-    if (!ground) {
-      const int32_t i = std::clamp(int32_t((x - grid.left) / 48.0f), 0, kGmBossZone3Columns - 1);
-      if (!hanging) vy = std::min(vy + 0.1667f, 10.0f);
-      y = std::min(y + vy, grid.col[i].top - 14.0f);
+    if (hanging) {
+      if (dir != 0 && vx * float(dir) >= 0.0f) {
+        hangAccel = std::min(hangAccel + 0.002f, 0.1f);
+        vx = std::clamp(vx + (0.025f + hangAccel) * float(dir), -2.5f, 2.5f);
+      } else {
+        hangAccel = 0.0f;
+        vx -= std::copysign(std::min(std::fabs(vx), dir != 0 ? 0.2f : 0.01f), vx);
+      }
+    } else if (dir != 0) {
+      vx = std::clamp(vx + accel * float(dir), -top, top);
+    } else {
+      vx -= std::copysign(std::min(std::fabs(vx), ground ? 0.05f : 0.0f), vx);
     }
+    x += vx;
+    // Beside the pit the way in's floor (the controller's) is under the
+    // player.
+    const int32_t i = int32_t(std::floor((x - grid.left) / 48.0f));
+    const float under = (i < 0 || i >= kGmBossZone3Columns ? c->pos.y : grid.col[i].top) - 14.0f;
+    if (!airborne && under > y + 2.0f) airborne = true;  // walked off a stack
+    if (airborne) {
+      if (!hanging) vy = std::min(vy + 0.1667f, 10.0f);
+      y = std::min(y + vy, under);
+      if (!hanging && y >= under) {
+        airborne = false;
+        vy = 0.0f;
+      }
+    } else if (under < y - 2.0f) {
+      // Against the side of a higher stack.
+      x -= vx;
+      vx = 0.0f;
+    }
+    // Where the sand has risen to, it swallows a player standing there.
+    if (sinkY < 1e8f && !hanging && y >= sinkY - 4.0f) return t;
     for (const Fall& b : bombs) {
       if (t >= b.v && t <= b.v + 25.0f && std::fabs(b.x - x) < 54.0f && b.y - y > -44.0f && b.y - y < 78.0f) return t;
     }
@@ -292,7 +324,7 @@ inline void z3Climb(BossPad& pad, GM_PLY_WORK* p, const Z3Grid& grid) {
     const GM_PLY_WORK* q = gmPlyOfSlot(1);
     if (y < ledge - 30.0f) pad.toward(x, edge - 80.0f, 4.0f);
     else if (x > edge + 30.0f) pad.toward(x, edge + 30.0f, 8.0f);
-    if (q && q->obj.speed.y > -0.5f && y > ledge - 60.0f && !(pad.last & kPlPadA)) pad.hold(kPlPadA);
+    if (q && !gmPlyOnGround(q) && q->obj.speed.y > -0.5f && y > ledge - 60.0f && !(pad.last & kPlPadA)) pad.hold(kPlPadA);
     return;
   }
   if (y <= ledge + 2.0f) {  // up: away from the edge
@@ -312,11 +344,17 @@ inline void z3Climb(BossPad& pad, GM_PLY_WORK* p, const Z3Grid& grid) {
 }
 
 // A hang from the partner steered to x, flapping whenever the pair stops
-// rising below `top`.
+// rising below `top`; not once the partner has landed, which lets the lead
+// go: A in the air would then start a homing attack that throws it off.
 inline void z3Fly(BossPad& pad, GM_PLY_WORK* p, float toX, float top) {
   const GM_PLY_WORK* q = gmPlyOfSlot(1);
   pad.toward(p->obj.pos.x, toX, 4.0f);
-  if (q && q->obj.speed.y > -0.5f && p->obj.pos.y > top && !(pad.last & kPlPadA)) pad.hold(kPlPadA);
+  // The partner the lead hangs from is not carried: the sand swallows it
+  // where it would swallow a player standing.
+  GM_OBJ_WORK* c = z3Ctrl();
+  GM_OBJ_WORK* base = c ? gmBossZone3Child(c, kZ3Base) : nullptr;
+  if (base && (gmBossPartStatus(c) & kGmBossZone3SinkArmed)) top = std::min(top, base->pos.y - 30.0f - 67.2f - 48.0f);
+  if (q && !gmPlyOnGround(q) && q->obj.speed.y > -0.5f && p->obj.pos.y > top && !(pad.last & kPlPadA)) pad.hold(kPlPadA);
 }
 
 // The final phase on the left ledge: clear of the stomps; when the base has
@@ -463,8 +501,13 @@ inline void z3Plan(BossPad& pad, GM_PLY_WORK* p, bool strike = true) {
   int32_t want = here;
   float best = 1e9f;
   const bool hanging = p->state >= 58 && p->state <= 61;
+  // A tired partner (its states 60 and 61) only sinks: the pair comes down
+  // on this column or the one beside it.
+  const GM_PLY_WORK* partner = gmPlyOfSlot(1);
+  const bool tired = hanging && partner && (partner->state == 60 || partner->state == 61);
   for (int32_t i = 0; i < kGmBossZone3Columns; ++i) {
     const Z3Column& k = grid.col[i];
+    if (tired && std::abs(i - here) > 1) continue;
     // A column out of a walk's reach is reached hanging from the partner.
     float cost = (reach[i] || hanging ? 0.0f : underShell ? 3000.0f : 600.0f) + danger(i) + (k.unsafe ? 2000.0f : 0.0f) +
                  (k.top - 14.0f > now - 10.0f ? 6000.0f : 0.0f) +
