@@ -12,10 +12,8 @@
 #include "game/bosses/gmBossRivalFight.h"
 #include "game/bosses/rival/gmBossChase.h"
 #include "game/bosses/rival/gmRaceCtrl.h"
-#include "game/gimmicks/course/gmGmkCapsule.h"
 #include "game/gimmicks/course/gmGmkPlayerStart.h"
 #include "game/gimmicks/course/gmGmkScroll.h"
-#include "game/gimmicks/course/gmGmkCameraLimitObj.h"
 #include "game/manager/gmGameCamera.h"
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmObjSys.h"
@@ -91,8 +89,8 @@ std::string luTrace() {
   const GM_PLY_WORK* p = gmPlyOfSlot(0);
   const float left = gmScrollOriginX();
   char b[200];
-  std::snprintf(b, sizeof b, "zoom %.2f lead +%.0f state %d | bound left +%.0f | chase %d race %d", double(gmCameraMgr.zoom),
-                double(p->obj.pos.x - left), int(p->state), double(float(gmCameraBounds().left) - left),
+  std::snprintf(b, sizeof b, "zoom %.2f lead +%.0f state %d | bound left +%.0f | chase %d race %d",
+                double(gmCameraMgr.zoom), double(p->obj.pos.x - left), int(p->state), double(float(gmCameraBounds().left) - left),
                 gmBossChaseWork() ? int(gmBossChaseWork()->loop.state) : -1,
                 gmRaceCtrl ? int(gmRaceCtrl->firstAction) : -1);
   return b;
