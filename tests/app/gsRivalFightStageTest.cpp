@@ -80,8 +80,9 @@ BossStageMap chaseMap(bool rings) {
   m.objects = {
       {.type = kGmGmkPlayerStartType, .x = 8000, .y = kChaseFloorY, .flags = 0x8000},
       // The view widened to its widest where the players start: the fight's
-      // screen places are the object view's (574 wide), and at the narrow
-      // view the players' line-up places lie behind the scroll's left bound.
+      // screen places are the object view's (574 wide), the view these runs
+      // are steered for (tests/app/gsRivalLineUpStageTest.cpp plays the
+      // line-up at the narrow view).
       {.type = uint16_t(kGmGmkZoomBoxType), .x = 8000, .y = kChaseFloorY - 16, .flags = 0x8000 | 10},
       {.type = uint16_t(kGmGmkScrollCtrlType), .x = 8050, .y = kChaseFloorY - 32},
       {.type = kGmBossChaseType, .x = 8100, .y = kChaseFloorY},

@@ -9,6 +9,7 @@
 #include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmHitBox.h"
+#include "game/objects/gmMapColl.h"
 #include "game/objects/gmMapCollide.h"
 #include "game/objects/gmObjMath.h"
 #include "game/objects/gmObjSys.h"
@@ -36,6 +37,8 @@ constexpr RaceSpringRow kRaceSprings[17] = {
 constexpr int32_t kRaceAttackRows = 3;
 constexpr uint16_t kRaceLimitRight = 4;
 constexpr uint16_t kRaceSpringHoldBit = 0x8;
+// How far right of the scroll's left bound a player pushed by it stands.
+constexpr float kRaceHeldReach = 8.0f;
 
 }  // namespace
 
@@ -60,7 +63,11 @@ int gmRaceMovePlayer(GM_PLY_WORK* p, float v, float s, float c) {
   float& speed = (o.moveFlags & kGmMoveFree) ? o.speed.x : o.groundSpeed;
   speed = gmAccelLimit(speed, c, v);
   const float t = gmScrollOriginX() + s;
-  if (o.pos.x > t + c) {
+  // The places are measured from the left of the widest view; at a narrower
+  // one the scroll's left bound may lie right of a place. A player held at
+  // the bound stands as near its place as it can: it counts as there.
+  const bool held = o.pos.x < float(gmCameraBounds().left) + kRaceHeldReach;
+  if (o.pos.x > t + c && !held) {
     if (speed >= v) speed = gmDecelZero(speed, c);
   } else if (o.pos.x < t - c) {
     speed = gmAccelLimit(speed, c, v + c);

@@ -12,6 +12,7 @@
 #include "game/gimmicks/course/gmGmkCameraLimits.h"
 #include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmEvtLayer.h"
+#include "game/objects/gmMapColl.h"
 #include "game/objects/gmMapCollide.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmRand.h"
@@ -150,6 +151,34 @@ TEST_F(RaceSupportWorld, MovePlayerNeverOvershootsByMoreThanTheStepAndArrivesOnl
     EXPECT_EQ(arrived, air ? 0 : 1) << air;
   }
   gmScrollOriginX() = origin;
+}
+
+// A place left of the scroll's left bound cannot be reached: a player held
+// at the bound counts as placed (and runs with the scroll), one merely ahead
+// of its place or held short of a place ahead of it does not.
+TEST_F(RaceSupportWorld, MovePlayerHeldByTheLeftBoundShortOfItsPlaceCountsAsPlaced) {
+  bossStage(16);
+  GM_PLY_WORK* p = ply[0];
+  ASSERT_NE(p, nullptr);
+  const float origin = gmScrollOriginX();
+  const int32_t savedLeft = gmCameraBounds().left;
+  gmCameraBounds().left = int32_t(origin) + 96;
+  // pace: the speed after the step against the scroll's 3 (-1 slower,
+  // 0 the same, 1 faster).
+  struct Case {
+    float at, place;
+    int placed, pace;
+  };
+  for (const Case& c : {Case{97.0f, 64.0f, 1, 0}, Case{96.0f, 32.0f, 1, 0}, Case{130.0f, 64.0f, 0, -1},
+                        Case{97.0f, 200.0f, 0, 1}}) {
+    p->obj.moveFlags = (p->obj.moveFlags | kGmMoveGround) & ~kGmMoveFree;
+    p->obj.pos.x = origin + c.at;
+    p->obj.groundSpeed = 3.0f;
+    EXPECT_EQ(gmRaceMovePlayer(p, 3.0f, c.place, 2.0f), c.placed) << c.at << " for " << c.place;
+    const float v = p->obj.groundSpeed;
+    EXPECT_EQ((v > 3.0f) - (v < 3.0f), c.pace) << c.at << " for " << c.place << ": speed " << v;
+  }
+  gmCameraBounds().left = savedLeft;
 }
 
 TEST_F(RaceSupportWorld, SpringLaunchAndContactBoxes) {
