@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/kyRand.h"
 #include "framework/kyTask.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmStageStart.h"
@@ -166,6 +167,11 @@ class BossStageRun : public ::testing::Test {
     options.gameArgs = {"/window"};
     plExecutablePathOverride((cwd.path() + "/ky_game").c_str());
     plInputHeadlessReset();
+    // The game's random numbers start from one seed in every run (the child
+    // inherits it), whatever the cases before this one drew; a case that
+    // plays other seeds sets its own after this.
+    keptSeed = kyRandSeed();
+    kySrand(1);
     // Each test sets its own plan and watch; none is left from the last.
     gBossPlay = nullptr;
     gBossWatch = nullptr;
@@ -182,6 +188,7 @@ class BossStageRun : public ::testing::Test {
     plExecutablePathOverride(nullptr);
     plWindowSystemTerm();
     runtimeDir.reset();
+    kySrand(keptSeed);
   }
 
   // Stage `stage` played in a child process until `closeOn` is recorded,
@@ -243,4 +250,5 @@ class BossStageRun : public ::testing::Test {
   std::optional<RuntimeDirScope> runtimeDir;
   GS_RUN_OPTIONS options;
   std::string output;
+  uint32_t keptSeed = 0;
 };
