@@ -268,6 +268,8 @@ constexpr int32_t kB3zArenaTop = kB3FloorY - 200;
 // A closing bottom bound the lead passes on its way in sets the boss going.
 constexpr int32_t kB3zCloseX = kB3zArenaLeft + 20;
 constexpr int32_t kB3zBossX = kB3zMiddle - 20;
+// Here the boss hovers over a standing lead's head, in reach of a jump.
+constexpr int32_t kB3zBossY = kB3FloorY - 60;
 constexpr int32_t kB3zTurnBackX = kB3zMiddle + 380;
 constexpr int32_t kB3zStopX = kB3zMiddle - 120;
 constexpr int32_t kB3zCapsuleX = kB3zArenaRight + 220;
@@ -285,12 +287,12 @@ BossStageMap b3zMap(bool rings) {
       {.type = kB3RowTrigger, .x = kB3StartX - 32, .y = kB3FloorY, .flags = 2, .param = {0, uint8_t(-64), 64, 64}},
       {.type = kGmGmkCloseWaitType2, .x = kB3zCloseX, .y = kB3FloorY, .flags = 0x8, .param = {0, 0, 0, 60}},
       {.type = uint16_t(kGmGmkCrusherArenaType), .x = kB3zArenaLeft, .y = kB3zArenaTop},
-      {.type = kGmBoss3StageType, .x = kB3zBossX, .y = kB3BossY},
-      {.type = uint16_t(kGmGmkBossPathMarkerType), .x = kB3zBossX, .y = kB3BossY, .flags = 0x8000,
+      {.type = kGmBoss3StageType, .x = kB3zBossX, .y = kB3zBossY},
+      {.type = uint16_t(kGmGmkBossPathMarkerType), .x = kB3zBossX, .y = kB3zBossY, .flags = 0x8000,
        .param = {10, 0, 30, 0}},
-      {.type = uint16_t(kGmGmkBossPathMarkerType), .x = kB3zTurnBackX, .y = kB3BossY, .flags = 0x8000,
+      {.type = uint16_t(kGmGmkBossPathMarkerType), .x = kB3zTurnBackX, .y = kB3zBossY, .flags = 0x8000,
        .param = {uint8_t(-12), 0, 30, 0}},
-      {.type = uint16_t(kGmGmkBossPathMarkerType), .x = kB3zStopX, .y = kB3BossY, .flags = 0x8002},
+      {.type = uint16_t(kGmGmkBossPathMarkerType), .x = kB3zStopX, .y = kB3zBossY, .flags = 0x8002},
       {.type = kGmGmkCapsuleType, .x = kB3zCapsuleX, .y = kB3FloorY},
   };
   if (rings)
@@ -342,7 +344,7 @@ B3zRect b3zBody(const GM_PLY_WORK* p, float x, float y) {
 
 // What standing at (x, y) costs: 100 where a crusher from the top will
 // come down on the lead, or one rising from the floor will lift it into
-// something that comes down; 1 where a crusher from a side will reach it
+// one that comes down or one from a side above it; 1 where a crusher from a side will reach it
 // (it can be climbed); 0 where nothing comes.
 int b3zCost(const GM_PLY_WORK* p, const std::vector<B3zCrusher>& cs, float x, float y) {
   const B3zRect body = b3zBody(p, x, y);
@@ -354,8 +356,12 @@ int b3zCost(const GM_PLY_WORK* p, const std::vector<B3zCrusher>& cs, float x, fl
       // Lifted to its end: is anything above coming down there?
       const float lift = c.end.y0 - std::min(y, c.now.y0);
       const B3zRect up{body.x0, body.y0 + lift, body.x1, body.y1 + lift};
-      for (const B3zCrusher& d : cs)
-        if (d.kind == 2 && b3zOverlap(up, b3zHull(d.now, d.end), -4.0f)) return 100;
+      for (const B3zCrusher& d : cs) {
+        const B3zRect dSwept = b3zHull(d.now, d.end);
+        if (d.kind == 2 && b3zOverlap(up, dSwept, -4.0f)) return 100;
+        // Lifted into the underside of one from a side.
+        if (d.kind < 2 && dSwept.y1 <= body.y0 + 2.0f && b3zOverlap(up, dSwept, -4.0f)) return 100;
+      }
     }
     if ((c.kind == 0 || c.kind == 1) && b3zOverlap(body, swept, -2.0f)) cost = 1;
   }
@@ -374,8 +380,8 @@ std::pair<float, float> b3zSurface(const GM_PLY_WORK* p, const std::vector<B3zCr
 }
 
 // The nearest place to `want` on the lead's surface with the lowest cost,
-// away from the boss's body (at bx).
-float b3zSafeX(const GM_PLY_WORK* p, const std::vector<B3zCrusher>& cs, float want, float bx) {
+// away from the boss's body (at bx, by).
+float b3zSafeX(const GM_PLY_WORK* p, const std::vector<B3zCrusher>& cs, float want, float bx, float by) {
   const auto [s0, s1] = b3zSurface(p, cs);
   const float y = p->obj.pos.y;
   float best = p->obj.pos.x;
@@ -383,7 +389,7 @@ float b3zSafeX(const GM_PLY_WORK* p, const std::vector<B3zCrusher>& cs, float wa
   float bestD = 1e9f;
   for (float x = s0 + 10.0f; x <= s1 - 10.0f; x += 2.0f) {
     int cost = b3zCost(p, cs, x, y);
-    if (std::fabs(x - bx) < 30.0f && std::fabs(y - float(kB3BossY)) < 50.0f) cost += 50;
+    if (std::fabs(x - bx) < 38.0f && std::fabs(y - by) < 40.0f) cost += 50;
     const float d = std::fabs(x - want);
     if (cost < bestCost || (cost == bestCost && d < bestD)) {
       bestCost = cost;
@@ -421,6 +427,33 @@ const B3zCrusher* b3zThreat(const GM_PLY_WORK* p, const std::vector<B3zCrusher>&
   return best;
 }
 
+// Which of the seven patterns the crushers in the arena make, told by how
+// many come from each side (the two with one from each side by the column
+// the top one comes down in); -1 for none.
+int b3zPattern(const std::vector<B3zCrusher>& cs) {
+  int n[4] = {};
+  float topX = 0.0f;
+  for (const B3zCrusher& c : cs) {
+    ++n[c.kind];
+    if (c.kind == 2) topX = c.now.x0;
+  }
+  struct Sig {
+    int top, bottom, left, right;
+  };
+  static constexpr Sig kSigs[5] = {{2, 4, 0, 0}, {0, 0, 5, 5}, {4, 0, 2, 2}, {2, 4, 2, 0}, {3, 3, 1, 2}};
+  for (int i = 0; i < 5; ++i)
+    if (n[2] == kSigs[i].top && n[3] == kSigs[i].bottom && n[0] == kSigs[i].left && n[1] == kSigs[i].right) return i;
+  if (n[0] == 1 && n[1] == 1 && n[2] == 1 && n[3] == 1) return topX < float(kB3zMiddle) ? 5 : 6;
+  return -1;
+}
+
+// The patterns lived through so far (a bit each), and the hits left at
+// which the lead stops going for the boss until it has lived through all
+// seven (-1: never).
+uint32_t gB3zPatternsMet = 0;
+int32_t gB3zHoldAt = -1;
+constexpr uint32_t kB3zAllPatterns = (1u << kGmGmkCrusherPatterns) - 1;
+
 // The lead waits at the start for the row's models, walks in past the
 // closing bound and waits inside the left gate for the boss. In the fight
 // it goes for the boss when nothing is in its way. A crusher from a side
@@ -449,7 +482,11 @@ void b3zPlay(BossPad& pad, GM_PLY_WORK* p) {
   }
   const std::vector<B3zCrusher> cs = b3zCrushers();
   const float bx = b->pos.x;
-  const bool flashing = gmBossStatus(b) & kGmBoss3Damaged;
+  static float lastBx = 0.0f;
+  const float bv = bx - lastBx;
+  lastBx = bx;
+  const bool holding = b3HitsLeft() <= gB3zHoldAt && gB3zPatternsMet != kB3zAllPatterns;
+  const bool flashing = (gmBossStatus(b) & kGmBoss3Damaged) || holding;
   if (!gmPlyOnGround(p)) {
     // In the air: onto the crusher it jumped for, or on at the boss.
     if (mountKind >= 0) {
@@ -461,7 +498,33 @@ void b3zPlay(BossPad& pad, GM_PLY_WORK* p) {
     return;
   }
   mountKind = -1;
-  if (const B3zCrusher* c = b3zThreat(p, cs)) {
+  // Out of the way of the boss's body (its touch hurts) unless going for
+  // it, first when no crusher is about to arrive.
+  const float away = x < bx ? -1.0f : 1.0f;
+  const bool bossNear = std::fabs(x - bx) < 38.0f && std::fabs(b->pos.y - y) < 40.0f;
+  const B3zCrusher* threat = b3zThreat(p, cs);
+  const float threatGap =
+      !threat ? 1e9f : threat->kind == 0 ? x - threat->now.x1 : threat->now.x0 - x;
+  // The boss flying at the lead along the floor is jumped over.
+  if (std::fabs(b->pos.y - y) < 40.0f && std::fabs(x - bx) < 56.0f && std::fabs(bv) > 0.2f &&
+      (bv > 0.0f) == (x > bx) && threatGap > 40.0f) {
+    // Holding off, it runs ahead of it while there is room (a jump would
+    // hit the boss).
+    const float ahead = x + away * 80.0f;
+    if (holding && !(gmBossStatus(b) & kGmBoss3Damaged) && ahead > float(kB3zArenaLeft) + 16.0f &&
+        ahead < float(kB3zArenaRight) - 16.0f)
+      pad.toward(x, ahead, 2.0f);
+    else
+      pad.jump();
+    return;
+  }
+  if (flashing && bossNear && threatGap > 50.0f) {
+    float to = bx + away * 60.0f;
+    if (to < float(kB3zArenaLeft) + 20.0f || to > float(kB3zArenaRight) - 20.0f) to = bx - away * 60.0f;
+    pad.toward(x, to, 2.0f);
+    return;
+  }
+  if (const B3zCrusher* c = threat) {
     const bool in = c->kind == 0 ? c->now.x1 > float(kB3zArenaLeft) + 40.0f : c->now.x0 < float(kB3zArenaRight) - 40.0f;
     if (!in) {
       pad.toward(x, c->kind == 0 ? float(kB3zArenaLeft) + 50.0f : float(kB3zArenaRight) - 50.0f, 3.0f);
@@ -469,7 +532,10 @@ void b3zPlay(BossPad& pad, GM_PLY_WORK* p) {
     }
     const float to = b3zMountX(*c);
     pad.toward(x, to, 2.0f);
-    if (std::fabs(x - to) < 36.0f) {
+    // Holding off, no jump under the boss (it would be a hit).
+    const bool underBoss = holding && !(gmBossStatus(b) & kGmBoss3Damaged) && std::fabs(x - bx) < 56.0f &&
+                           b->pos.y < y && b->pos.y > y - 90.0f;
+    if (std::fabs(x - to) < 36.0f && !underBoss) {
       mountKind = c->kind;
       mountTop = c->now.y0;
       pad.jump();
@@ -478,7 +544,7 @@ void b3zPlay(BossPad& pad, GM_PLY_WORK* p) {
   }
   const bool onFloor = std::fabs(b3zFeet(p) - float(kB3FloorY)) < 4.0f;
   const float side = x < bx ? -1.0f : 1.0f;
-  if (!flashing && onFloor && b3zCost(p, cs, bx, y) == 0 && std::fabs(b->pos.y - float(kB3BossY)) < 8.0f) {
+  if (!flashing && onFloor && b3zCost(p, cs, bx, y) == 0 && std::fabs(b->pos.y - float(kB3zBossY)) < 8.0f) {
     if (std::fabs(x - bx) <= 44.0f) {
       pad.toward(x, bx, 2.0f);
       pad.jump();
@@ -488,12 +554,27 @@ void b3zPlay(BossPad& pad, GM_PLY_WORK* p) {
     return;
   }
   const float want = flashing ? bx + side * 70.0f : bx + side * 40.0f;
-  pad.toward(x, b3zSafeX(p, cs, want, bx), 3.0f);
+  pad.toward(x, b3zSafeX(p, cs, want, bx, b->pos.y), 3.0f);
 }
 
 // For a failure: the crushers where the lead was hurt or went down.
 void b3zWatch() {
   b3Watch();
+  // A pattern is lived through when its crushers are pulled back in the
+  // fight and the lead is not down.
+  static int current = -1;
+  if (gBossPlayFrames == 1) gB3zPatternsMet = 0, current = -1;
+  const int pattern = b3zPattern(b3zCrushers());
+  if (gmPlyOfSlot(0)->state == 23) {
+    current = -1;
+  } else if (pattern >= 0) {
+    current = pattern;
+  } else if (current >= 0 && b3HitsLeft() > 0) {
+    gBossEvents.push_back("  pattern " + std::to_string(current) + " lived through");
+    gB3zPatternsMet |= 1u << current;
+    current = -1;
+    if (gB3zPatternsMet == kB3zAllPatterns) bossRecordOnce("all seven patterns lived through");
+  }
   static int32_t lastLead = -1;
   if (gBossPlayFrames == 1) lastLead = -1;
   const GM_PLY_WORK* p = gmPlyOfSlot(0);
@@ -516,6 +597,7 @@ TEST_F(BossStageRun, BossThreeBeatenByPadThroughItsCrushersAndTheActClears) {
   gBossPlay = b3zPlay;
   gBossWatch = b3zWatch;
   gBossTrace = b3Trace;
+  gB3zHoldAt = -1;
   const std::string last = "result screen started";
   ASSERT_EQ(run(kB3zStage, last, 400, 20000), 0) << events() << output;
   const std::vector<std::string> want = {"scene 1 gsSysInitScene (from 0, exit code 0)",
@@ -535,6 +617,48 @@ TEST_F(BossStageRun, BossThreeBeatenByPadThroughItsCrushersAndTheActClears) {
                                          "act cleared",
                                          last};
   EXPECT_EQ(milestones(), want) << events() << output;
+}
+
+// The lead lives through the patterns: it stops going for the boss at four
+// hits left (from there on the boss picks among all seven) until it has
+// lived through each of them or the boss is beaten all the same (a climb
+// through the boss's hover may land a hit meanwhile). No life is lost on
+// the way (a lost one would start the act again), and the run meets at
+// least six of the seven patterns (the last two mirror each other and are
+// the rarest at four hits left).
+TEST_F(BossStageRun, BossThreeCrushersOfEveryPatternAreLivedThrough) {
+  bossStageWrite(cwd.path(), kB3zStage, b3zMap(true), {});
+  bossRowFilesWrite(cwd.path(), 2, bosstest::boss3Archive());
+  gBossPlay = b3zPlay;
+  gBossWatch = b3zWatch;
+  gBossTrace = b3Trace;
+  gB3zHoldAt = 4;
+  const std::string last = "result screen started";
+  ASSERT_EQ(run(kB3zStage, last, 600, 60000), 0) << events() << output;
+  int lived = 0;
+  for (int i = 0; i < kGmGmkCrusherPatterns; ++i)
+    lived += std::find(gBossEvents.begin(), gBossEvents.end(), "  pattern " + std::to_string(i) + " lived through") !=
+             gBossEvents.end();
+  EXPECT_GE(lived, 6) << events();
+  std::vector<std::string> got = milestones();
+  std::erase(got, std::string("all seven patterns lived through"));
+  const std::vector<std::string> want = {"scene 1 gsSysInitScene (from 0, exit code 0)",
+                                         "scene 6 gmGameStart (from 1, exit code 5)",
+                                         "stage 30 start",
+                                         "the boss enters the arena",
+                                         "hit, 7 left",
+                                         "hit, 6 left",
+                                         "hit, 5 left",
+                                         "hit, 4 left",
+                                         "hit, 3 left",
+                                         "hit, 2 left",
+                                         "hit, 1 left",
+                                         "hit, 0 left",
+                                         "the boss is beaten",
+                                         "the boss flew off",
+                                         "act cleared",
+                                         last};
+  EXPECT_EQ(got, want) << events() << output;
 }
 
 }  // namespace
