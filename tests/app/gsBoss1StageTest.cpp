@@ -101,9 +101,11 @@ void mb1Approach(BossPad& pad, GM_PLY_WORK* p) {
 // body jumps from; a player standing at + 192 is under the body either way.
 constexpr float kMb1LandingX = float(kMidArenaL + 192);
 
-// After the defeat: on to the capsule and up onto its switch.
+// After the defeat: on to the capsule, once it is there to be seen (right
+// until then), and up onto its switch.
 void mb1ToCapsule(BossPad& pad, GM_PLY_WORK* p) {
-  const float x = p->obj.pos.x, cx = float(kMidCapsuleX);
+  const GM_OBJ_WORK* capsule = bossFind(kGmGmkCapsuleType);
+  const float x = p->obj.pos.x, cx = capsule ? capsule->pos.x : x + 200.0f;
   if (!gmPlyOnGround(p)) pad.toward(x, cx, 2.0f);
   else if (pad.toward(x, cx - 70.0f, 10.0f) || std::fabs(x - cx) < 40.0f) pad.jump();
 }
@@ -166,42 +168,57 @@ class Boss1StageRun : public BossStageRun {
     BossStageRun::SetUp();
     gBossTrace = mb1Trace;
   }
+
+  // The fight won by pad and the act cleared at the capsule.
+  void beatenAndTheCapsuleClearsTheAct(const BossMidStage& st) {
+    bossStageWrite(cwd.path(), kMb1Stage, bossMidMap(st), bosstest::boss1Archive());
+    gBossPlay = mb1Fight;
+    gBossWatch = [] {
+      static int32_t hp = -1;
+      const int32_t now = mb1HitPoints();
+      if (now >= 0 && hp >= 0 && now < hp) bossRecord("hit, " + std::to_string(now) + " left");
+      if (now >= 0) hp = now;
+      const int32_t s = mb1State();
+      if (s == 3 || s == 5 || s == 7 || s == 8) bossRecordOnce("boss state " + std::to_string(s));
+      if (gmPlyOfSlot(0)->state == 23) bossRecordOnce("the lead died");
+    };
+    const std::string next = "scene 5 dmSaveScene (from 6, exit code 0)";
+    ASSERT_EQ(run(kMb1Stage, next, 600, 12000), 0) << events() << output;
+    const std::vector<std::string> want = {"scene 1 gsSysInitScene (from 0, exit code 0)",
+                                           "scene 6 gmGameStart (from 1, exit code 5)",
+                                           "stage 3 start",
+                                           "boss state 3",
+                                           "hit, 7 left",
+                                           "hit, 6 left",
+                                           "hit, 5 left",
+                                           "hit, 4 left",
+                                           "hit, 3 left",
+                                           "boss state 5",
+                                           "hit, 2 left",
+                                           "hit, 1 left",
+                                           "hit, 0 left",
+                                           "boss state 7",
+                                           "boss state 8",
+                                           "act cleared",
+                                           "result screen started",
+                                           next};
+    EXPECT_EQ(milestones(), want) << events() << output;
+  }
 };
 
 TEST_F(Boss1StageRun, BeatenByPadTheBossLeavesAndTheCapsuleClearsTheAct) {
-  const BossMidStage st = mb1Stage();
-  bossStageWrite(cwd.path(), kMb1Stage, bossMidMap(st), bosstest::boss1Archive());
-  gBossPlay = mb1Fight;
-  gBossWatch = [] {
-    static int32_t hp = -1;
-    const int32_t now = mb1HitPoints();
-    if (now >= 0 && hp >= 0 && now < hp) bossRecord("hit, " + std::to_string(now) + " left");
-    if (now >= 0) hp = now;
-    const int32_t s = mb1State();
-    if (s == 3 || s == 5 || s == 7 || s == 8) bossRecordOnce("boss state " + std::to_string(s));
-    if (gmPlyOfSlot(0)->state == 23) bossRecordOnce("the lead died");
-  };
-  const std::string next = "scene 5 dmSaveScene (from 6, exit code 0)";
-  ASSERT_EQ(run(kMb1Stage, next, 600, 12000), 0) << events() << output;
-  const std::vector<std::string> want = {"scene 1 gsSysInitScene (from 0, exit code 0)",
-                                         "scene 6 gmGameStart (from 1, exit code 5)",
-                                         "stage 3 start",
-                                         "boss state 3",
-                                         "hit, 7 left",
-                                         "hit, 6 left",
-                                         "hit, 5 left",
-                                         "hit, 4 left",
-                                         "hit, 3 left",
-                                         "boss state 5",
-                                         "hit, 2 left",
-                                         "hit, 1 left",
-                                         "hit, 0 left",
-                                         "boss state 7",
-                                         "boss state 8",
-                                         "act cleared",
-                                         "result screen started",
-                                         next};
-  EXPECT_EQ(milestones(), want) << events() << output;
+  beatenAndTheCapsuleClearsTheAct(mb1Stage());
+}
+
+// The capsule right behind the arena, on a map that ends soon after it: the
+// boss's exit opens the right bound while the view is held against it, and
+// the view follows the bound over the capsule's spawn band rather than
+// jumping past it, so the capsule is there to be opened.
+TEST_F(Boss1StageRun, TheCapsuleRightBehindTheArenaIsThereOnceTheBoundOpens) {
+  BossMidStage st = mb1Stage();
+  st.capsuleX = kMidArenaR + 300;
+  st.mapW = 40;
+  beatenAndTheCapsuleClearsTheAct(st);
 }
 
 // The boss wins: the lead, without a ring, plays the fight down to the

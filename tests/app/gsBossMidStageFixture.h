@@ -20,10 +20,6 @@ inline constexpr uint16_t kMidRowAreaType = 283;  // asks for the row in its fla
 inline constexpr int32_t kMidStartX = 640;
 inline constexpr int32_t kMidCloseX = 1200;
 // The arena's scroll bounds once closed, and the capsule past its right.
-// (300 past it the capsule is never made: when a boss's exit opens the right
-// bound, the bound leaves the camera's view and is set at the map's edge,
-// and the view, held at the bound until then, jumps some 90 units in one
-// frame, over the capsule's spawn band.)
 inline constexpr int32_t kMidArenaL = kMidCloseX - 160;
 inline constexpr int32_t kMidArenaR = kMidCloseX + 320;
 inline constexpr int32_t kMidCapsuleX = kMidArenaR + 600;
@@ -38,13 +34,15 @@ struct BossMidStage {
   uint16_t closeEdges = kGmGmkEdgeLatentLeft | kGmGmkEdgeRight;
   std::vector<uint8_t> closeParam{uint8_t(-80), 0, 240, 0};
   bool rings = true;         // a row of rings between the start and the arena
+  int32_t capsuleX = kMidCapsuleX;
+  int mapW = 48;             // in blocks
 };
 
 inline int32_t bossMidFloorY(const BossMidStage& s) { return s.floorRow * 64; }
 
 inline BossStageMap bossMidMap(const BossMidStage& s) {
   BossStageMap m;
-  m.w = 48;
+  m.w = s.mapW;
   m.h = 16;
   const int32_t floorY = bossMidFloorY(s);
   m.solids.push_back({0, s.floorRow, m.w - 1, m.h - 1});
@@ -54,7 +52,7 @@ inline BossStageMap bossMidMap(const BossMidStage& s) {
        .param = {uint8_t(-64), uint8_t(-96), 128, 128}},
       {.type = kGmGmkCloseWaitType2, .x = kMidCloseX, .y = floorY, .flags = s.closeEdges, .param = s.closeParam},
       {.type = s.stageType, .x = s.bossX, .y = s.bossY},
-      {.type = kGmGmkCapsuleType, .x = kMidCapsuleX, .y = floorY},
+      {.type = kGmGmkCapsuleType, .x = s.capsuleX, .y = floorY},
   };
   if (s.rings)
     for (int32_t x = kMidStartX + 120; x < kMidCloseX - 200; x += 40) m.rings.push_back({x, floorY - 24});

@@ -82,6 +82,12 @@ class GmkCameraLimitTest : public ObjSysTest {
     const uint8_t params[4] = {uint8_t(a), uint8_t(b), c, d};
     return gmEvtSpawnObj(type, x, y, flags, params, 0);
   }
+  // The object view the game sets for the stage: 574 x 322 below stage 28,
+  // the camera's 383 x 215 from 28.
+  static void objectView(int16_t stage) {
+    gmObjSys.viewW = stage >= 28 ? 383 : 574;
+    gmObjSys.viewH = stage >= 28 ? 215 : 322;
+  }
   static bool moving() { return (gmStageFlags & kGmStBoundsMoving) != 0; }
   // Frames until the object is gone (at most n).
   static int framesUntilGone(GM_OBJ_WORK* o, int n) {
@@ -216,17 +222,21 @@ TEST_F(GmkCameraLimitTest, InstantRecordSetsBoundsOnlyWithoutARestartPoint) {
 
 TEST_F(GmkCameraLimitTest, OpenerPushesBoundsToTheMapLimits) {
   // Each bound steps out by 3 a frame while it is on screen and is set to
-  // the limit once off screen: left 900 reaches 807 in 31 frames and is set
-  // in the 32nd, top 520 stops at 512 below stage 28 and reaches 391 after
-  // 43 frames from 28; the frame after the last move releases the opener.
+  // the limit once off screen. On screen means inside the object view, which
+  // the bounds hold: below stage 28 (574 wide, left edge 713) left 900
+  // reaches 711 in 63 frames and is set in the 64th, and top 520 stops at
+  // 512; from 28 (383 wide, left edge 809) left reaches 807 in 31 frames and
+  // is set in the 32nd, and top reaches 391 after 43 frames. The frame after
+  // the last move releases the opener.
   struct Case {
     int16_t stage;
     Bounds limits;
     int frames;
   };
-  for (const Case& c : {Case{4, {512, 512, 100 * 64 - 512, 50 * 64 - 512}, 33}, Case{28, {0, 0, 6400, 3200}, 45}}) {
+  for (const Case& c : {Case{4, {512, 512, 100 * 64 - 512, 50 * 64 - 512}, 65}, Case{28, {0, 0, 6400, 3200}, 45}}) {
     SCOPED_TRACE(c.stage);
     gmStageNo = c.stage;
+    objectView(c.stage);
     setBounds({900, 520, 1100, 560});
     // Bit 0x10 means nothing to an opener.
     GM_OBJ_WORK* o = gmGmkSpawnCameraLimit(0x1F);
