@@ -12,6 +12,7 @@
 
 #include "tests/app/gsGameRunFixture.h"
 #include "tests/app/gsPlayFixture.h"
+#include "tests/support/userConfigWriter.h"
 
 namespace {
 
