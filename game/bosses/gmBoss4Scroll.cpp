@@ -27,6 +27,13 @@ constexpr float kB4rRise = 0.1f;
 constexpr float kB4rFall = 0.2f;
 constexpr uint32_t kB4rOpenCode = 14;
 constexpr float kB4rInputLock = 180.0f;
+// The band around the base speed that player 1's forced run may hold with
+// right held (below stage 28; from 28 the run keeps its own 8.4 .. 8.7).
+// The base speed trails the scroll by 0.5, so without a band the lead could
+// never close on the body that the chase holds at the right edge; this one
+// gives it the later stages' pace, 0.4 .. 0.7 a frame faster than the scroll.
+constexpr float kB4rBandLow = 0.9f;
+constexpr float kB4rBandHigh = 1.2f;
 
 
 // Ends the chase scroll: the bounds open to the whole map and the camera
@@ -67,8 +74,11 @@ void b4rBaseSpeed(GM_CAMERA* c, GM_PLY_WORK* p) {
     float v = s.scrollSpeed - 0.5f;
     if (s.scrollState == 2) v = s.scrollSpeed + (p->obj.pos.x <= c->base.x ? 1.4f : 0.6f);
     gmPlySetPush(p, v, 1);
+    p->pushLow = kB4rBandLow;
+    p->pushHigh = kB4rBandHigh;
   } else {
     gmPlySetPush(p, 0.0f, 0);
+    p->pushLow = p->pushHigh = 0.0f;
     if (gmDecoPost.task) gmDecoPost.counterMode = 2;
   }
   if (s.scrollState == 2) {

@@ -194,34 +194,113 @@ void b4Watch() {
   lastLead = p->state;
 }
 
-TEST_F(BossStageRun, BossFourBeatenByPadInItsOwnStageThroughTheChaseAndTheActClears) {
-  bossStageWrite(cwd.path(), kB4Stage, b4Map(true), {});
+// The whole fight played in the given stage, its milestones checked.
+class Boss4StageRun : public BossStageRun {
+ protected:
+  void winRun(int stage) {
+    bossStageWrite(cwd.path(), stage, b4Map(true), {});
+    bossRowFilesWrite(cwd.path(), 3, bosstest::boss4Archive());
+    gBossPlay = b4Play;
+    gBossWatch = b4Watch;
+    gBossTrace = b4Trace;
+    const std::string last = "result screen started";
+    ASSERT_EQ(run(stage, last, 400, 30000), 0) << events() << output;
+    const std::vector<std::string> want = {"scene 1 gsSysInitScene (from 0, exit code 0)",
+                                           "scene 6 gmGameStart (from 1, exit code 5)",
+                                           "stage " + std::to_string(stage) + " start",
+                                           "the boss has landed",
+                                           "hit, 7 left",
+                                           "hit, 6 left",
+                                           "hit, 5 left",
+                                           "hit, 4 left",
+                                           "hit, 3 left",
+                                           "the last phase",
+                                           "the chase",
+                                           "hit, 2 left",
+                                           "hit, 1 left",
+                                           "hit, 0 left",
+                                           "the boss is beaten",
+                                           "the boss flew off",
+                                           "act cleared",
+                                           last};
+    EXPECT_EQ(milestones(), want) << events() << output;
+    EXPECT_EQ(output.find("still referenced"), std::string::npos) << output;
+  }
+};
+
+TEST_F(Boss4StageRun, BossFourBeatenByPadInItsOwnStageThroughTheChaseAndTheActClears) { winRun(kB4Stage); }
+
+// ---- the final zone (stage 16): the boss comes back with 4 hit points and
+// starts with the chase once its row is loaded; it sits at the chase's right
+// edge from the start. Below stage 28 the lead's forced run keeps to the band
+// the chase writes around its base speed (which trails the scroll by 0.5),
+// so the lead can close on it. ----
+
+constexpr int kB4FinalStage = 16;
+constexpr int kB4FinalFloorRow = 30;
+constexpr int32_t kB4FinalFloorY = kB4FinalFloorRow * 64;
+constexpr int32_t kB4FinalStartX = 10500;
+constexpr int32_t kB4FinalBossX = 10800;
+
+BossStageMap b4FinalMap() {
+  BossStageMap m;
+  // Below stage 28 the lead falls out 528 above the map's bottom.
+  m.w = 210;
+  m.h = 42;
+  m.solids.push_back({0, kB4FinalFloorRow, m.w - 1, m.h - 1});
+  m.objects = {
+      {.type = kGmGmkPlayerStartType, .x = kB4FinalStartX, .y = kB4FinalFloorY, .flags = 0x8000},
+      {.type = kB4RowTrigger, .x = kB4FinalStartX - 32, .y = kB4FinalFloorY, .flags = 3, .param = {0, uint8_t(-64), 64, 64}},
+      {.type = kGmBoss4StageType, .x = kB4FinalBossX, .y = kB4FinalFloorY},
+  };
+  for (int32_t x = kB4FinalStartX + 60; x < 11000; x += 30) m.rings.push_back({x, kB4FinalFloorY - 24});
+  return m;
+}
+
+// Once the row is in: right until the chase starts, then at the body.
+void b4FinalPlay(BossPad& pad, GM_PLY_WORK* p) {
+  if (gmBbmRow != 3) return;
+  GM_OBJ_WORK* b = b4Body();
+  if (!b || b4State() != 5) return;
+  if (!gmBoss4Sys.chase) {
+    pad.hold(kPlPadRight);
+    return;
+  }
+  const GM_MAP_COLL& bounds = gmCameraBounds();
+  b4Attack(pad, p, b, float(bounds.left) + 60.0f, float(bounds.right), false);
+}
+
+// The row's release once the boss has flown off (a life lost releases it
+// with the stage).
+void b4FinalWatch() {
+  b4Watch();
+  GM_OBJ_WORK* stage = b4StageObj();
+  static bool gone = false;
+  if (gBossPlayFrames == 1) gone = false;
+  if (stage && (gmBossEvents(stage) & kGmBoss4BodyGone)) gone = true;
+  if (gone && gmBbmRow != 3) bossRecordOnce("row 3 released");
+}
+
+TEST_F(Boss4StageRun, BossFourChaseWonByPadInTheFinalZoneAndItsRowIsReleased) {
+  bossStageWrite(cwd.path(), kB4FinalStage, b4FinalMap(), {});
   bossRowFilesWrite(cwd.path(), 3, bosstest::boss4Archive());
-  gBossPlay = b4Play;
-  gBossWatch = b4Watch;
+  gBossPlay = b4FinalPlay;
+  gBossWatch = b4FinalWatch;
   gBossTrace = b4Trace;
-  const std::string last = "result screen started";
-  ASSERT_EQ(run(kB4Stage, last, 400, 30000), 0) << events() << output;
+  const std::string last = "row 3 released";
+  ASSERT_EQ(run(kB4FinalStage, last, 400, 20000), 0) << events() << output;
   const std::vector<std::string> want = {"scene 1 gsSysInitScene (from 0, exit code 0)",
                                          "scene 6 gmGameStart (from 1, exit code 5)",
-                                         "stage 31 start",
-                                         "the boss has landed",
-                                         "hit, 7 left",
-                                         "hit, 6 left",
-                                         "hit, 5 left",
-                                         "hit, 4 left",
-                                         "hit, 3 left",
-                                         "the last phase",
+                                         "stage 16 start",
                                          "the chase",
+                                         "hit, 3 left",
                                          "hit, 2 left",
                                          "hit, 1 left",
                                          "hit, 0 left",
                                          "the boss is beaten",
                                          "the boss flew off",
-                                         "act cleared",
                                          last};
   EXPECT_EQ(milestones(), want) << events() << output;
-  EXPECT_EQ(output.find("still referenced"), std::string::npos) << output;
 }
 
 // The boss wins: the lead, without rings, stands where the body comes down
