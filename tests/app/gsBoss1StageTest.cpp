@@ -65,8 +65,6 @@ Mb1Rect mb1Rect(const GM_HIT_BOX& b) {
   gmHitBoxGetSize(&b, &w, &h, &d);
   return {float(x), float(y), float(x + w), float(y + h)};
 }
-bool mb1Meet(const Mb1Rect& a, const Mb1Rect& b) { return a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1; }
-Mb1Rect mb1LeadBody() { return mb1Rect(gmPlyOfSlot(0)->box[kGmPlyBoxBody]); }
 
 // The chain's tip: the striking box of the part that hangs from the body
 // (none: null).
@@ -234,7 +232,7 @@ TEST_F(Boss1StageRun, TheJumpAttackLandsOnALeadStandingUnderItAndALifeIsLost) {
     mb1WatchTheLife(
         [] {
           GM_OBJ_WORK* b = mb1Body();
-          return b && mb1State() == 5 && mb1Meet(mb1LeadBody(), mb1Rect(gmStageObj(b)->box[1]));
+          return b && mb1State() == 5 && bossBoxesMeet(gmPlyOfSlot(0)->box[kGmPlyBoxBody], gmStageObj(b)->box[1]);
         },
         "the body's striking box");
   };
@@ -266,7 +264,7 @@ TEST_F(Boss1StageRun, TheChainsTipSweepsALeadStandingInTheArenaAndALifeIsLost) {
     mb1WatchTheLife(
         [] {
           const GM_HIT_BOX* tip = mb1Tip();
-          return tip && mb1Meet(mb1LeadBody(), mb1Rect(*tip));
+          return tip && bossBoxesMeet(gmPlyOfSlot(0)->box[kGmPlyBoxBody], *tip);
         },
         "the chain's tip");
   };

@@ -203,19 +203,6 @@ void mb2StandUnderThePatrol(BossPad& pad, GM_PLY_WORK* p) {
   if (gmPlyOnGround(p)) pad.toward(p->obj.pos.x, float(kMidArenaL + kMidArenaR) / 2.0f, 3.0f);
 }
 
-// A box's world rectangle, and whether two meet.
-struct Mb2Rect {
-  int32_t x0, y0, x1, y1;
-};
-Mb2Rect mb2Rect(const GM_HIT_BOX& b) {
-  int32_t x, y, z;
-  uint16_t w, h, d;
-  gmHitBoxGetMin(&b, &x, &y, &z);
-  gmHitBoxGetSize(&b, &w, &h, &d);
-  return {x, y, x + w, y + h};
-}
-bool mb2Meet(const Mb2Rect& a, const Mb2Rect& b) { return a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1; }
-
 class Boss2StageRun : public BossStageRun {
  protected:
   void SetUp() override {
@@ -281,7 +268,7 @@ TEST_F(Boss2StageRun, ABombDroppedOnALeadStandingUnderThePatrolCostsALife) {
     if (p->state != 23 || died) return;
     died = true;
     GM_OBJ_WORK* bomb = bossFind(kGmBoss2BombType);
-    const bool byBomb = bomb && mb2Meet(mb2Rect(p->box[kGmPlyBoxBody]), mb2Rect(gmStageObj(bomb)->box[1]));
+    const bool byBomb = bomb && bossBoxesMeet(p->box[kGmPlyBoxBody], gmStageObj(bomb)->box[1]);
     const bool fallOut = p->obj.pos.y >= float(gmMapColl.pixelHeight - 528);
     char what[160];
     std::snprintf(what, sizeof what, "the lead died %s, %s, %s", byBomb ? "in a bomb's striking box" : "elsewhere",

@@ -25,6 +25,7 @@
 #include "game/manager/gmMain.h"
 #include "game/manager/gmStageStart.h"
 #include "game/objects/gmEvtLayer.h"
+#include "game/objects/gmHitBox.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmStageObj.h"
 #include "game/player/gmPlyState.h"
@@ -71,6 +72,19 @@ inline GM_OBJ_WORK* bossFind(uint16_t type) {
     if (so->rec && so->rec->type == type) return o;
   }
   return nullptr;
+}
+
+// Whether two boxes, placed in the world, come within `margin` of each other
+// (edges count as touching; a box's owner may be dying: a block shatters as
+// it strikes).
+inline bool bossBoxesMeet(const GM_HIT_BOX& a, const GM_HIT_BOX& b, int32_t margin = 0) {
+  int32_t ax = 0, ay = 0, bx = 0, by = 0;
+  uint16_t aw = 0, ah = 0, bw = 0, bh = 0;
+  gmHitBoxGetMin(&a, &ax, &ay, nullptr);
+  gmHitBoxGetSize(&a, &aw, &ah, nullptr);
+  gmHitBoxGetMin(&b, &bx, &by, nullptr);
+  gmHitBoxGetSize(&b, &bw, &bh, nullptr);
+  return ax - margin <= bx + bw && bx <= ax + aw + margin && ay - margin <= by + bh && by <= ay + ah + margin;
 }
 
 // ---- the pad ----

@@ -49,18 +49,6 @@ std::string lossName(GM_OBJ_WORK* o, const BossNames& names) {
   return placed == o ? name : name + "'s effect";
 }
 
-// Whether two boxes, placed in the world, come within `margin` of each
-// other (a box's owner may be dying: a block shatters as it strikes).
-bool lossBoxesMeet(const GM_HIT_BOX& a, const GM_HIT_BOX& b, int32_t margin) {
-  int32_t ax = 0, ay = 0, bx = 0, by = 0;
-  uint16_t aw = 0, ah = 0, bw = 0, bh = 0;
-  gmHitBoxGetMin(&a, &ax, &ay, nullptr);
-  gmHitBoxGetSize(&a, &aw, &ah, nullptr);
-  gmHitBoxGetMin(&b, &bx, &by, nullptr);
-  gmHitBoxGetSize(&b, &bw, &bh, nullptr);
-  return ax - margin <= bx + bw && bx <= ax + aw + margin && ay - margin <= by + bh && by <= ay + ah + margin;
-}
-
 // The objects with a live box that attacks the lead's body and meets it
 // (within a few units: the pass placed the boxes a frame ago); "nothing"
 // when none does.
@@ -74,7 +62,7 @@ std::string lossStruckBy(const GM_PLY_WORK* p, const BossNames& names) {
     for (uint32_t i = 0; i < uint32_t(o->boxCount); ++i) {
       const GM_HIT_BOX& b = o->boxes[i];
       const bool attacks = (b.hitGroups & (1u << body.group)) && (b.attackMask & ~body.guardMask);
-      meets = meets || ((b.flags & kGmHitActive) && !(b.flags & kGmHitDisabled) && attacks && lossBoxesMeet(b, body, 12));
+      meets = meets || ((b.flags & kGmHitActive) && !(b.flags & kGmHitDisabled) && attacks && bossBoxesMeet(b, body, 12));
     }
     const std::string name = meets ? lossName(o, names) : "";
     if (meets && out.find(name) == std::string::npos) out += (out.empty() ? "" : " and ") + name;
