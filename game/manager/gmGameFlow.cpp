@@ -388,7 +388,8 @@ bool gmReleaseBbmWithStage() {
   if (gmMainStatus & kGmStBbmReleasing) {
     if (gReleaseBbm || gBbmWaitRow[1] >= 0) return false;
     // The game's close ended the release: nothing is left to wait on.
-    kyTrace("boss row %d released (with the stage)", int(bbmRowValid(gmMainState.bbmRow) ? gmMainState.bbmRow : gBbmHeld));
+    const int32_t ended = bbmRowValid(gmMainState.bbmRow) ? gmMainState.bbmRow : gBbmHeld;
+    kyTrace("boss row %d released (with the stage)", int(ended));
     gmMainStatus &= ~kGmStBbmReleasing;
     gmMainState.bbmRow = -1;
     gBbmHeld = -1;
