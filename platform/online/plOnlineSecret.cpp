@@ -1,6 +1,7 @@
 #include "platform/online/plOnlineSecret.h"
 
 #include <fcntl.h>
+#include <sodium.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,15 +11,24 @@
 #include <cstring>
 #include <string>
 
-bool plOnlineRandomSecret(PL_ONLINE_SECRET* out) {
-  size_t got = 0;
-  while (got < sizeof out->bytes) {
-    const ssize_t n = getrandom(out->bytes + got, sizeof out->bytes - got, 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    got += size_t(n);
-  }
+bool plOnlineRandomBytes(void* out, size_t size) {
+  // libsodium ends the process when its source fails; a probe of the same
+  // source first keeps to the rule that a failed source signs no one in and
+  // invents nothing.
+  uint8_t probe = 0;
+  ssize_t n;
+  do {
+    n = getrandom(&probe, 1, 0);
+  } while (n < 0 && errno == EINTR);
+  if (n != 1) return false;
+  static const bool ready = sodium_init() >= 0;
+  if (!ready) return false;
+  randombytes_buf(out, size);
   return true;
+}
+
+bool plOnlineRandomSecret(PL_ONLINE_SECRET* out) {
+  return plOnlineRandomBytes(out->bytes, sizeof out->bytes);
 }
 
 namespace {
@@ -96,10 +106,10 @@ PL_ONLINE_SECRET_STATE plOnlineLoadSecret(const std::string& path, PL_ONLINE_SEC
 }
 
 bool plOnlineRandomAccount(uint32_t* out) {
-  PL_ONLINE_SECRET r;
   for (int attempt = 0; attempt < 4; ++attempt) {
-    if (!plOnlineRandomSecret(&r)) return false;
-    *out = uint32_t(r.bytes[0]) | uint32_t(r.bytes[1]) << 8 | uint32_t(r.bytes[2]) << 16 | uint32_t(r.bytes[3]) << 24;
+    uint8_t r[4];
+    if (!plOnlineRandomBytes(r, sizeof r)) return false;
+    *out = uint32_t(r[0]) | uint32_t(r[1]) << 8 | uint32_t(r[2]) << 16 | uint32_t(r[3]) << 24;
     if (*out != 0) return true;
   }
   return false;

@@ -456,9 +456,7 @@ bool PlOnlineService::hello(uint32_t conn, Conn& c, PlWireReader& r) {
       return true;
     }
     // The salt the claim's key is made with.
-    PL_ONLINE_SECRET s;
-    if (!plOnlineRandomSecret(&s)) return false;
-    std::copy(s.bytes, s.bytes + sizeof c.salt, c.salt);
+    if (!plOnlineRandomBytes(c.salt, sizeof c.salt)) return false;
   } else if (salt.size() == sizeof c.salt && key.size() == kPlSignInProofSize) {
     std::copy(salt.begin(), salt.end(), c.salt);
   } else {
@@ -471,10 +469,7 @@ bool PlOnlineService::hello(uint32_t conn, Conn& c, PlWireReader& r) {
 }
 
 bool PlOnlineService::challenge(uint32_t conn, Conn& c, uint32_t account, bool claiming) {
-  PL_ONLINE_SECRET fresh;
-  if (!plOnlineRandomSecret(&fresh)) return false;
-  static_assert(sizeof fresh.bytes == sizeof c.challenge);
-  std::copy(fresh.bytes, fresh.bytes + sizeof c.challenge, c.challenge);
+  if (!plOnlineRandomBytes(c.challenge, sizeof c.challenge)) return false;
   c.asked = account;
   c.claiming = claiming;
   PlWireWriter w(kPlMsgChallenge);

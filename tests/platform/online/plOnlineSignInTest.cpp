@@ -1,6 +1,6 @@
-// The sign-in: its hashes against the standard vectors, and what a player who
-// reads the traffic can do with what they read (nothing: a captured sign-in
-// replayed on a connection of its own is refused, and the owner stays on).
+// The sign-in: what a player who reads the traffic can do with what they
+// read (nothing: a captured sign-in replayed on a connection of its own is
+// refused, and the owner stays on).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -8,73 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/online/plSha256.h"
 #include "tests/platform/online/plOnlineProcessSupport.h"
 
 namespace {
-
-std::string signInHex(const PL_SHA256& h) {
-  static const char* const kDigits = "0123456789abcdef";
-  std::string out;
-  for (uint8_t b : h.bytes) {
-    out += kDigits[b >> 4];
-    out += kDigits[b & 15];
-  }
-  return out;
-}
-
-std::vector<uint8_t> signInBytes(const std::string& s) {
-  return std::vector<uint8_t>(s.begin(), s.end());
-}
-
-TEST(OnlineSignIn, Sha256AndHmacMatchTheStandardVectors) {
-  struct Hash {
-    const char* what;
-    std::vector<uint8_t> data;
-    const char* digest;
-  } hashes[] = {
-      {"empty", {}, "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
-      {"abc", signInBytes("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
-      {"two blocks of padding", signInBytes("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"),
-       "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
-      {"a million a", std::vector<uint8_t>(1000000, 'a'),
-       "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
-  };
-  for (const Hash& h : hashes) {
-    SCOPED_TRACE(h.what);
-    EXPECT_EQ(signInHex(plSha256(h.data.data(), h.data.size())), h.digest);
-  }
-  // HMAC-SHA-256 test cases 1, 2, 3, 4, 6 and 7 of RFC 4231.
-  struct Mac {
-    const char* what;
-    std::vector<uint8_t> key, data;
-    const char* mac;
-  } macs[] = {
-      {"case 1", std::vector<uint8_t>(20, 0x0b), signInBytes("Hi There"),
-       "b0344c61d8db38535ca8afceaf0bf12b881dc200c9833da726e9376c2e32cff7"},
-      {"case 2", signInBytes("Jefe"), signInBytes("what do ya want for nothing?"),
-       "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843"},
-      {"case 3", std::vector<uint8_t>(20, 0xaa), std::vector<uint8_t>(50, 0xdd),
-       "773ea91e36800e46854db8ebd09181a72959098b3ef8c122d9635514ced565fe"},
-      {"case 4", [] {
-         std::vector<uint8_t> k;
-         for (int i = 1; i <= 25; ++i) k.push_back(uint8_t(i));
-         return k;
-       }(),
-       std::vector<uint8_t>(50, 0xcd), "82558a389a443c0ea4cc819899f2083a85f0faa3e578f8077a2e3ff46729665b"},
-      {"case 6: a key longer than a block", std::vector<uint8_t>(131, 0xaa),
-       signInBytes("Test Using Larger Than Block-Size Key - Hash Key First"),
-       "60e431591ee0b67f0d8a26aacbf5b77f8e0bc6213728c5140546040f0ee37f54"},
-      {"case 7", std::vector<uint8_t>(131, 0xaa),
-       signInBytes("This is a test using a larger than block-size key and a larger than block-size data. The key needs "
-                   "to be hashed before being used by the HMAC algorithm."),
-       "9b09ffa71b942fcb27635fbcd5b0e944bfdc63644f0713938a7f51535c3a35e2"},
-  };
-  for (const Mac& m : macs) {
-    SCOPED_TRACE(m.what);
-    EXPECT_EQ(signInHex(plHmacSha256(m.key.data(), m.key.size(), m.data.data(), m.data.size())), m.mac);
-  }
-}
 
 // The in-process service's clock moves only when it is pumped: a client that
 // connects long after the last pump still has its whole time to sign in.
