@@ -12,6 +12,7 @@
 #include "graphics/qxMotion.h"
 #include "graphics/qxMotionKey.h"
 #include "fuzz/onlineFrames.h"
+#include "platform/online/plOnlineClaims.h"
 #include "platform/online/plOnlineMemHub.h"
 #include "platform/online/plOnlineSecret.h"
 #include "platform/online/plOnlineSignIn.h"
@@ -703,6 +704,14 @@ void onlineAccountFiles() {
   put("onlineAccount", "other-version", file);
 }
 
+// The services where the account was claimed: two, and one line cut short.
+void onlineClaimsFiles() {
+  Bytes file = plOnlineClaimsFile({"7 192.0.2.4:27015", "7 store /games/ky_game_online.db"});
+  put("onlineClaims", "two-services", file);
+  file.pop_back();
+  put("onlineClaims", "cut-short", file);
+}
+
 // --- the zone 4 boss's data tables ---------------------------------------------
 
 void bossZone4Tables() {
@@ -742,6 +751,7 @@ int main(int argc, char** argv) {
   scripts();
   onlineMessages();
   onlineAccountFiles();
+  onlineClaimsFiles();
   bossZone4Tables();
   return gFailed ? 1 : 0;
 }

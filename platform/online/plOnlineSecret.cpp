@@ -67,20 +67,11 @@ int secretRead(const std::string& path, uint8_t* bytes, size_t size, std::string
   return ok ? 1 : 0;
 }
 
-// Writes the file whole (owner-only) under a temporary name, then moves it
-// into place; false (said in one line) when it could not be.
 bool secretWrite(const std::string& path, const uint8_t* bytes, size_t size) {
-  const std::string tmp = path + ".new";
-  const int w = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-  bool ok = w >= 0 && fchmod(w, 0600) == 0 && write(w, bytes, size) == ssize_t(size) && fsync(w) == 0;
-  if (w >= 0) ok = close(w) == 0 && ok;
-  ok = ok && rename(tmp.c_str(), path.c_str()) == 0;
-  if (!ok) {
-    std::fprintf(stderr, "online account secret %s: cannot be written (%s); it lasts for this run only.\n",
-                 path.c_str(), std::strerror(errno));
-    unlink(tmp.c_str());
-  }
-  return ok;
+  if (plOnlineWriteOwnerOnly(path, bytes, size)) return true;
+  std::fprintf(stderr, "online account secret %s: cannot be written (%s); it lasts for this run only.\n",
+               path.c_str(), std::strerror(errno));
+  return false;
 }
 
 bool secretNone(const std::string& path, PL_ONLINE_SECRET* out) {
@@ -91,6 +82,20 @@ bool secretNone(const std::string& path, PL_ONLINE_SECRET* out) {
 }
 
 }  // namespace
+
+bool plOnlineWriteOwnerOnly(const std::string& path, const uint8_t* bytes, size_t size) {
+  const std::string tmp = path + ".new";
+  const int w = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+  bool ok = w >= 0 && fchmod(w, 0600) == 0 && write(w, bytes, size) == ssize_t(size) && fsync(w) == 0;
+  if (w >= 0) ok = close(w) == 0 && ok;
+  ok = ok && rename(tmp.c_str(), path.c_str()) == 0;
+  if (!ok) {
+    const int why = errno;
+    unlink(tmp.c_str());
+    errno = why;
+  }
+  return ok;
+}
 
 PL_ONLINE_SECRET_STATE plOnlineLoadSecret(const std::string& path, PL_ONLINE_SECRET* out) {
   PL_ONLINE_SECRET read_{};

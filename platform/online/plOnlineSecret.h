@@ -25,6 +25,10 @@ enum PL_ONLINE_SECRET_STATE : int {
 // Random bytes from libsodium, drawn from the operating system's source;
 // false (with errno set) when the source failed.
 bool plOnlineRandomBytes(void* out, size_t size);
+// Writes a file whole, readable and writable by its owner only, under a
+// temporary name that is then moved into place; false (errno set) when it
+// could not be.
+bool plOnlineWriteOwnerOnly(const std::string& path, const uint8_t* bytes, size_t size);
 // Fills the secret with random bytes (as plOnlineRandomBytes).
 bool plOnlineRandomSecret(PL_ONLINE_SECRET* out);
 // The secret kept at path, made and written (owner-only) when the file does

@@ -448,18 +448,13 @@ bool PlOnlineService::hello(uint32_t conn, Conn& c, PlWireReader& r) {
   const uint32_t account = r.u32();
   const std::string name = serviceCleanName(r.text(kPlOnlineNameMax));
   if (!r.done() || account == 0) return false;
-  std::vector<uint8_t> salt, key;
-  c.claiming = !store_.secret(account, &salt, &key);
-  if (c.claiming) {
-    if (!newAccountAllowed(c.address, false)) {
-      refuse(conn, kPlRefuseBusy, "no more new accounts for now");
-      return true;
-    }
-    // The salt the claim's key is made with.
-    if (!plOnlineRandomBytes(c.salt, sizeof c.salt)) return false;
-  } else if (salt.size() == sizeof c.salt && key.size() == kPlSignInProofSize) {
-    std::copy(salt.begin(), salt.end(), c.salt);
-  } else {
+  std::vector<uint8_t> stored;
+  c.claiming = !store_.storedKey(account, &stored);
+  if (c.claiming && !newAccountAllowed(c.address, false)) {
+    refuse(conn, kPlRefuseBusy, "no more new accounts for now");
+    return true;
+  }
+  if (!c.claiming && stored.size() != kPlSignInProofSize) {
     // A key the store holds damaged can never be answered.
     refuse(conn, kPlRefuseSecret, "the account's key in the store is damaged");
     return true;
@@ -473,7 +468,7 @@ bool PlOnlineService::challenge(uint32_t conn, Conn& c, uint32_t account, bool c
   c.asked = account;
   c.claiming = claiming;
   PlWireWriter w(kPlMsgChallenge);
-  w.u8(claiming ? 0 : 1).raw(c.salt, sizeof c.salt).raw(c.challenge, sizeof c.challenge);
+  w.u8(claiming ? 0 : 1).raw(c.challenge, sizeof c.challenge);
   if (send_) send_(conn, kPlWireControl, w.bytes());
   return true;
 }
@@ -483,36 +478,24 @@ bool PlOnlineService::prove(uint32_t conn, Conn& c, PlWireReader& r, uint8_t kin
   // A claim answers only a challenge that asked for one, and an answer only
   // one that did not.
   if (!r.done() || c.asked == 0 || c.claiming != (kind == kPlMsgClaim)) return false;
-  std::vector<uint8_t> salt, key;
-  const bool kept = store_.secret(c.asked, &salt, &key);
+  std::vector<uint8_t> stored;
+  const bool kept = store_.storedKey(c.asked, &stored);
   if (c.claiming) {
     // Claimed by another connection since the challenge: this one proves
     // the account as any later sign-in does (it may be the same player's).
-    if (kept) {
-      if (salt.size() != sizeof c.salt || key.size() != kPlSignInProofSize) {
-        refuse(conn, kPlRefuseSecret, "the account's key in the store is damaged");
-        return true;
-      }
-      std::copy(salt.begin(), salt.end(), c.salt);
-      return challenge(conn, c, c.asked, false);
-    }
+    if (kept) return challenge(conn, c, c.asked, false);
     if (!newAccountAllowed(c.address, true)) {
       refuse(conn, kPlRefuseBusy, "no more new accounts for now");
       return true;
     }
     // Not signed in on a claim the store could not take.
-    if (!store_.putSecret(c.asked, std::vector<uint8_t>(c.salt, c.salt + sizeof c.salt),
-                          std::vector<uint8_t>(proof, proof + kPlSignInProofSize))) {
-      return false;
-    }
+    if (!store_.putStoredKey(c.asked, std::vector<uint8_t>(proof, proof + kPlSignInProofSize))) return false;
   } else {
     PL_SIGNIN_PROOF k;
-    const bool whole = kept && key.size() == sizeof k.bytes && salt.size() == sizeof c.salt &&
-                       std::equal(salt.begin(), salt.end(), c.salt);
-    if (whole) std::copy(key.begin(), key.end(), k.bytes);
-    const PL_SIGNIN_PROOF expected = plSignInAnswer(k, c.challenge, c.asked);
-    if (!whole || !plSignInSame(expected.bytes, proof, sizeof expected.bytes)) {
-      refuse(conn, kPlRefuseSecret, "wrong secret for the account");
+    const bool whole = kept && stored.size() == sizeof k.bytes;
+    if (whole) std::copy(stored.begin(), stored.end(), k.bytes);
+    if (!whole || !plSignInCheck(k, c.challenge, c.asked, proof)) {
+      refuse(conn, kPlRefuseSecret, whole ? "wrong secret for the account" : "the account's key in the store is damaged");
       return true;
     }
   }

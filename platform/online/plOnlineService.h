@@ -10,9 +10,9 @@
 // user leaves its lobby, the others are told). A connection signs in within
 // a few seconds, or is turned away with a reason it can show: it names its
 // account, the service sends a fresh random challenge, and the connection
-// answers it with a keyed hash under the account's key (the first sign-in
-// of an account claims it by sending the key instead; new accounts are
-// limited per address and in all). See plOnlineSignIn.h. Each connection
+// answers it with its key for this service, masked with a keyed hash under
+// the stored key (the first sign-in of an account claims it by sending the
+// stored key instead; new accounts are limited per address and in all). See plOnlineSignIn.h. Each connection
 // has a bounded share of the service: its requests are taken at a limited
 // rate, and while the replies it has not yet taken pass a bound they wait;
 // past a bounded number waiting it is dropped. One address holds a bounded
@@ -143,10 +143,9 @@ class PlOnlineService {
     std::string name;
     std::string address;
     // The sign-in under way: the account the Hello named (0: no Hello yet),
-    // whether it claims the account, the salt and the challenge sent.
+    // whether it claims the account, and the challenge sent.
     uint32_t asked = 0;
     bool claiming = false;
-    uint8_t salt[16] = {};
     uint8_t challenge[32] = {};
     uint64_t since = 0;   // when it connected
     uint64_t active = 0;  // when it last sent something
@@ -175,8 +174,7 @@ class PlOnlineService {
   };
   bool handle(uint32_t conn, Conn& c, int channel, PlWireReader& r, uint8_t kind);
   bool hello(uint32_t conn, Conn& c, PlWireReader& r);
-  // Sends a fresh challenge for the account (claiming: it has no key yet;
-  // the salt is in c).
+  // Sends a fresh challenge for the account (claiming: it has no key yet).
   bool challenge(uint32_t conn, Conn& c, uint32_t account, bool claiming);
   // The answer to the challenge, or the claim of an account without a key.
   bool prove(uint32_t conn, Conn& c, PlWireReader& r, uint8_t kind);

@@ -21,7 +21,7 @@ const char* const kStoreSchema =
     " score INTEGER NOT NULL, details BLOB, updated INTEGER NOT NULL, PRIMARY KEY (board, account));"
     "CREATE TABLE IF NOT EXISTS achievements (app INTEGER NOT NULL, account INTEGER NOT NULL,"
     " name TEXT NOT NULL, achieved INTEGER NOT NULL, time INTEGER NOT NULL, PRIMARY KEY (app, account, name));"
-    "CREATE TABLE IF NOT EXISTS secrets (account INTEGER PRIMARY KEY, salt BLOB NOT NULL, hash BLOB NOT NULL);";
+    "CREATE TABLE IF NOT EXISTS keys (account INTEGER PRIMARY KEY, stored BLOB NOT NULL);";
 
 // The log kept beside the file: a commit that leaves it at 1 000 pages (4 KB
 // each) or more copies it into the file itself, and a log that starts over
@@ -48,10 +48,10 @@ const char* const kStoreSql[] = {
     "SELECT achieved FROM achievements WHERE app = ?1 AND account = ?2 AND name = ?3",
     "INSERT INTO achievements (app, account, name, achieved, time) VALUES (?1, ?2, ?3, 1, ?4)"
     " ON CONFLICT (app, account, name) DO UPDATE SET achieved = 1, time = ?4",
-    "SELECT salt, hash FROM secrets WHERE account = ?1",
-    "INSERT INTO secrets (account, salt, hash) VALUES (?1, ?2, ?3)"
-    " ON CONFLICT (account) DO UPDATE SET salt = ?2, hash = ?3",
+    "SELECT stored FROM keys WHERE account = ?1",
+    "INSERT INTO keys (account, stored) VALUES (?1, ?2) ON CONFLICT (account) DO UPDATE SET stored = ?2",
     "SELECT id FROM boards",
+    "SELECT COUNT(*) FROM keys",
 };
 
 // Resets a statement when it goes out of scope, so that it never holds a
@@ -474,27 +474,29 @@ bool PlOnlineStore::entries(uint64_t boardId, int kind, uint32_t account, int32_
   return true;
 }
 
-bool PlOnlineStore::secret(uint32_t account, std::vector<uint8_t>* salt, std::vector<uint8_t>* hash) {
+bool PlOnlineStore::storedKey(uint32_t account, std::vector<uint8_t>* stored) {
   if (!ready()) return false;
-  StoreStep q(stmt(kSecretGet));
+  StoreStep q(stmt(kKeyGet));
   sqlite3_bind_int64(q.s, 1, account);
   if (sqlite3_step(q.s) != SQLITE_ROW) return false;
-  const auto* s = static_cast<const uint8_t*>(sqlite3_column_blob(q.s, 0));
-  const int sn = sqlite3_column_bytes(q.s, 0);
-  const auto* h = static_cast<const uint8_t*>(sqlite3_column_blob(q.s, 1));
-  const int hn = sqlite3_column_bytes(q.s, 1);
-  salt->assign(s, s + (s ? sn : 0));
-  hash->assign(h, h + (h ? hn : 0));
+  const auto* k = static_cast<const uint8_t*>(sqlite3_column_blob(q.s, 0));
+  const int n = sqlite3_column_bytes(q.s, 0);
+  stored->assign(k, k + (k ? n : 0));
   return true;
 }
 
-bool PlOnlineStore::putSecret(uint32_t account, const std::vector<uint8_t>& salt, const std::vector<uint8_t>& hash) {
+bool PlOnlineStore::putStoredKey(uint32_t account, const std::vector<uint8_t>& stored) {
   if (!ready() || !begin()) return false;
-  StoreStep q(stmt(kSecretPut));
+  StoreStep q(stmt(kKeyPut));
   sqlite3_bind_int64(q.s, 1, account);
-  sqlite3_bind_blob(q.s, 2, salt.data(), int(salt.size()), SQLITE_TRANSIENT);
-  sqlite3_bind_blob(q.s, 3, hash.data(), int(hash.size()), SQLITE_TRANSIENT);
+  sqlite3_bind_blob(q.s, 2, stored.data(), int(stored.size()), SQLITE_TRANSIENT);
   return sqlite3_step(q.s) == SQLITE_DONE;
+}
+
+size_t PlOnlineStore::accountCount() {
+  if (!ready()) return 0;
+  StoreStep q(stmt(kKeyCount));
+  return sqlite3_step(q.s) == SQLITE_ROW ? size_t(std::max<sqlite3_int64>(0, sqlite3_column_int64(q.s, 0))) : 0;
 }
 
 std::vector<std::string> PlOnlineStore::achievements(uint32_t app, uint32_t account) {

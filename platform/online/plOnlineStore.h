@@ -1,4 +1,4 @@
-// The lobby service's store in SQLite: users with the hash of their secret,
+// The lobby service's store in SQLite: users with their stored keys,
 // friends, leaderboards with their scores, and achievements. Every statement
 // is prepared once with bound parameters. Changes are grouped: the first
 // change opens a transaction and flush() commits it (the service flushes
@@ -66,9 +66,12 @@ class PlOnlineStore {
   bool flush();
 
   bool putUser(uint32_t account, const std::string& name);
-  // The salted hash of an account's secret (false: the account has none yet).
-  bool secret(uint32_t account, std::vector<uint8_t>* salt, std::vector<uint8_t>* hash);
-  bool putSecret(uint32_t account, const std::vector<uint8_t>& salt, const std::vector<uint8_t>& hash);
+  // The stored key of an account (plOnlineSignIn.h; false: the account has
+  // none yet).
+  bool storedKey(uint32_t account, std::vector<uint8_t>* stored);
+  bool putStoredKey(uint32_t account, const std::vector<uint8_t>& stored);
+  // The accounts that have a key.
+  size_t accountCount();
   std::string userName(uint32_t account);
   // Makes `friendAccount` a friend of account (one way). Without any row an
   // account counts every user as a friend.
@@ -96,7 +99,7 @@ class PlOnlineStore {
  private:
   enum Stmt {
     kPutUser, kUserName, kAddFriend, kFindBoard, kAddBoard, kBoardById, kBoardOrder, kScoreGet, kScorePut,
-    kBoardRows, kFriendList, kAchList, kAchGet, kAchPut, kSecretGet, kSecretPut, kBoardIds, kStmtCount
+    kBoardRows, kFriendList, kAchList, kAchGet, kAchPut, kKeyGet, kKeyPut, kBoardIds, kKeyCount, kStmtCount
   };
   // One row of a board's index: the score as an unsigned key in the board's
   // order, the upload's sequence number and the account.

@@ -87,6 +87,9 @@ enum : int {
   kPlRefuseIdle = 8,     // idle past the idle time while the service was full
   kPlRefuseBusy = 9,     // new accounts from this address, or in all, are over their allowance
   kPlRefuseLast = kPlRefuseBusy,
+  // The client's own, never sent: the service asked to claim an account
+  // this game claimed there before.
+  kPlRefuseClaimedBefore = 64,
 };
 const char* plOnlineRefusalText(int reason);
 
