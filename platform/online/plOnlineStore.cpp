@@ -244,8 +244,7 @@ bool PlOnlineStore::flush() {
   if (!open_) return true;
   open_ = false;
   if (exec("COMMIT")) return true;
-  std::fprintf(stderr, "online store: the last changes could not be written (%s); they are lost.\n",
-               sqlite3_errmsg(db_));
+  error_ = sqlite3_errmsg(db_);
   exec("ROLLBACK");
   loadIndexes();  // again from what the file holds
   return false;

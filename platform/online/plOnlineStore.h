@@ -61,9 +61,11 @@ class PlOnlineStore {
   // Why the last open failed ("" when it did not).
   const std::string& problem() const { return problem_; }
 
-  // Commits the changes made since the last flush. False (reported once per
-  // failure) when they could not be written: they are lost.
+  // Commits the changes made since the last flush. False when they could
+  // not be written: they are lost, and error() says why.
   bool flush();
+  // Why the last flush failed.
+  const std::string& error() const { return error_; }
 
   bool putUser(uint32_t account, const std::string& name);
   // The stored key of an account (plOnlineSignIn.h; false: the account has
@@ -139,6 +141,7 @@ class PlOnlineStore {
   bool memory_ = true;
   bool open_ = false;  // a transaction is open
   std::string problem_;
+  std::string error_;
   std::map<uint64_t, Index> indexes_;
   std::thread checkpointer_;
   std::mutex checkpointMutex_;

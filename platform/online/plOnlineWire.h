@@ -22,7 +22,7 @@
 // version). The service turns another version away with kPlRefuseVersion,
 // whose message every version reads alike, so that no client meets a
 // message it cannot read (3: the challenge sign-in, refusals 7 to 9; 4: keys
-// made per service, the stored key).
+// made per service, the stored key, refusal 10).
 inline constexpr uint32_t kPlWireVersion = 4;
 
 enum : int { kPlWireControl = 0, kPlWireReliable = 1, kPlWireUnreliable = 2, kPlWireChannels = 3 };
