@@ -1,8 +1,12 @@
 #include "platform/online/plOnlineStore.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -104,6 +108,48 @@ bool storeFits(sqlite3_int64 account, sqlite3_int64 score, sqlite3_int64 updated
          updated >= 0 && updated < int64_t(UINT32_MAX);
 }
 
+// The store's files: the file, its write-ahead log and the log's index.
+const char* const kStoreFileEndings[] = {"", "-wal", "-shm"};
+
+// Makes a new store at path, readable and writable by its owner only: its
+// tables are made under a temporary name, which is then moved into place,
+// so that a store file, once there, is whole. (SQLite gives the log and
+// its index the file's mode.) False with *why when it could not be made.
+bool storeCreate(const std::string& path, std::string* why) {
+  const std::string tmp = path + ".new";
+  for (const char* ending : {"", "-journal"}) unlink((tmp + ending).c_str());
+  const int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  bool ok = fd >= 0 && fchmod(fd, 0600) == 0;
+  if (fd >= 0) ok = ::close(fd) == 0 && ok;
+  if (!ok) {
+    *why = std::string("cannot be made (") + std::strerror(errno) + ")";
+    unlink(tmp.c_str());
+    return false;
+  }
+  sqlite3* db = nullptr;
+  ok = sqlite3_open_v2(tmp.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK &&
+       sqlite3_exec(db, kStoreSchema, nullptr, nullptr, nullptr) == SQLITE_OK;
+  if (!ok) *why = std::string("cannot be made (") + (db ? sqlite3_errmsg(db) : "out of memory") + ")";
+  sqlite3_close(db);
+  if (ok && rename(tmp.c_str(), path.c_str()) != 0) {
+    *why = std::string("cannot be made (") + std::strerror(errno) + ")";
+    ok = false;
+  }
+  if (!ok) unlink(tmp.c_str());
+  return ok;
+}
+
+// Takes from an existing store's files what anyone but their owner may do.
+void storeOwnerOnly(const std::string& path) {
+  for (const char* ending : kStoreFileEndings) {
+    struct stat st{};
+    const std::string file = path + ending;
+    if (stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 077)) {
+      chmod(file.c_str(), st.st_mode & 0700);
+    }
+  }
+}
+
 }  // namespace
 
 PlOnlineStore::~PlOnlineStore() {
@@ -174,7 +220,12 @@ sqlite3_stmt* PlOnlineStore::stmt(Stmt s) {
 bool PlOnlineStore::openAt(const std::string& path) {
   close();
   const bool memory = path.empty() || path == ":memory:";
-  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+  if (!memory) {
+    struct stat st{};
+    if (stat(path.c_str(), &st) != 0 && errno == ENOENT && !storeCreate(path, &problem_)) return false;
+    storeOwnerOnly(path);
+  }
+  const int flags = SQLITE_OPEN_READWRITE | (memory ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
   if (sqlite3_open_v2(memory ? ":memory:" : path.c_str(), &db_, flags, nullptr) != SQLITE_OK) return false;
   sqlite3_busy_timeout(db_, 2000);
   // Reading the schema first finds a file that is no database before
