@@ -2,9 +2,11 @@
 // writers: ky_fuzz_seeds <folder> makes <folder>/<harness>/ with a few sound
 // files each, so every harness starts from inputs its reader accepts.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "platform/online/plOnlineMemHub.h"
 #include "platform/online/plOnlineSecret.h"
 #include "platform/online/plOnlineSignIn.h"
+#include "platform/online/plOnlineStore.h"
 #include "platform/online/plOnlineWire.h"
 #include "platform/plShader.h"
 #include "tests/support/mapFarWriter.h"
@@ -712,6 +715,29 @@ void onlineClaimsFiles() {
   put("onlineClaims", "cut-short", file);
 }
 
+// The store's log after three commits, and with a byte of its first frame's
+// page changed (the two commits after it would be lost).
+void onlineStoreLogs() {
+  char folder[] = "/tmp/ky_seeds_store_XXXXXX";
+  if (!mkdtemp(folder)) return;
+  const std::string store = std::string(folder) + "/store.db";
+  Bytes log;
+  {
+    PlOnlineStore s;
+    s.open(store);
+    for (uint32_t account = 1; account <= 3; ++account) {
+      s.putStoredKey(account, Bytes(32, uint8_t(account)));
+      s.flush();
+    }
+    std::ifstream in(store + "-wal", std::ios::binary);
+    log.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  std::filesystem::remove_all(folder);
+  put("onlineStoreLog", "three-commits", log);
+  if (log.size() > 32 + 24 + 100) log[32 + 24 + 100] ^= 0x55;
+  put("onlineStoreLog", "damaged-frame", log);
+}
+
 // --- the zone 4 boss's data tables ---------------------------------------------
 
 void bossZone4Tables() {
@@ -752,6 +778,7 @@ int main(int argc, char** argv) {
   onlineMessages();
   onlineAccountFiles();
   onlineClaimsFiles();
+  onlineStoreLogs();
   bossZone4Tables();
   return gFailed ? 1 : 0;
 }

@@ -84,6 +84,8 @@ PlOnlineService::PlOnlineService(const PL_ONLINE_SERVICE_CONFIG& config, SendFn 
   if (!storeOk_ && !config_.requireStore) {
     std::fprintf(stderr, "online store %s: %s; the service goes on with an empty store in memory.\n",
                  config_.storePath.c_str(), store_.problem().c_str());
+  } else if (storeOk_ && !store_.inMemory()) {
+    std::fprintf(stderr, "online store %s: %zu accounts.\n", config_.storePath.c_str(), store_.accountCount());
   }
 }
 

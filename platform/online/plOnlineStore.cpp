@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/online/plOnlineStoreLog.h"
 #include "platform/online/plOnlineTypes.h"
 
 namespace {
@@ -26,6 +27,17 @@ const char* const kStoreSchema =
     "CREATE TABLE IF NOT EXISTS achievements (app INTEGER NOT NULL, account INTEGER NOT NULL,"
     " name TEXT NOT NULL, achieved INTEGER NOT NULL, time INTEGER NOT NULL, PRIMARY KEY (app, account, name));"
     "CREATE TABLE IF NOT EXISTS keys (account INTEGER PRIMARY KEY, stored BLOB NOT NULL);";
+// Gives a store the service's number.
+const char* const kStoreNumber = "PRAGMA application_id = 1264144211";  // kStoreAppId
+
+// The number in a store's header that says it is the lobby service's ("KYOS").
+constexpr int64_t kStoreAppId = 0x4B594F53;
+// The tables of a store; one made before stores carried their number holds
+// these alone ("secrets": the keys of an earlier sign-in).
+const char* const kStoreTables[] = {"users",  "friends", "boards",          "scores",
+                                    "achievements", "keys", "secrets", "sqlite_sequence"};
+// A log larger than this is opened without a look at its frames.
+constexpr off_t kStoreLogChecked = 64 << 20;
 
 // The log kept beside the file: a commit that leaves it at 1 000 pages (4 KB
 // each) or more copies it into the file itself, and a log that starts over
@@ -128,7 +140,8 @@ bool storeCreate(const std::string& path, std::string* why) {
   }
   sqlite3* db = nullptr;
   ok = sqlite3_open_v2(tmp.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK &&
-       sqlite3_exec(db, kStoreSchema, nullptr, nullptr, nullptr) == SQLITE_OK;
+       sqlite3_exec(db, kStoreSchema, nullptr, nullptr, nullptr) == SQLITE_OK &&
+       sqlite3_exec(db, kStoreNumber, nullptr, nullptr, nullptr) == SQLITE_OK;
   if (!ok) *why = std::string("cannot be made (") + (db ? sqlite3_errmsg(db) : "out of memory") + ")";
   sqlite3_close(db);
   if (ok && rename(tmp.c_str(), path.c_str()) != 0) {
@@ -137,6 +150,25 @@ bool storeCreate(const std::string& path, std::string* why) {
   }
   if (!ok) unlink(tmp.c_str());
   return ok;
+}
+
+// False, with *why, when the store's log is damaged (plOnlineStoreLog.h).
+bool storeLogWhole(const std::string& path, std::string* why) {
+  const std::string log = path + "-wal";
+  const int fd = open(log.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return true;
+  struct stat st{};
+  std::vector<uint8_t> bytes;
+  bool read = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kStoreLogChecked;
+  if (read) {
+    bytes.resize(size_t(st.st_size));
+    read = ::read(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size());
+  }
+  ::close(fd);
+  std::string damage;
+  if (!read || plOnlineStoreLogWhole(bytes.data(), bytes.size(), &damage)) return true;
+  *why = "its log " + log + " is damaged: " + damage + " (move the log away to open the store as it was before)";
+  return false;
 }
 
 // Takes from an existing store's files what anyone but their owner may do.
@@ -221,9 +253,17 @@ bool PlOnlineStore::openAt(const std::string& path) {
   close();
   const bool memory = path.empty() || path == ":memory:";
   if (!memory) {
+    // A file that is there must be a store, whole: it is looked at before
+    // SQLite takes it (SQLite would make an empty file a new store, and
+    // drop a damaged log's frames from the first bad one on).
     struct stat st{};
-    if (stat(path.c_str(), &st) != 0 && errno == ENOENT && !storeCreate(path, &problem_)) return false;
-    storeOwnerOnly(path);
+    if (stat(path.c_str(), &st) != 0) {
+      if (errno != ENOENT || !storeCreate(path, &problem_)) return false;
+    } else if (S_ISREG(st.st_mode) && st.st_size == 0) {
+      problem_ = "an empty file (0 bytes), not a store of the lobby service";
+      return false;
+    }
+    if (!storeLogWhole(path, &problem_)) return false;
   }
   const int flags = SQLITE_OPEN_READWRITE | (memory ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
   if (sqlite3_open_v2(memory ? ":memory:" : path.c_str(), &db_, flags, nullptr) != SQLITE_OK) return false;
@@ -231,7 +271,9 @@ bool PlOnlineStore::openAt(const std::string& path) {
   // Reading the schema first finds a file that is no database before
   // anything is written to it.
   if (!exec("SELECT COUNT(*) FROM sqlite_master")) return false;
-  if (!memory && !check()) return false;
+  bool numbered = false;
+  if (!memory && (!check() || !identify(&numbered))) return false;
+  if (!memory) storeOwnerOnly(path);
   // The log is copied into the file by the store's own thread; should it
   // fall behind, a commit that leaves the log past its bound copies it
   // itself.
@@ -242,7 +284,7 @@ bool PlOnlineStore::openAt(const std::string& path) {
   // A run after a crash starts from the log folded back in whole (unless
   // another process holds the file: then the log is copied as it goes).
   if (!memory) sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
-  if (!exec(kStoreSchema)) return false;
+  if (!exec(kStoreSchema) || (!memory && !numbered && !exec(kStoreNumber))) return false;
   static_assert(sizeof(kStoreSql) / sizeof(kStoreSql[0]) == kStmtCount);
   for (int i = 0; i < kStmtCount; ++i) {
     if (sqlite3_prepare_v2(db_, kStoreSql[i], -1, &stmts_[i], nullptr) != SQLITE_OK) return false;
@@ -275,6 +317,40 @@ bool PlOnlineStore::check() {
   if (!ok && t) problem_ = std::string("damaged (") + reinterpret_cast<const char*>(t) + ")";
   sqlite3_finalize(q);
   return ok;
+}
+
+bool PlOnlineStore::identify(bool* numbered) {
+  sqlite3_stmt* q = nullptr;
+  int64_t id = -1;
+  if (sqlite3_prepare_v2(db_, "PRAGMA application_id", -1, &q, nullptr) == SQLITE_OK && sqlite3_step(q) == SQLITE_ROW) {
+    id = sqlite3_column_int64(q, 0);
+  }
+  sqlite3_finalize(q);
+  *numbered = id == kStoreAppId;
+  if (*numbered) return true;
+  if (id != 0) {
+    char line[96];
+    std::snprintf(line, sizeof line, "another program's database (its application number is 0x%08llx)",
+                  static_cast<unsigned long long>(uint32_t(id)));
+    problem_ = line;
+    return false;
+  }
+  // A file without the number: a new one, or a store made before stores
+  // carried it, holds none but the store's tables.
+  std::string others;
+  if (sqlite3_prepare_v2(db_, "SELECT name FROM sqlite_master WHERE type = 'table'", -1, &q, nullptr) == SQLITE_OK) {
+    while (sqlite3_step(q) == SQLITE_ROW) {
+      const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(q, 0));
+      const std::string name = t ? t : "";
+      const bool ours = std::any_of(std::begin(kStoreTables), std::end(kStoreTables),
+                                    [&](const char* table) { return name == table; });
+      if (!ours && others.size() < 200) others += (others.empty() ? "" : ", ") + name;
+    }
+  }
+  sqlite3_finalize(q);
+  if (others.empty()) return true;
+  problem_ = "another program's database (its tables " + others + ")";
+  return false;
 }
 
 bool PlOnlineStore::open(const std::string& path) {

@@ -9,8 +9,10 @@
 // bounded: should that thread fall behind a stream of commits, the commit
 // that leaves the log at its bound copies it itself; and a log left by a
 // crash is folded into the file at open. A file that cannot be opened, is no
-// database or fails its check is left untouched, and the store goes on empty
-// in memory.
+// database, fails its check, is empty, is another program's database or has
+// a damaged log (plOnlineStoreLog.h) is left untouched, and the store goes
+// on empty in memory. A new store is made owner-only, whole under a
+// temporary name, and carries the service's number in its header.
 //
 // Ranks come from an index kept in memory per board (every board's is built
 // at open, so that no request waits for one):
@@ -122,6 +124,10 @@ class PlOnlineStore {
   };
   bool openAt(const std::string& path);
   bool check();
+  // Whether the file is this service's store (its number, or an older
+  // store's tables alone; *numbered: it has the number); problem_ says what
+  // it is when it is not.
+  bool identify(bool* numbered);
   // Builds the index of every board in the file.
   bool loadIndexes();
   void startCheckpoints(const std::string& path);
