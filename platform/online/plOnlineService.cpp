@@ -14,6 +14,8 @@ namespace {
 // Senders (accounts, addresses) whose shares are kept before full ones are
 // forgotten.
 constexpr size_t kServiceSharesKept = 4096;
+// The period over which the new-account allowances refill.
+constexpr double kServiceHourMs = 3600000.0;
 
 // A persona name or lobby data text as the service passes it on: valid
 // UTF-8 without control characters (a bad byte becomes '?', a control
@@ -82,21 +84,50 @@ PlOnlineService::PlOnlineService(const PL_ONLINE_SERVICE_CONFIG& config, SendFn 
   if (!storeOk_ && !config_.requireStore) {
     std::fprintf(stderr, "online store %s: %s; the service goes on with an empty store in memory.\n",
                  config_.storePath.c_str(), store_.problem().c_str());
+  } else if (storeOk_ && !store_.inMemory()) {
+    std::fprintf(stderr, "online store %s: %zu accounts.\n", config_.storePath.c_str(), store_.accountCount());
   }
 }
 
 PlOnlineService::~PlOnlineService() {
-  store_.flush();
+  if (!store_.flush()) storeFailed();
+}
+
+void PlOnlineService::storeFailed() {
+  note("the store could not write", "",
+       "online store " + config_.storePath + ": the last changes could not be written (" + store_.error() +
+           "); they are lost");
 }
 
 void PlOnlineService::commit() {
   const bool ok = store_.flush();
+  if (!ok) storeFailed();
   std::vector<Answer> answers;
   answers.swap(answers_);
   for (Answer& a : answers) {
     const std::vector<uint8_t>& bytes = ok ? a.done : a.failed;
     if (!bytes.empty()) send(a.account, kPlWireControl, bytes);
   }
+  std::vector<Held> held;
+  held.swap(held_);
+  for (const Held& h : held) {
+    auto it = conns_.find(h.conn);
+    if (it == conns_.end() || !it->second.committing || it->second.asked != h.account) continue;
+    it->second.committing = false;
+    if (ok) {
+      signedIn(h.conn, it->second);
+      takeWaiting(h.conn);
+    } else {
+      // The new account's allowance is given back: nothing was kept.
+      if (it->second.claiming) newAccountGiveBack(it->second.address);
+      refuse(h.conn, kPlRefuseStore, "the store could not keep its new account");
+    }
+  }
+}
+
+void PlOnlineService::hold(uint32_t conn, Conn& c) {
+  c.committing = true;
+  held_.push_back(Held{conn, c.asked});
 }
 
 size_t PlOnlineService::queued(uint32_t conn) const {
@@ -270,6 +301,19 @@ void PlOnlineService::leave(uint32_t account, uint32_t why) {
   memberChange(l, account, account, why);
 }
 
+void PlOnlineService::takeWaiting(uint32_t conn) {
+  for (;;) {
+    auto it = conns_.find(conn);
+    if (it == conns_.end() || it->second.waiting.empty()) break;
+    Conn& c = it->second;
+    const Waiting& next = c.waiting.front();
+    if (!mayTake(conn, c, next.channel, next.bytes.data(), next.bytes.size())) break;
+    Waiting m = std::move(c.waiting.front());
+    c.waiting.pop_front();
+    if (!take(conn, m.channel, m.bytes.data(), m.bytes.size())) break;
+  }
+}
+
 void PlOnlineService::tick(uint64_t nowMs) {
   now_ = std::max(now_, nowMs);
   std::vector<uint32_t> late, ready;
@@ -278,19 +322,7 @@ void PlOnlineService::tick(uint64_t nowMs) {
     if (!c.waiting.empty()) ready.push_back(conn);
   }
   for (uint32_t conn : late) refuse(conn, kPlRefuseSlow, "no sign-in in time");
-  // Waiting requests go on in order while their connection may make them.
-  for (uint32_t conn : ready) {
-    for (;;) {
-      auto it = conns_.find(conn);
-      if (it == conns_.end() || it->second.waiting.empty()) break;
-      Conn& c = it->second;
-      const Waiting& next = c.waiting.front();
-      if (!mayTake(conn, c, next.channel, next.bytes.data(), next.bytes.size())) break;
-      Waiting m = std::move(c.waiting.front());
-      c.waiting.pop_front();
-      if (!take(conn, m.channel, m.bytes.data(), m.bytes.size())) break;
-    }
-  }
+  for (uint32_t conn : ready) takeWaiting(conn);
   commit();
   std::stable_sort(delayed_.begin(), delayed_.end(), [](const Delayed& a, const Delayed& b) {
     return a.due != b.due ? a.due < b.due : a.order < b.order;
@@ -356,7 +388,8 @@ bool PlOnlineService::injectInvite(uint32_t from, uint32_t to) {
 }
 
 bool PlOnlineService::mayTake(uint32_t conn, Conn& c, int channel, const uint8_t* bytes, size_t size) {
-  if (queued(conn) > config_.replyBytesMax) return false;
+  // What a sign-in sends while it waits for the store waits with it.
+  if (c.committing || queued(conn) > config_.replyBytesMax) return false;
   const bool p2p = size > 0 && bytes[0] == kPlMsgSendP2P;
   if (p2p) {
     // A reliable packet waits while its receiver has too much unread.
@@ -420,16 +453,15 @@ void PlOnlineService::sendParts(uint32_t account, const std::vector<uint8_t>& he
 }
 
 bool PlOnlineService::newAccountAllowed(const std::string& address, bool take) {
-  constexpr double kHourMs = 3600000.0;
   Bucket* all = nullptr;
   Bucket* own = nullptr;
   if (config_.newAccountsPerHour) {
-    fill(newAccounts_, config_.newAccountsPerHour, kHourMs);
+    fill(newAccounts_, config_.newAccountsPerHour, kServiceHourMs);
     all = &newAccounts_;
   }
   // The process's own connections are not limited per address.
   if (config_.newAccountsPerAddress && !address.empty()) {
-    own = &share(newAccountsBy_, address, config_.newAccountsPerAddress, kHourMs);
+    own = &share(newAccountsBy_, address, config_.newAccountsPerAddress, kServiceHourMs);
   }
   if ((all && all->tokens < 1) || (own && own->tokens < 1)) return false;
   if (take) {
@@ -437,6 +469,17 @@ bool PlOnlineService::newAccountAllowed(const std::string& address, bool take) {
     if (own) own->tokens -= 1;
   }
   return true;
+}
+
+void PlOnlineService::newAccountGiveBack(const std::string& address) {
+  if (config_.newAccountsPerHour) {
+    fill(newAccounts_, config_.newAccountsPerHour, kServiceHourMs);
+    newAccounts_.tokens = std::min<double>(config_.newAccountsPerHour, newAccounts_.tokens + 1);
+  }
+  if (config_.newAccountsPerAddress && !address.empty()) {
+    Bucket& own = share(newAccountsBy_, address, config_.newAccountsPerAddress, kServiceHourMs);
+    own.tokens = std::min<double>(config_.newAccountsPerAddress, own.tokens + 1);
+  }
 }
 
 bool PlOnlineService::hello(uint32_t conn, Conn& c, PlWireReader& r) {
@@ -448,20 +491,13 @@ bool PlOnlineService::hello(uint32_t conn, Conn& c, PlWireReader& r) {
   const uint32_t account = r.u32();
   const std::string name = serviceCleanName(r.text(kPlOnlineNameMax));
   if (!r.done() || account == 0) return false;
-  std::vector<uint8_t> salt, key;
-  c.claiming = !store_.secret(account, &salt, &key);
-  if (c.claiming) {
-    if (!newAccountAllowed(c.address, false)) {
-      refuse(conn, kPlRefuseBusy, "no more new accounts for now");
-      return true;
-    }
-    // The salt the claim's key is made with.
-    PL_ONLINE_SECRET s;
-    if (!plOnlineRandomSecret(&s)) return false;
-    std::copy(s.bytes, s.bytes + sizeof c.salt, c.salt);
-  } else if (salt.size() == sizeof c.salt && key.size() == kPlSignInProofSize) {
-    std::copy(salt.begin(), salt.end(), c.salt);
-  } else {
+  std::vector<uint8_t> stored;
+  c.claiming = !store_.storedKey(account, &stored);
+  if (c.claiming && !newAccountAllowed(c.address, false)) {
+    refuse(conn, kPlRefuseBusy, "no more new accounts for now");
+    return true;
+  }
+  if (!c.claiming && stored.size() != kPlSignInProofSize) {
     // A key the store holds damaged can never be answered.
     refuse(conn, kPlRefuseSecret, "the account's key in the store is damaged");
     return true;
@@ -471,14 +507,11 @@ bool PlOnlineService::hello(uint32_t conn, Conn& c, PlWireReader& r) {
 }
 
 bool PlOnlineService::challenge(uint32_t conn, Conn& c, uint32_t account, bool claiming) {
-  PL_ONLINE_SECRET fresh;
-  if (!plOnlineRandomSecret(&fresh)) return false;
-  static_assert(sizeof fresh.bytes == sizeof c.challenge);
-  std::copy(fresh.bytes, fresh.bytes + sizeof c.challenge, c.challenge);
+  if (!plOnlineRandomBytes(c.challenge, sizeof c.challenge)) return false;
   c.asked = account;
   c.claiming = claiming;
   PlWireWriter w(kPlMsgChallenge);
-  w.u8(claiming ? 0 : 1).raw(c.salt, sizeof c.salt).raw(c.challenge, sizeof c.challenge);
+  w.u8(claiming ? 0 : 1).raw(c.challenge, sizeof c.challenge);
   if (send_) send_(conn, kPlWireControl, w.bytes());
   return true;
 }
@@ -488,36 +521,41 @@ bool PlOnlineService::prove(uint32_t conn, Conn& c, PlWireReader& r, uint8_t kin
   // A claim answers only a challenge that asked for one, and an answer only
   // one that did not.
   if (!r.done() || c.asked == 0 || c.claiming != (kind == kPlMsgClaim)) return false;
-  std::vector<uint8_t> salt, key;
-  const bool kept = store_.secret(c.asked, &salt, &key);
+  std::vector<uint8_t> stored;
+  const bool kept = store_.storedKey(c.asked, &stored);
   if (c.claiming) {
     // Claimed by another connection since the challenge: this one proves
     // the account as any later sign-in does (it may be the same player's).
-    if (kept) {
-      if (salt.size() != sizeof c.salt || key.size() != kPlSignInProofSize) {
-        refuse(conn, kPlRefuseSecret, "the account's key in the store is damaged");
-        return true;
-      }
-      std::copy(salt.begin(), salt.end(), c.salt);
-      return challenge(conn, c, c.asked, false);
-    }
+    if (kept) return challenge(conn, c, c.asked, false);
     if (!newAccountAllowed(c.address, true)) {
       refuse(conn, kPlRefuseBusy, "no more new accounts for now");
       return true;
     }
-    // Not signed in on a claim the store could not take.
-    if (!store_.putSecret(c.asked, std::vector<uint8_t>(c.salt, c.salt + sizeof c.salt),
-                          std::vector<uint8_t>(proof, proof + kPlSignInProofSize))) {
-      return false;
+    // Welcomed once the key is committed; turned away when the store
+    // cannot take it.
+    if (!store_.putStoredKey(c.asked, std::vector<uint8_t>(proof, proof + kPlSignInProofSize))) {
+      newAccountGiveBack(c.address);
+      refuse(conn, kPlRefuseStore, "the store could not keep its new account");
+      return true;
     }
+    hold(conn, c);
+    return true;
   } else {
     PL_SIGNIN_PROOF k;
-    const bool whole = kept && key.size() == sizeof k.bytes && salt.size() == sizeof c.salt &&
-                       std::equal(salt.begin(), salt.end(), c.salt);
-    if (whole) std::copy(key.begin(), key.end(), k.bytes);
-    const PL_SIGNIN_PROOF expected = plSignInAnswer(k, c.challenge, c.asked);
-    if (!whole || !plSignInSame(expected.bytes, proof, sizeof expected.bytes)) {
-      refuse(conn, kPlRefuseSecret, "wrong secret for the account");
+    const bool whole = kept && stored.size() == sizeof k.bytes;
+    if (whole) std::copy(stored.begin(), stored.end(), k.bytes);
+    if (!whole || !plSignInCheck(k, c.challenge, c.asked, proof)) {
+      refuse(conn, kPlRefuseSecret, whole ? "wrong secret for the account" : "the account's key in the store is damaged");
+      return true;
+    }
+    // A key claimed on another connection and not yet committed: this
+    // sign-in waits for it too.
+    const bool pending = std::any_of(held_.begin(), held_.end(), [&](const Held& h) {
+      auto it = conns_.find(h.conn);
+      return h.account == c.asked && it != conns_.end() && it->second.claiming;
+    });
+    if (pending) {
+      hold(conn, c);
       return true;
     }
   }

@@ -10,9 +10,9 @@
 // user leaves its lobby, the others are told). A connection signs in within
 // a few seconds, or is turned away with a reason it can show: it names its
 // account, the service sends a fresh random challenge, and the connection
-// answers it with a keyed hash under the account's key (the first sign-in
-// of an account claims it by sending the key instead; new accounts are
-// limited per address and in all). See plOnlineSignIn.h. Each connection
+// answers it with its key for this service, masked with a keyed hash under
+// the stored key (the first sign-in of an account claims it by sending the
+// stored key instead; new accounts are limited per address and in all). See plOnlineSignIn.h. Each connection
 // has a bounded share of the service: its requests are taken at a limited
 // rate, and while the replies it has not yet taken pass a bound they wait;
 // past a bounded number waiting it is dropped. One address holds a bounded
@@ -22,7 +22,8 @@
 // What clients do wrong is logged one line per cause and address, then
 // counted (plOnlineLogLimit.h). The service knows the game's leaderboards
 // (their order and the values they take) and achievements, and refuses
-// others. Store changes are grouped into one transaction per tick.
+// others. Store changes are grouped into one transaction per tick; a claim
+// is welcomed, as a score is acknowledged, only once it is committed.
 #pragma once
 #include <cstdint>
 #include <deque>
@@ -143,10 +144,11 @@ class PlOnlineService {
     std::string name;
     std::string address;
     // The sign-in under way: the account the Hello named (0: no Hello yet),
-    // whether it claims the account, the salt and the challenge sent.
+    // whether it claims the account, and the challenge sent.
     uint32_t asked = 0;
     bool claiming = false;
-    uint8_t salt[16] = {};
+    // Proved, and waiting for the commit of the account's key.
+    bool committing = false;
     uint8_t challenge[32] = {};
     uint64_t since = 0;   // when it connected
     uint64_t active = 0;  // when it last sent something
@@ -167,6 +169,11 @@ class PlOnlineService {
     uint32_t account;
     std::vector<uint8_t> done, failed;  // failed empty: nothing is sent
   };
+  // A sign-in that waits for the commit of its account's key.
+  struct Held {
+    uint32_t conn;
+    uint32_t account;
+  };
   struct Delayed {
     uint64_t due;
     uint64_t order;
@@ -175,8 +182,7 @@ class PlOnlineService {
   };
   bool handle(uint32_t conn, Conn& c, int channel, PlWireReader& r, uint8_t kind);
   bool hello(uint32_t conn, Conn& c, PlWireReader& r);
-  // Sends a fresh challenge for the account (claiming: it has no key yet;
-  // the salt is in c).
+  // Sends a fresh challenge for the account (claiming: it has no key yet).
   bool challenge(uint32_t conn, Conn& c, uint32_t account, bool claiming);
   // The answer to the challenge, or the claim of an account without a key.
   bool prove(uint32_t conn, Conn& c, PlWireReader& r, uint8_t kind);
@@ -184,10 +190,15 @@ class PlOnlineService {
   // Whether a new account may be taken from the address now (`take`: and
   // takes it).
   bool newAccountAllowed(const std::string& address, bool take);
+  // Gives back a new account taken from the address's and the whole
+  // allowance (its claim was not kept).
+  void newAccountGiveBack(const std::string& address);
   // Whether a message of the connection may be taken now (it takes a
   // request's share when it is one).
   bool mayTake(uint32_t conn, Conn& c, int channel, const uint8_t* bytes, size_t size);
   bool take(uint32_t conn, int channel, const uint8_t* bytes, size_t size);
+  // Takes the connection's waiting messages in order while it may.
+  void takeWaiting(uint32_t conn);
   void refill(Conn& c);
   // Fills a share of `top` per `periodMs` up to now, never past `top`.
   void fill(Bucket& b, double top, double periodMs) const;
@@ -201,8 +212,13 @@ class PlOnlineService {
   // none is).
   bool makeRoom(uint32_t newcomer);
   // Commits the store's changes, then sends the answers that waited for it
-  // (or their failures when the commit failed).
+  // (or their failures when the commit failed), and welcomes the sign-ins
+  // that waited for it (or turns them away).
   void commit();
+  // Welcomes the connection once the account's key is committed.
+  void hold(uint32_t conn, Conn& c);
+  // Notes why the store failed (through the log's limit).
+  void storeFailed();
   // Sends a reply in parts (see plOnlineWire.h): head, then per part a more
   // byte, a count (16 bits when wide) and the items (written after a kind byte).
   void sendParts(uint32_t account, const std::vector<uint8_t>& head, bool wideCount,
@@ -234,6 +250,7 @@ class PlOnlineService {
   uint64_t delayedOrder_ = 0;
   std::vector<Delayed> delayed_;
   std::vector<Answer> answers_;  // waiting for the store's commit
+  std::vector<Held> held_;       // sign-ins waiting for the store's commit
   std::map<std::string, uint32_t> perAddress_;  // address -> its connections
   std::map<uint32_t, Bucket> invitesByAccount_;
   std::map<std::string, Bucket> invitesByAddress_;
