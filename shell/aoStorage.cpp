@@ -1,5 +1,7 @@
 #include "shell/aoStorage.h"
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -86,7 +88,13 @@ void runSave() {
   }
   gsSaveDataWrite(gStorage.snapshot, gStorage.bytes);
   if (!plFileReplace(path, gStorage.bytes, kGsSaveDataSize)) {
-    kyDebugPrintf("aoStorage: %s could not be written; the old save is kept.\n", path.c_str());
+    // A failed write leaves the file as it was: an earlier save, or none.
+    struct stat st{};
+    if (::stat(path.c_str(), &st) == 0) {
+      kyDebugPrintf("aoStorage: %s could not be written; the old save is kept.\n", path.c_str());
+    } else {
+      kyDebugPrintf("aoStorage: %s could not be written; there is no save.\n", path.c_str());
+    }
     recordError(kAoStorageWriteFailed);
     return;
   }
