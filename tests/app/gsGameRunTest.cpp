@@ -358,4 +358,26 @@ TEST(GameRun, TheSaveSceneWithoutMessageBoxOrMapFilesWritesTheSaveAndGoesOn) {
   }
 }
 
+// Started for a window with no display to show it on, the program runs
+// without one and says so once; asked to run headless, it says nothing of it.
+TEST(GameRun, NoDisplayIsSaidOnceAndTheRunGoesOnWithoutAWindow) {
+  const struct {
+    const char* args;
+    size_t said;
+  } cases[] = {{"", 1}, {"--headless", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    ScopedTempCwd cwd;
+    GameOutput r = runGame(cwd.path(), std::string(c.args) + " --trace --no-pacing --frames=3 --instance-lock=game_run_test",
+                           "env -u DISPLAY -u WAYLAND_DISPLAY -u KY_HEADLESS");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    size_t said = 0;
+    for (size_t at = r.output.find("no display"); at != std::string::npos; at = r.output.find("no display", at + 1))
+      ++said;
+    EXPECT_EQ(said, c.said) << r.output;
+    if (c.said) EXPECT_NE(r.output.find("no display: running without a window\n"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("scene 1 gsSysInitScene"), std::string::npos) << r.output;
+  }
+}
+
 }  // namespace
