@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "platform/plDebug.h"
+#include "platform/plInput.h"
 #include "platform/plKeepLoaded.h"
 #include "platform/plSdl.h"
 #include "platform/plWindowLocal.h"
@@ -208,6 +209,7 @@ class SdlBackend final : public PlWindowBackendImpl {
         rec = recOf(e.key.windowID);
         if (!rec) return;
         bool down = e.type == SDL_KEYDOWN;
+        if (down && !e.key.repeat) plKeyNotePressed(int(e.key.keysym.scancode));
         m.alt = (e.key.keysym.mod & KMOD_ALT) != 0;
         bool sys = m.alt || e.key.keysym.sym == SDLK_F10;
         m.type = down ? (sys ? PlMsg::SysKeyDown : PlMsg::KeyDown) : (sys ? PlMsg::SysKeyUp : PlMsg::KeyUp);
