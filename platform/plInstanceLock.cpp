@@ -59,7 +59,7 @@ bool sameFile(int fd, const std::string& path) {
   return ::fstat(fd, &a) == 0 && ::stat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-PlInstanceLockResult fail(PlInstanceLockInfo* info, const char* problem) {
+PlInstanceLockResult lockFail(PlInstanceLockInfo* info, const char* problem) {
   if (info) info->problem = problem;
   return PlInstanceLockResult::Failed;
 }
@@ -76,26 +76,26 @@ std::string plInstanceLockPath(const char* name) {
 PlInstanceLockResult plInstanceLockAcquire(const char* name, PlInstanceLock** lock, PlInstanceLockInfo* info) {
   plCallLog("plInstanceLockAcquire");
   *lock = nullptr;
-  if (!validName(name)) return fail(info, "not a plain file name");
+  if (!validName(name)) return lockFail(info, "not a plain file name");
   const std::string path = plInstanceLockPath(name);
   if (info) *info = PlInstanceLockInfo{path, 0, {}};
   // A file put aside, or one that another copy put aside between our open
   // and our lock, is tried again on a new file; a few rounds settle it.
   for (int round = 0; round < 8; ++round) {
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return fail(info, std::strerror(errno));
+    if (fd < 0) return lockFail(info, std::strerror(errno));
     struct stat st{};
     // In a shared folder another user's file of this name is no lock of ours.
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid()) {
       ::close(fd);
-      return fail(info, "it is not a file of this user's");
+      return lockFail(info, "it is not a file of this user's");
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
       const int err = errno;
       const int holder = err == EWOULDBLOCK ? readHolder(fd) : 0;
       if (err != EWOULDBLOCK) {
         ::close(fd);
-        return fail(info, std::strerror(err));
+        return lockFail(info, std::strerror(err));
       }
       // Locked, but by whom? A process that has ended holds nothing: what
       // holds the file is a child it left behind, and the lock is taken over.
@@ -117,7 +117,7 @@ PlInstanceLockResult plInstanceLockAcquire(const char* name, PlInstanceLock** lo
     *lock = new PlInstanceLock{fd, path};
     return PlInstanceLockResult::Acquired;
   }
-  return fail(info, "it keeps being replaced");
+  return lockFail(info, "it keeps being replaced");
 }
 
 void plInstanceLockRelease(PlInstanceLock* lock) {
