@@ -54,6 +54,16 @@ void writeHolder(int fd) {
   }
 }
 
+bool processEnded(int pid) {
+  return pid != 0 && ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+bool holderGone(int fd, int holder) {
+  if (!processEnded(holder)) return false;
+  ::usleep(100 * 1000);
+  return readHolder(fd) == holder;
+}
+
 bool sameFile(int fd, const std::string& path) {
   struct stat a{}, b{};
   return ::fstat(fd, &a) == 0 && ::stat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
@@ -99,7 +109,10 @@ PlInstanceLockResult plInstanceLockAcquire(const char* name, PlInstanceLock** lo
       }
       // Locked, but by whom? A process that has ended holds nothing: what
       // holds the file is a child it left behind, and the lock is taken over.
-      if (holder != 0 && ::kill(holder, 0) != 0 && errno == ESRCH && sameFile(fd, path)) {
+      // A copy that has just locked the file has not written its id yet (the
+      // file still names the run before it), so the id must stay that of an
+      // ended process for a moment.
+      if (holderGone(fd, holder) && sameFile(fd, path)) {
         ::unlink(path.c_str());
         ::close(fd);
         continue;
