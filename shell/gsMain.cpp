@@ -280,6 +280,9 @@ int gsMain(const GS_RUN_OPTIONS& options) {
                    held.path.empty() ? options.instanceLock.c_str() : held.path.c_str(), held.problem.c_str());
       return 1;
   }
+  // From here a stop signal closes the program as its window's close does
+  // (noted now, acted on from the first frame).
+  plStopSignalInstall();
   if (options.headless) plWindowSystemInit(PlWindowBackend::Headless);
   PL_ONLINE_CONFIG& online = plOnlineConfig();
   online.account = options.onlineAccount;
@@ -301,6 +304,7 @@ int gsMain(const GS_RUN_OPTIONS& options) {
     box.text = kGsOnlineFailText;
     box.caption = kGsFatalCaption;
     plMessageBoxOk(box);
+    plStopSignalRemove();
     plInstanceLockRelease(lock);
     return 1;
   }
@@ -338,8 +342,6 @@ int gsMain(const GS_RUN_OPTIONS& options) {
   buffer.push_back('\0');
   const char** vector = nullptr;
   int count = gsSplitCommandLine(buffer.data(), &vector);
-  // From here a stop signal closes the program as its window's close does.
-  plStopSignalInstall();
   int started = gsAppInit(vector, count, nullptr);
   gsCommandLineFree(vector);
 
