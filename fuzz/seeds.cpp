@@ -538,6 +538,17 @@ void scripts() {
     Asm spawn;
     spawn.L("main").THREAD("main", I(0)).JMP("main");
     put("scriptManager", "spawn", spawn.image({.entry = "main"}));
+    // Camera commands given a value that is no number (0 / 0) each frame.
+    Asm nan;
+    nan.L("main").CMP(M(0), I(0x10000002)).JZ("stop").THREAD("camera", I(0)).MOV(M(1), I(1)).END();
+    nan.L("camera").MOV(R(0), F(0.0f)).FDIV(R(0), F(0.0f));
+    for (uint32_t command : {0x011u, 0x013u, 0x01Cu, 0x01Eu, 0x020u}) {
+      for (uint32_t w = 0; w < 4; ++w) nan.PUSH(R(0));
+      nan.NATIVE(I(0xEF000000 | command)).ADD(R(14), I(4));
+    }
+    nan.WAIT(I(1)).JMP("camera");
+    nan.L("stop").SOLO().MOV(M(2), I(1)).END();
+    put("scriptManager", "camera-nan", nan.image({.entry = "main"}));
   }
   {
     Asm a;

@@ -53,15 +53,20 @@ PL_ONLINE_SECRET_STATE secretFresh(const std::string& path, const std::string& w
 // does not exist; 0: it cannot be read or has another size (*why says so);
 // 1: read.
 int secretRead(const std::string& path, uint8_t* bytes, size_t size, std::string* why) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  // Without O_NONBLOCK a named pipe would hold the open until a writer came.
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) {
     if (errno == ENOENT) return -1;
-    *why = std::strerror(errno);
+    *why = errno == ENXIO ? "not a regular file" : std::strerror(errno);
     return 0;
   }
   struct stat st{};
-  const bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == off_t(size) &&
-                  read(fd, bytes, size) == ssize_t(size);
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    *why = "not a regular file";
+    return 0;
+  }
+  const bool ok = st.st_size == off_t(size) && read(fd, bytes, size) == ssize_t(size);
   close(fd);
   if (!ok) *why = "not a secret of " + std::to_string(size) + " bytes";
   return ok ? 1 : 0;

@@ -10,9 +10,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "platform/online/plOnlineStoreLog.h"
 #include "platform/online/plOnlineTypes.h"
+#include "platform/plChildGuard.h"
 
 namespace {
 
@@ -239,6 +241,8 @@ void PlOnlineStore::close() {
   }
   if (db_) sqlite3_close(db_);
   db_ = nullptr;
+  if (!guarded_.empty()) plChildGuardForget(guarded_);
+  guarded_.clear();
 }
 
 bool PlOnlineStore::exec(const char* sql) {
@@ -266,6 +270,13 @@ bool PlOnlineStore::openAt(const std::string& path) {
     if (!storeLogWhole(path, &problem_)) return false;
   }
   const int flags = SQLITE_OPEN_READWRITE | (memory ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
+  if (!memory) {
+    // A forked child keeps neither the file nor its log open.
+    std::error_code ec;
+    guarded_ = std::filesystem::weakly_canonical(path, ec).string();
+    if (ec) guarded_ = path;
+    plChildGuardCloseOnFork(guarded_);
+  }
   if (sqlite3_open_v2(memory ? ":memory:" : path.c_str(), &db_, flags, nullptr) != SQLITE_OK) return false;
   sqlite3_busy_timeout(db_, 2000);
   // Reading the schema first finds a file that is no database before

@@ -143,6 +143,7 @@ class PlOnlineStore {
            std::vector<int32_t>* details);
   bool entryAt(uint64_t board, const Index& ix, size_t at, PL_STORE_ENTRY* out);
   sqlite3* db_ = nullptr;
+  std::string guarded_;  // the file's path, closed in forked children
   sqlite3_stmt* stmts_[kStmtCount] = {};
   bool memory_ = true;
   bool open_ = false;  // a transaction is open
