@@ -51,9 +51,13 @@ class PlOnlineEnetServer {
   static int intercept(_ENetHost* host, _ENetEvent* event);
   // Ends the handshakes left unfinished too long.
   void expireHalfOpen(uint64_t nowMs);
+  // Ends the connections from which nothing has arrived for too long (see
+  // kEnetServiceSilentMs) and holds down their resend intervals.
+  void endSilent();
 
   _ENetHost* host_ = nullptr;
   std::vector<HalfOpen> halfOpen_;  // by slot
+  std::vector<uint64_t> heard_;     // by slot: when a datagram last came from its peer (wall clock, ms)
   uint16_t port_ = 0;
   uint32_t nextConn_ = 1;
   std::map<uint32_t, _ENetPeer*> peers_;   // connection -> its peer
