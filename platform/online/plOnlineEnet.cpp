@@ -229,7 +229,17 @@ int PlOnlineEnetServer::intercept(ENetHost* host, ENetEvent*) {
 }
 
 void PlOnlineEnetServer::expireHalfOpen(uint64_t nowMs) {
+  const PL_ONLINE_SERVICE_CONFIG& config = service_.config();
   halfOpen_.resize(host_->peerCount);
+  std::map<uint32_t, uint32_t> open;  // address -> its unfinished handshakes
+  size_t free = 0;
+  for (size_t i = 0; i < host_->peerCount; ++i) {
+    const ENetPeer& p = host_->peers[i];
+    free += p.state == ENET_PEER_STATE_DISCONNECTED;
+    if (enetHalfOpen(p)) ++open[p.address.host];
+  }
+  // Slots are wanted when an address could not start its handshakes.
+  const bool wanted = free < config.halfOpenPerAddress;
   for (size_t i = 0; i < host_->peerCount; ++i) {
     ENetPeer& p = host_->peers[i];
     HalfOpen& h = halfOpen_[i];
@@ -241,11 +251,15 @@ void PlOnlineEnetServer::expireHalfOpen(uint64_t nowMs) {
       h = HalfOpen{true, p.connectID, nowMs};
       continue;
     }
-    if (nowMs - h.since < service_.config().halfOpenMs) continue;
+    // A handshake on a poor link can take seconds: it is left to finish
+    // unless its address is at its limit or the slots are wanted.
+    if (nowMs - h.since < config.halfOpenMs) continue;
+    if (open[p.address.host] < config.halfOpenPerAddress && !wanted) continue;
     service_.note("connection handshakes left unfinished", enetAddressText(p.address),
-                  "a connection handshake left unfinished for " + std::to_string(service_.config().halfOpenMs) +
-                      " ms was ended");
-    enet_peer_reset(&p);
+                  "a connection handshake left unfinished for " + std::to_string(config.halfOpenMs) + " ms was ended");
+    // The client hears that the connection ended (should the datagram come through).
+    --open[p.address.host];
+    enet_peer_disconnect_now(&p, 0);
     h = HalfOpen{};
   }
 }
