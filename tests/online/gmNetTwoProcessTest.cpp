@@ -485,26 +485,31 @@ TEST_F(TwoProcess, TheProgressExchangeCompletesOverALossyLink) {
 // whole stage is played and its results agree. (The transport used to give
 // up on a link once one reliable message had been lost five times in a row,
 // which at a fifth lost came within half a minute.) Nothing the game says
-// blames the service.
+// blames the service. The two links run at once, each with its own service
+// and peers.
 TEST_F(TwoProcess, ALinkThatLosesDuplicatesAndReordersPlaysAWholeStage) {
   struct Case {
     uint32_t loss;
     uint64_t seed;
   } cases[] = {{10, 3}, {20, 4}};
-  for (const Case& k : cases) {
-    SCOPED_TRACE(std::to_string(k.loss) + "% lost");
-    twoproc::TwoProcessRun run;
-    run.lossy = PL_LOSSY_LINK{k.loss, 50, 100, k.seed, 1, 2};
+  twoproc::TwoProcessRun runs[2];
+  std::vector<std::thread> threads;
+  for (size_t c = 0; c < 2; ++c) {
+    twoproc::TwoProcessRun& run = runs[c];
+    run.lossy = PL_LOSSY_LINK{cases[c].loss, 50, 100, cases[c].seed, 1, 2};
     run.stepUs = 16667;  // the game's 60 frames a second
     run.frames = 3000;
     run.seconds = 110;
-    const auto start = PeerClock::now();
-    run.run();
-    const auto took = std::chrono::duration_cast<std::chrono::seconds>(PeerClock::now() - start);
-    std::fprintf(stderr, "%u%% lost (%llu lost, %llu twice, %llu late): %zu and %zu frames in %lld s\n", k.loss,
+    run.tag = "_link" + std::to_string(c);
+    threads.emplace_back([&run] { run.run(); });
+  }
+  for (std::thread& t : threads) t.join();
+  for (size_t c = 0; c < 2; ++c) {
+    const twoproc::TwoProcessRun& run = runs[c];
+    SCOPED_TRACE(std::to_string(cases[c].loss) + "% lost");
+    std::fprintf(stderr, "%u%% lost (%llu lost, %llu twice, %llu late): %zu and %zu frames\n", cases[c].loss,
                  static_cast<unsigned long long>(run.lost), static_cast<unsigned long long>(run.duplicated),
-                 static_cast<unsigned long long>(run.reordered), run.peers[0].frames.size(), run.peers[1].frames.size(),
-                 static_cast<long long>(took.count()));
+                 static_cast<unsigned long long>(run.reordered), run.peers[0].frames.size(), run.peers[1].frames.size());
     EXPECT_GT(run.duplicated, 0u);
     EXPECT_GT(run.reordered, 0u);
     for (int i = 0; i < 2; ++i) {

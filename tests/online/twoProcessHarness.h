@@ -294,6 +294,7 @@ struct TwoProcessRun {
   int voteMoves[2] = {-1, -1};  // host, guest: see KY_NET_PEER_VOTE_MOVES
   int hostPlays = 0;  // the host's player setting in the lobby (1: the partner): see KY_NET_PEER_HOST_PLAYS
   std::string peerTest = "NetPeer.Run";  // the case each peer runs
+  std::string tag;  // tells apart the files of runs that go on at once in one process
   PeerResult peers[2];  // host, guest
   // What the lossy proxy did, once run.
   uint64_t lost = 0, duplicated = 0, reordered = 0;
@@ -307,9 +308,9 @@ struct TwoProcessRun {
       proxy->setLossPercent(0);
     }
     const std::string dir = ::testing::TempDir();
-    const std::string logs[2] = {dir + "/ky_peer_host_" + std::to_string(getpid()) + ".log",
-                                 dir + "/ky_peer_guest_" + std::to_string(getpid()) + ".log"};
-    const std::string release = dir + "/ky_peer_release_" + std::to_string(getpid());
+    const std::string id = std::to_string(getpid()) + tag;
+    const std::string logs[2] = {dir + "/ky_peer_host_" + id + ".log", dir + "/ky_peer_guest_" + id + ".log"};
+    const std::string release = dir + "/ky_peer_release_" + id;
     const std::string errs[2] = {logs[0] + ".err", logs[1] + ".err"};
     std::remove(release.c_str());
     bool released = false;
