@@ -16,6 +16,9 @@ namespace {
 constexpr size_t kServiceSharesKept = 4096;
 // The period over which the new-account allowances refill.
 constexpr double kServiceHourMs = 3600000.0;
+// Connections past the cap that may wait to sign in while the service is
+// full (the ENet host keeps as many slots past it).
+constexpr size_t kServiceWaitingMax = 8;
 
 // A persona name or lobby data text as the service passes it on: valid
 // UTF-8 without control characters (a bad byte becomes '?', a control
@@ -206,7 +209,7 @@ uint32_t PlOnlineService::accountOf(uint32_t conn) const {
 bool PlOnlineService::connected(uint32_t conn, const std::string& address) {
   Conn c;
   c.address = address;
-  c.since = c.refilled = c.active = now_;
+  c.since = c.refilled = c.played = now_;
   c.tokens = config_.requestBurst;
   conns_[conn] = std::move(c);
   const uint32_t fromThere = address.empty() ? 0 : ++perAddress_[address];
@@ -214,25 +217,44 @@ bool PlOnlineService::connected(uint32_t conn, const std::string& address) {
     refuse(conn, kPlRefuseAddress, "too many connections from its address");
     return false;
   }
-  if (conns_.size() > config_.maxClients && !makeRoom(conn)) {
+  // When full, a newcomer may take the place of an idle connection once it
+  // has signed in (and shown whether it has a standing); with none idle it
+  // is turned away at once. Those waiting to sign in past the cap are few.
+  const bool full = conns_.size() > config_.maxClients;
+  if (full && (!anyIdle() || conns_.size() > config_.maxClients + kServiceWaitingMax)) {
     refuse(conn, kPlRefuseFull, "the service is full");
     return false;
   }
   return true;
 }
 
-bool PlOnlineService::makeRoom(uint32_t newcomer) {
-  uint32_t idlest = 0;
+bool PlOnlineService::anyIdle() const {
+  for (const auto& [conn, c] : conns_) {
+    if (c.account != 0 && now_ - c.played >= config_.idleMs) return true;
+  }
+  return false;
+}
+
+bool PlOnlineService::standing(uint32_t account) {
+  return lobbyOf_.count(account) != 0 || store_.hasScore(account);
+}
+
+bool PlOnlineService::makeRoom(uint32_t newcomer, bool newcomerStanding) {
+  uint32_t pick = 0;
+  bool pickStanding = true;
   uint64_t oldest = UINT64_MAX;
   for (const auto& [conn, c] : conns_) {
-    if (conn == newcomer || c.account == 0 || now_ - c.active < config_.idleMs) continue;
-    if (c.active < oldest) {
-      oldest = c.active;
-      idlest = conn;
+    if (conn == newcomer || c.account == 0 || now_ - c.played < config_.idleMs) continue;
+    const bool held = standing(c.account);
+    if (held && !newcomerStanding) continue;
+    if (pick == 0 || (pickStanding && !held) || (held == pickStanding && c.played < oldest)) {
+      pick = conn;
+      pickStanding = held;
+      oldest = c.played;
     }
   }
-  if (!idlest) return false;
-  refuse(idlest, kPlRefuseIdle, "idle past its time while the service was full");
+  if (!pick) return false;
+  refuse(pick, kPlRefuseIdle, "idle past its time while the service was full");
   return true;
 }
 
@@ -335,13 +357,13 @@ void PlOnlineService::tick(uint64_t nowMs) {
   log_.tick(now_);
 }
 
-void PlOnlineService::relay(uint32_t from, uint32_t to, int channel, int sendType, const uint8_t* p, size_t n) {
+bool PlOnlineService::relay(uint32_t from, uint32_t to, int channel, int sendType, const uint8_t* p, size_t n) {
   // Only members of one lobby reach each other.
   Lobby* l = lobbyOf(from);
-  if (!l || to == from) return;
+  if (!l || to == from) return false;
   bool member = false;
   for (const PL_WIRE_MEMBER& m : l->wire.members) member = member || m.account == to;
-  if (!member) return;
+  if (!member) return false;
   std::vector<uint8_t> payload(p, p + n);
   int copies = 1;
   const int queue = sendType == kPlP2PReliable ? 1 : 0;
@@ -357,11 +379,11 @@ void PlOnlineService::relay(uint32_t from, uint32_t to, int channel, int sendTyp
       copies = 2;
     }
   }
-  if (payload.empty()) return;  // truncated to nothing: nothing arrives
+  if (payload.empty()) return true;  // truncated to nothing: nothing arrives
   PlWireWriter w(kPlMsgP2P);
   w.u32(from).u8(uint32_t(channel)).u8(uint32_t(sendType)).u16(uint32_t(payload.size())).raw(payload.data(), payload.size());
   auto target = byAccount_.find(to);
-  if (queue == 0 && target != byAccount_.end() && queued(target->second) > config_.replyBytesMax) return;
+  if (queue == 0 && target != byAccount_.end() && queued(target->second) > config_.replyBytesMax) return true;
   for (int c = 0; c < copies; ++c) {
     if (queue == 1) {
       send(to, kPlWireReliable, w.bytes());
@@ -375,6 +397,7 @@ void PlOnlineService::relay(uint32_t from, uint32_t to, int channel, int sendTyp
       delayed_.push_back(Delayed{now_ + delay, delayedOrder_++, to, w.bytes()});
     }
   }
+  return true;
 }
 
 bool PlOnlineService::injectInvite(uint32_t from, uint32_t to) {
@@ -409,7 +432,6 @@ bool PlOnlineService::received(uint32_t conn, int channel, const uint8_t* bytes,
   auto it = conns_.find(conn);
   if (it == conns_.end()) return false;
   Conn& c = it->second;
-  c.active = now_;
   if (c.waiting.empty() && mayTake(conn, c, channel, bytes, size)) return take(conn, channel, bytes, size);
   // An unreliable packet that cannot go now is lost, as on any busy link.
   if (channel == kPlWireUnreliable) return true;
@@ -491,6 +513,16 @@ bool PlOnlineService::hello(uint32_t conn, Conn& c, PlWireReader& r) {
   const uint32_t account = r.u32();
   const std::string name = serviceCleanName(r.text(kPlOnlineNameMax));
   if (!r.done() || account == 0) return false;
+  // Each answer tells whether the account exists: one address may not ask
+  // for many.
+  if (config_.hellosPerAddress && !c.address.empty()) {
+    Bucket& asked = share(hellosBy_, c.address, config_.hellosPerAddress, 60000.0);
+    if (asked.tokens < 1) {
+      refuse(conn, kPlRefuseFlood, "too many sign-ins from its address");
+      return true;
+    }
+    asked.tokens -= 1;
+  }
   std::vector<uint8_t> stored;
   c.claiming = !store_.storedKey(account, &stored);
   if (c.claiming && !newAccountAllowed(c.address, false)) {
@@ -571,7 +603,13 @@ void PlOnlineService::signedIn(uint32_t conn, Conn& c) {
   // The owner signing in again replaces a connection it left behind.
   auto held = byAccount_.find(account);
   if (held != byAccount_.end()) refuse(held->second, kPlRefuseTaken, "the account signed in again");
+  // A full service takes it in the place of an idle connection, if one may go.
+  if (byAccount_.size() >= config_.maxClients && !makeRoom(conn, standing(account))) {
+    refuse(conn, kPlRefuseFull, "the service is full");
+    return;
+  }
   c.account = account;
+  c.played = now_;
   byAccount_[account] = conn;
   store_.putUser(account, c.name);
   PlWireWriter w(kPlMsgWelcome);
@@ -594,6 +632,7 @@ bool PlOnlineService::handle(uint32_t conn, Conn& c, int channel, PlWireReader& 
       const int type = int(r.range(r.u8(), kPlLobbyPrivate, kPlLobbyPublic));
       const int limit = int(r.range(r.u8(), 1, kPlOnlineMemberMax));
       if (!r.done() || call == 0) return false;
+      c.played = now_;
       leave(me, kPlMemberLeft);
       Lobby l;
       l.wire.id = plOnlineLobbyId(nextLobby_++);
@@ -701,6 +740,7 @@ bool PlOnlineService::handle(uint32_t conn, Conn& c, int channel, PlWireReader& 
         } else if (l.wire.members.size() >= l.wire.limit) {
           response = kPlEnterFull;
         } else {
+          c.played = now_;
           leave(me, kPlMemberLeft);
           // leave() cannot have removed this lobby: the user was not in it.
           Lobby& joined = lobbies_[id];
@@ -734,7 +774,7 @@ bool PlOnlineService::handle(uint32_t conn, Conn& c, int channel, PlWireReader& 
     case kPlMsgSendP2P: {
       PL_WIRE_P2P m;
       if (!r.p2p(channel, &m)) return false;
-      relay(me, m.peer, m.channel, m.sendType, m.bytes, m.size);
+      if (relay(me, m.peer, m.channel, m.sendType, m.bytes, m.size)) c.played = now_;
       return true;
     }
     case kPlMsgFindBoard: {
@@ -778,6 +818,7 @@ bool PlOnlineService::handle(uint32_t conn, Conn& c, int channel, PlWireReader& 
       PlWireWriter failed(kPlMsgScoreUploaded);
       failed.u64(call).u8(0).u64(board).i32(score).u8(0).i32(0).i32(0);
       answers_.push_back(Answer{me, std::move(w.bytes()), u.changed ? std::move(failed.bytes()) : w.bytes()});
+      c.played = now_;
       return true;
     }
     case kPlMsgDownload: {
@@ -818,6 +859,7 @@ bool PlOnlineService::handle(uint32_t conn, Conn& c, int channel, PlWireReader& 
       w.u8(uint32_t(newly.size()));
       for (const std::string& a : newly) w.text(a);
       answers_.push_back(Answer{me, std::move(w.bytes()), {}});
+      c.played = now_;
       return true;
     }
     default:

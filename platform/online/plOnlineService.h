@@ -16,8 +16,10 @@
 // has a bounded share of the service: its requests are taken at a limited
 // rate, and while the replies it has not yet taken pass a bound they wait;
 // past a bounded number waiting it is dropped. One address holds a bounded
-// number of connections; when the service is full, the signed-in connection
-// idle longest past the idle time makes room for a new one. Invitations are
+// number of connections; when the service is full, a connection that signs
+// in takes the place of the one that has not played for the longest past the
+// idle time (players with a score or a lobby keep theirs against a newcomer
+// without either). Sign-ins are limited per address. Invitations are
 // rationed per account and per address, whatever connection they come on.
 // What clients do wrong is logged one line per cause and address, then
 // counted (plOnlineLogLimit.h). The service knows the game's leaderboards
@@ -63,8 +65,10 @@ struct PL_ONLINE_SERVICE_CONFIG {
   // Connections one address may hold at once (0: no limit). Players behind
   // one router share an address.
   uint32_t perAddressMax = 8;
-  // When the service is full, a signed-in connection that has sent nothing
-  // for this long is dropped to make room for a new one.
+  // When the service is full, a signed-in connection that has not played
+  // for this long (see Conn::played) may be dropped to make room for one
+  // that signs in; players with a score or a lobby are dropped last, and
+  // only for one that has either too.
   uint32_t idleMs = 120000;
   // Connection handshakes one address may leave unfinished at once, and the
   // time a handshake may stay unfinished (the ENet host keeps these).
@@ -77,6 +81,10 @@ struct PL_ONLINE_SERVICE_CONFIG {
   // start and refills evenly over the hour (0: no limit).
   uint32_t newAccountsPerHour = 600;
   uint32_t newAccountsPerAddress = 10;
+  // Sign-ins (Hellos) one address may start per minute: each tells whether
+  // the account it names exists (0: no limit). Whole at start, refilled
+  // evenly over the minute.
+  uint32_t hellosPerAddress = 60;
   // Requests a connection may make per second (peer-to-peer packets aside;
   // 0: no limit) and at once after a quiet time.
   uint32_t requestRate = 60;
@@ -151,7 +159,10 @@ class PlOnlineService {
     bool committing = false;
     uint8_t challenge[32] = {};
     uint64_t since = 0;   // when it connected
-    uint64_t active = 0;  // when it last sent something
+    // When it last played: signed in, sent a peer-to-peer packet to a member
+    // of its lobby, created or joined a lobby, or stored a score or an
+    // achievement. Searches and board queries are not play.
+    uint64_t played = 0;
     double tokens = 0;    // requests it may make now
     uint64_t refilled = 0;
     std::deque<Waiting> waiting;
@@ -208,9 +219,15 @@ class PlOnlineService {
   // Takes one invitation from the sender's account and address shares
   // (false: either is used up; neither is taken).
   bool takeInvite(const Conn& c);
-  // Drops the signed-in connection idle longest past the idle time (false:
-  // none is).
-  bool makeRoom(uint32_t newcomer);
+  // Whether the account has a standing that keeps its place when the
+  // service is full: a score on a board or a lobby.
+  bool standing(uint32_t account);
+  // Drops the signed-in connection that has not played for the longest past
+  // the idle time, those without a standing first, and those with one only
+  // for a newcomer that has one too (false: none may go).
+  bool makeRoom(uint32_t newcomer, bool newcomerStanding);
+  // Whether some signed-in connection is idle past the idle time.
+  bool anyIdle() const;
   // Commits the store's changes, then sends the answers that waited for it
   // (or their failures when the commit failed), and welcomes the sign-ins
   // that waited for it (or turns them away).
@@ -230,7 +247,9 @@ class PlOnlineService {
   void leave(uint32_t account, uint32_t why);
   void broadcastState(const Lobby& l);
   void memberChange(const Lobby& l, uint32_t changed, uint32_t making, uint32_t bits);
-  void relay(uint32_t from, uint32_t to, int channel, int sendType, const uint8_t* p, size_t n);
+  // Passes a peer-to-peer packet to a member of the sender's lobby (false:
+  // the receiver is none).
+  bool relay(uint32_t from, uint32_t to, int channel, int sendType, const uint8_t* p, size_t n);
   Lobby* lobbyOf(uint32_t account);
   uint32_t random();
 
@@ -256,5 +275,6 @@ class PlOnlineService {
   std::map<std::string, Bucket> invitesByAddress_;
   Bucket newAccounts_;
   std::map<std::string, Bucket> newAccountsBy_;  // by address; whole ones are forgotten
+  std::map<std::string, Bucket> hellosBy_;       // by address; whole ones are forgotten
   PlOnlineLogLimit log_;
 };

@@ -504,6 +504,18 @@ bool PlOnlineStore::row(uint64_t boardId, const Index& ix, uint32_t account, Row
   return true;
 }
 
+bool PlOnlineStore::hasScore(uint32_t account) {
+  if (!ready()) return false;
+  // One look per board (a few dozen) along the key of the scores.
+  for (const auto& [board, ix] : indexes_) {
+    StoreStep q(stmt(kScoreGet));
+    sqlite3_bind_int64(q.s, 1, sqlite3_int64(board));
+    sqlite3_bind_int64(q.s, 2, account);
+    if (sqlite3_step(q.s) == SQLITE_ROW) return true;
+  }
+  return false;
+}
+
 bool PlOnlineStore::entryAt(uint64_t boardId, const Index& ix, size_t at, PL_STORE_ENTRY* out) {
   Row r{};
   out->account = ix.rows[at].account;

@@ -95,6 +95,8 @@ class PlOnlineStore {
                std::vector<PL_STORE_ENTRY>* out);
 
   std::vector<std::string> achievements(uint32_t app, uint32_t account);
+  // Whether the account holds a score on any board.
+  bool hasScore(uint32_t account);
   // Sets every name achieved in one transaction; `newly` gets the names that
   // were not achieved before.
   bool setAchievements(uint32_t app, uint32_t account, const std::vector<std::string>& names, uint64_t time,

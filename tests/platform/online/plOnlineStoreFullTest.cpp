@@ -38,7 +38,7 @@ TEST(OnlineStoreFull, ANewAccountIsWelcomedOnlyOnceItsKeyIsWrittenAndElseToldToT
   // a few commits, and once the file itself is full, no commit is written.
   service.fileSizeLimit = 160 * 1024;
   ASSERT_TRUE(service.start({"--store=" + store, "--per-address=0", "--max-clients=4000", "--new-accounts=0",
-                             "--new-accounts-per-address=0"},
+                             "--new-accounts-per-address=0", "--sign-ins-per-address=0"},
                             log));
   // New accounts claimed 16 at a time until some were welcomed and the
   // store has turned some away for a while.
@@ -86,7 +86,8 @@ TEST(OnlineStoreFull, ANewAccountIsWelcomedOnlyOnceItsKeyIsWrittenAndElseToldToT
   // With room again, the service holds every welcomed account and none of
   // those it turned away (they are new, free to be claimed again).
   OnlineServiceProcess again;
-  ASSERT_TRUE(again.start({"--store=" + store, "--per-address=0", "--new-accounts=0", "--new-accounts-per-address=0"}));
+  ASSERT_TRUE(again.start({"--store=" + store, "--per-address=0", "--new-accounts=0", "--new-accounts-per-address=0",
+                           "--sign-ins-per-address=0"}));
   for (const auto& [account, how] : ended) {
     SCOPED_TRACE(account);
     EXPECT_EQ(storeFullClaimed(again.port(), account), how == kPlMsgWelcome ? 1 : 0);
