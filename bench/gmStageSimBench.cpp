@@ -2,12 +2,16 @@
 // test suite started through the real stage start (lead and offline
 // partner, the lead on one scripted input pattern), filled with enemies of
 // mixed kinds, gimmicks with collision, moving solids, rings, effects and
-// movers taking map collision steps, 400 objects in all (the argument: a
-// busier stage scales every kind with it, on the same stretch of ground).
+// movers taking map collision steps (the argument: the objects in all; 400
+// is a busy act, and a busier stage scales every kind with it, on the same
+// stretch of ground). Sizes run from 128 to 4 096: above 1 024 the build
+// needs more object slots than the game has (make bench builds 4 096).
 // Drawing is recorded but not carried out; the render side only runs its
 // requests. One frame's logic is the task pass and the list swap; the
-// figures are the fastest and the median frame of 3 000 and the median's
-// multiple of real time (16.667 ms a frame).
+// figures are the fastest, median and 90th-percentile frame of 3 000, the
+// median's multiple of real time (16.667 ms a frame) and the median's cost
+// per live object, which stays flat while the frame grows in step with the
+// objects.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -219,17 +223,24 @@ void BM_StageSimFrame(benchmark::State& state) {
     std::vector<double> sorted = ms;
     std::sort(sorted.begin(), sorted.end());
     const double median = sorted[sorted.size() / 2];
+    const double p90 = sorted[sorted.size() * 9 / 10];
     double total = 0.0;
     for (double v : ms) total += v;
     state.SetIterationTime(total / 1000.0);
     state.counters["frame_min_ms"] = sorted.front();
     state.counters["frame_median_ms"] = median;
+    state.counters["frame_p90_ms"] = p90;
+    state.counters["us_per_object"] = median * 1000.0 / std::max(1, (objectsAtStart + objectsAtEnd) / 2);
     state.counters["x_real_time"] = (1000.0 / 60.0) / median;
     state.counters["objects_start"] = objectsAtStart;
     state.counters["objects_end"] = objectsAtEnd;
     state.counters["effects_end"] = effects;
   }
 }
-BENCHMARK(BM_StageSimFrame)->Arg(400)->Arg(800)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StageSimFrame)
+    ->RangeMultiplier(2)
+    ->Range(128, 4096)
+    ->Arg(400)
+    ->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
