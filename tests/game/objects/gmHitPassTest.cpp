@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -263,6 +264,12 @@ TEST_F(HitPassTest, WorldCorners) {
     EXPECT_EQ(z, c.z) << c.what;
     EXPECT_EQ(w, c.w) << c.what;
     EXPECT_EQ(h, c.h) << c.what;
+    // The pair tests read the same corners: against a box holding it, the
+    // overlap's middle is the box's own, rounded up.
+    GM_HIT_BOX all{};
+    gmHitBoxInit(&all, -30000, -30000, 30000, 30000);
+    EXPECT_EQ(gmHitBoxOverlapMidX(&b, &all), std::ceil((2.0 * c.x + c.w) / 2.0)) << c.what;
+    EXPECT_EQ(gmHitBoxOverlapMidY(&b, &all), std::ceil((2.0 * c.y + c.h) / 2.0)) << c.what;
   }
   for (float& s : gmObjSys.axisScale) s = 1.0f;
   float p[3];
