@@ -36,8 +36,9 @@ void drawOrder(benchmark::State& state) {
     gmHookDrawOrder();
     benchmark::DoNotOptimize(gmObjSys.drawHead);
   }
-  state.counters["ns_per_object"] =
-      benchmark::Counter(double(objects) * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  // Seconds per object (printed with its SI prefix: 10n is 10 ns).
+  state.counters["s_per_object"] =
+      benchmark::Counter(double(objects), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   gmObjSysKillAll();
   for (int i = 0; i < 8 && gmObjSysTask(); ++i) kyTaskManagerRun(kyDefaultTaskManager);
   kyTaskManagerDestroy(kyDefaultTaskManager);
