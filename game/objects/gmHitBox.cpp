@@ -35,13 +35,11 @@ int32_t boxScaled(const GM_HIT_BOX* box, int axis, int32_t v) {
   return v;
 }
 
-struct BoxRect {
-  int32_t x0, y0, x1, y1;
-};
+}  // namespace
 
 // gmHitBoxGetMin and gmHitBoxGetSize in one, the owner's turn and scales
-// read once (the hit pass asks it of every pair it tests).
-BoxRect boxWorldRect(const GM_HIT_BOX* box) {
+// read once.
+GM_HIT_RECT gmHitBoxWorldRect(const GM_HIT_BOX* box) {
   if (!boxRelative(box)) {
     int32_t x, y;
     uint16_t w, h;
@@ -86,6 +84,8 @@ BoxRect boxWorldRect(const GM_HIT_BOX* box) {
   }
   return {lo[0], lo[1], hi[0], hi[1]};
 }
+
+namespace {
 
 bool boxOwnerDying(const GM_HIT_BOX* box) {
   return box->owner && (box->owner->flags & (kGmObjDefeated | kGmObjKill));
@@ -206,21 +206,19 @@ int gmRectOverlap(const GM_HIT_BOX* a, const GM_HIT_BOX* b) {
 }
 
 float gmHitBoxOverlapMidX(const GM_HIT_BOX* a, const GM_HIT_BOX* b) {
-  const BoxRect ra = boxWorldRect(a);
-  const BoxRect rb = boxWorldRect(b);
+  const GM_HIT_RECT ra = gmHitBoxWorldRect(a);
+  const GM_HIT_RECT rb = gmHitBoxWorldRect(b);
   const int32_t e[4] = {rb.x0, rb.x1, ra.x0, ra.x1};
   return boxOverlapMid(e);
 }
 
 float gmHitBoxOverlapMidY(const GM_HIT_BOX* a, const GM_HIT_BOX* b) {
-  const BoxRect ra = boxWorldRect(a);
-  const BoxRect rb = boxWorldRect(b);
+  const GM_HIT_RECT ra = gmHitBoxWorldRect(a);
+  const GM_HIT_RECT rb = gmHitBoxWorldRect(b);
   const int32_t e[4] = {rb.y0, rb.y1, ra.y0, ra.y1};
   return boxOverlapMid(e);
 }
 
 bool gmHitRectsTouch(const GM_HIT_BOX* a, const GM_HIT_BOX* b) {
-  const BoxRect ra = boxWorldRect(a);
-  const BoxRect rb = boxWorldRect(b);
-  return ra.x0 <= rb.x1 && rb.x0 <= ra.x1 && ra.y0 <= rb.y1 && rb.y0 <= ra.y1;
+  return gmHitRectsOverlap(gmHitBoxWorldRect(a), gmHitBoxWorldRect(b));
 }

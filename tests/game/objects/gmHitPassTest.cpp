@@ -116,6 +116,51 @@ TEST_F(HitPassTest, EdgeCasesOfAPair) {
   }
 }
 
+// A callback may move any object: the pairs tested after it see the boxes
+// where they are then. Here the first attacker's hit knocks the defender
+// away (at its defence and, in the second case, already at the attacker's
+// accept test), so the second attacker, standing where it was, misses it;
+// unmoved, both hit.
+TEST_F(HitPassTest, PairsAfterACallbackSeeTheBoxesItMoved) {
+  static GM_OBJ_WORK* knocked;
+  struct Case {
+    const char* what;
+    GM_HIT_FUNC onDefence;
+    GM_HIT_ACCEPT accept;
+    int hits;
+  } cases[] = {
+      {"unmoved", recordDefence, nullptr, 2},
+      {"knocked away at its defence",
+       [](GM_HIT_BOX* self, GM_HIT_BOX* other) {
+         recordDefence(self, other);
+         knocked->pos.x += 1000.0f;
+       },
+       nullptr, 1},
+      {"knocked away at the accept test", recordDefence,
+       [](GM_HIT_BOX*, GM_HIT_BOX*) {
+         knocked->pos.x += 1000.0f;
+         return 1;
+       },
+       1},
+  };
+  for (const Case& c : cases) {
+    knocked = defender;
+    GM_OBJ_WORK* second = gmObjCreate(0x1500, 4, 0, sizeof(GM_OBJ_WORK));
+    GM_HIT_BOX a2 = box(second, 0, 1u << 1);
+    d.flags |= kGmHitStay;
+    d.onDefence = c.onDefence;
+    a.accept = c.accept;
+    gmHitBoxRegister(&a);
+    gmHitBoxRegister(&a2);
+    gmHitBoxRegister(&d);
+    gmHitListSwap();
+    gmHitPass();
+    EXPECT_EQ(attacks(), c.hits) << c.what;
+    ObjSysTest::TearDown();
+    SetUp();
+  }
+}
+
 TEST_F(HitPassTest, BoxesAreTestedOneFrameAfterRegistration) {
   gmHitBoxRegister(&a);
   gmHitBoxRegister(&d);
