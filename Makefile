@@ -107,7 +107,7 @@ test-tsan: build-tsan
 		ctest --output-on-failure -j $(JOBS) -R '^($(shell echo $(TSAN_SUITES) | tr ' ' '|'))\.'
 
 bench: deps
-	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKY_BUILD_TESTS=OFF
+	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKY_BUILD_TESTS=OFF -DKY_OBJ_SLOT_BITS=12
 	cmake --build build/bench -j $(JOBS)
 	for b in build/bench/bench/bench_*; do "$$b"; done
 

@@ -2,16 +2,22 @@
 // test suite started through the real stage start (lead and offline
 // partner, the lead on one scripted input pattern), filled with enemies of
 // mixed kinds, gimmicks with collision, moving solids, rings, effects and
-// movers taking map collision steps, 400 objects in all (the argument: a
-// busier stage scales every kind with it, on the same stretch of ground).
+// movers taking map collision steps (the argument: the objects in all; 400
+// is a busy act, and a busier stage scales every kind with it, on the same
+// stretch of ground). Sizes run from 128 to 4 096: above 1 024 the build
+// needs more object slots than the game has (make bench builds 4 096).
 // Drawing is recorded but not carried out; the render side only runs its
 // requests. One frame's logic is the task pass and the list swap; the
-// figures are the fastest and the median frame of 3 000 and the median's
-// multiple of real time (16.667 ms a frame).
+// figures are the fastest, median and 90th-percentile frame of 3 000, the
+// median's multiple of real time (16.667 ms a frame); the same median and
+// 90th percentile in the thread's CPU time (frame_cpu_*), which a loaded
+// machine's waits for a core leave out, and the CPU median's cost per live
+// object, which stays flat while the frame grows in step with the objects.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <vector>
 
 #include "framework/kyEffectParticle.h"
@@ -65,6 +71,21 @@ void simMoverMain(GM_OBJ_WORK* o) {
   if (o->pos.x < 600.0f || o->pos.x > 2000.0f) o->speed.x = -o->speed.x;
 }
 
+double threadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
+
+// The median and the 90th percentile of a set of frame times.
+struct FrameStats {
+  double min, median, p90;
+};
+FrameStats frameStats(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return {v.front(), v[v.size() / 2], v[v.size() * 9 / 10]};
+}
+
 class StageSim : public gmtest::PlyStageTest {
  public:
   explicit StageSim(int objects) : objects_(objects) {}
@@ -89,8 +110,9 @@ class StageSim : public gmtest::PlyStageTest {
     TearDown();
   }
 
-  // One frame: pad 0 from the pattern, then the logic, timed.
-  double frame(int f) {
+  // One frame: pad 0 from the pattern, then the logic, timed in wall and
+  // in the thread's CPU time (ms).
+  double frame(int f, double* cpuMs) {
     PlPadState pad{};
     if ((f / 40) % 3 == 1) pad.buttons = 0x8;  // right
     if ((f / 40) % 3 == 2) pad.leftX = -30000;
@@ -109,10 +131,12 @@ class StageSim : public gmtest::PlyStageTest {
       if (GM_PLY_WORK* p = gmPlyOfSlot(f % 8 == 0 ? 0 : 1)) gmEffSpawn53At(p->obj.pos.x, p->obj.pos.y);
     }
     kyFileUpdate();
+    const double c0 = threadCpuMs();
     const auto t0 = std::chrono::steady_clock::now();
     kyTaskManagerRun(kyDefaultTaskManager);
     kyDrawListSwap();
     const auto t1 = std::chrono::steady_clock::now();
+    *cpuMs = threadCpuMs() - c0;
     // The render side: requests only, the draws stay recorded.
     kyDrawListAcquire();
     uitest::renderPassReset();
@@ -209,27 +233,34 @@ void BM_StageSimFrame(benchmark::State& state) {
       return;
     }
     const int objectsAtStart = StageSim::liveObjects();
-    std::vector<double> ms;
+    std::vector<double> ms, cpu(kFrames);
     ms.reserve(kFrames);
-    for (int f = 0; f < kFrames; ++f) ms.push_back(sim.frame(f));
+    for (int f = 0; f < kFrames; ++f) ms.push_back(sim.frame(f, &cpu[size_t(f)]));
     const int objectsAtEnd = StageSim::liveObjects();
     int effects = 0;
     for (GM_OBJ_WORK* o = gmObjList(); o; o = o->next) effects += o->kind == kGmEffKind;
     sim.stop();
-    std::vector<double> sorted = ms;
-    std::sort(sorted.begin(), sorted.end());
-    const double median = sorted[sorted.size() / 2];
     double total = 0.0;
     for (double v : ms) total += v;
     state.SetIterationTime(total / 1000.0);
-    state.counters["frame_min_ms"] = sorted.front();
-    state.counters["frame_median_ms"] = median;
-    state.counters["x_real_time"] = (1000.0 / 60.0) / median;
+    const FrameStats wall = frameStats(ms);
+    const FrameStats onCpu = frameStats(cpu);
+    state.counters["frame_min_ms"] = wall.min;
+    state.counters["frame_median_ms"] = wall.median;
+    state.counters["frame_p90_ms"] = wall.p90;
+    state.counters["frame_cpu_median_ms"] = onCpu.median;
+    state.counters["frame_cpu_p90_ms"] = onCpu.p90;
+    state.counters["x_real_time"] = (1000.0 / 60.0) / wall.median;
+    state.counters["us_per_object"] = onCpu.median * 1000.0 / std::max(1, (objectsAtStart + objectsAtEnd) / 2);
     state.counters["objects_start"] = objectsAtStart;
     state.counters["objects_end"] = objectsAtEnd;
     state.counters["effects_end"] = effects;
   }
 }
-BENCHMARK(BM_StageSimFrame)->Arg(400)->Arg(800)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StageSimFrame)
+    ->RangeMultiplier(2)
+    ->Range(128, 4096)
+    ->Arg(400)
+    ->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -216,12 +216,6 @@ int kyDrawMemInit(uint32_t a, uint32_t b, uint32_t c) {
     freeBuffers();
     return 0;
   }
-  // Both sides write or read the lists every frame.
-  for (const KY_DRAW_LIST& l : gLists) {
-    plRegionUseLargePages(l.commands, a);
-    plRegionUseLargePages(l.data, b);
-  }
-  plRegionUseLargePages(gScratch, c);
   gCommandBytes = a;
   gDataBytes = b;
   gScratchBytes = c;

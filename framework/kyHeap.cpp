@@ -87,13 +87,7 @@ struct HeapTail {
 // data stays 64-byte aligned and sizes add up as they always did.
 static_assert(sizeof(HeapHead) <= kRecord && sizeof(HeapTail) <= kRecord);
 
-// The heap's block records are scattered over its whole area, walked on
-// every allocation and free: it asks for large pages.
-void* reserveFromRegion(size_t size) {
-  void* p = plRegionAlloc(size, kAlign);
-  plRegionUseLargePages(p, size);
-  return p;
-}
+void* reserveFromRegion(size_t size) { return plRegionAlloc(size, kAlign); }
 void releaseToRegion(void* p) { plRegionFree(p); }
 
 struct Heap {

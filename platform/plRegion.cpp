@@ -12,7 +12,6 @@ constexpr uint64_t kMaxRegion = 1ull << 32;
 constexpr uint64_t kMinRegion = 256ull << 20;
 constexpr uint64_t kFirstPos = 4096;  // keeps position 0 free to mean "none"
 constexpr uint64_t kReleaseBytes = 1ull << 20;
-constexpr uint64_t kLargePage = 2ull << 20;
 
 struct Region {
   std::mutex lock;
@@ -45,14 +44,6 @@ void insertFree(Region& r, uint64_t start, uint64_t len) {
   r.freeRanges[start] = len;
 }
 
-// Gives the whole large pages inside [start, end) of the region back to
-// small pages.
-void smallPages(Region& r, uint64_t start, uint64_t end) {
-  const uintptr_t from = (reinterpret_cast<uintptr_t>(r.base + start) + kLargePage - 1) & ~(kLargePage - 1);
-  const uintptr_t to = reinterpret_cast<uintptr_t>(r.base + end) & ~(kLargePage - 1);
-  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_NOHUGEPAGE);
-}
-
 }  // namespace
 
 std::atomic<uint8_t*> gPlRegionBase{nullptr};
@@ -64,6 +55,10 @@ bool plRegionInit() {
   for (uint64_t size = kMaxRegion; size >= kMinRegion; size /= 2) {
     void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (p != MAP_FAILED) {
+      // Small pages throughout, whatever the system's default: a large
+      // page's first touch commits 2 MiB the kernel must clear, and none
+      // made a frame faster (docs/architecture.md, "Performance").
+      madvise(p, size, MADV_NOHUGEPAGE);
       r.base = static_cast<uint8_t*>(p);
       r.size = size;
       r.freeRanges[kFirstPos] = size - kFirstPos;
@@ -124,17 +119,8 @@ bool plRegionFree(void* p) {
     uint64_t pageEnd = (start + len) & ~4095ull;
     if (pageEnd > pageStart) madvise(r.base + pageStart, pageEnd - pageStart, MADV_DONTNEED);
   }
-  // Whatever is placed here next keeps small pages unless it asks.
-  smallPages(r, start, start + len);
   insertFree(r, start, len);
   return true;
-}
-
-void plRegionUseLargePages(const void* p, size_t size) {
-  if (!p || !size || !plRegionContains(p)) return;
-  const uintptr_t from = reinterpret_cast<uintptr_t>(p) & ~(kLargePage - 1);
-  const uintptr_t to = (reinterpret_cast<uintptr_t>(p) + size + kLargePage - 1) & ~(kLargePage - 1);
-  madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
 }
 
 uint64_t plRegionBytesInUse() {

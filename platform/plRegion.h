@@ -39,12 +39,5 @@ void* plRegionAlloc(size_t size, size_t align);
 // Frees a block from plRegionAlloc. Null, and pointers that are not the start
 // of a live block, are refused (returns false) without touching anything.
 bool plRegionFree(void* p);
-// Asks for large pages, where the system offers them, under the 2 MiB pages
-// that hold [p, p + size): for memory the frame walks or writes every frame
-// (the heap, the draw lists), where small pages make each step a page-table
-// miss. Blocks beside it on those pages share them. Everything else keeps
-// small pages, as a large page's first touch commits 2 MiB the system must
-// clear. Pointers outside the region are ignored.
-void plRegionUseLargePages(const void* p, size_t size);
 // Bytes handed out and not yet freed (for leak tests).
 uint64_t plRegionBytesInUse();

@@ -35,17 +35,57 @@ int32_t boxScaled(const GM_HIT_BOX* box, int axis, int32_t v) {
   return v;
 }
 
-struct BoxRect {
-  int32_t x0, y0, x1, y1;
-};
+}  // namespace
 
-BoxRect boxWorldRect(const GM_HIT_BOX* box) {
-  int32_t x, y;
-  uint16_t w, h;
-  gmHitBoxGetMin(box, &x, &y, nullptr);
-  gmHitBoxGetSize(box, &w, &h, nullptr);
-  return {x, y, x + w, y + h};
+// gmHitBoxGetMin and gmHitBoxGetSize in one, the owner's turn and scales
+// read once.
+GM_HIT_RECT gmHitBoxWorldRect(const GM_HIT_BOX* box) {
+  if (!boxRelative(box)) {
+    int32_t x, y;
+    uint16_t w, h;
+    gmHitBoxGetMin(box, &x, &y, nullptr);
+    gmHitBoxGetSize(box, &w, &h, nullptr);
+    return {x, y, x + w, y + h};
+  }
+  const GM_OBJ_WORK* owner = box->owner;
+  const int q = boxQuarterTurns(box);
+  bool boxMirX = (box->flags & kGmHitMirrorX) != 0;
+  bool boxMirY = (box->flags & kGmHitMirrorY) != 0;
+  if (q >= 2) {
+    boxMirX = !boxMirX;
+    boxMirY = !boxMirY;
+  }
+  const bool mirX = ((owner->dispFlags & kGmDispMirrorX) != 0) != boxMirX;
+  const bool mirY = ((owner->dispFlags & kGmDispMirrorY) != 0) != boxMirY;
+  const int32_t fromX = mirX ? -box->xMax : box->xMin;
+  const int32_t fromY = mirY ? -box->yMax : box->yMin;
+  int32_t lo[2] = {fromX, fromY};
+  int32_t size[2] = {box->xMax - box->xMin, box->yMax - box->yMin};
+  if (q & 1) {
+    lo[0] = mirY ? box->yMin : -box->yMax;
+    lo[1] = fromX;
+    const int32_t t = size[0];
+    size[0] = size[1];
+    size[1] = t;
+  }
+  const float* pos = &owner->pos.x;
+  int32_t hi[2];
+  for (int a = 0; a < 2; ++a) {
+    const float s = boxOwnerScale(box, a);
+    const bool axisScaled = boxAxisScaled(box, a);
+    const bool ownScale = !gmNearOne(s);
+    if (ownScale) lo[a] = int32_t(float(lo[a]) * s);
+    if (axisScaled) lo[a] = int32_t(float(lo[a]) * gmObjSys.axisScale[a]);
+    lo[a] += int32_t(box->offset[a] + pos[a]);
+    float factor = ownScale ? s : 1.0f;
+    if (axisScaled) factor *= gmObjSys.axisScale[a];
+    if (!gmNearOne(factor)) size[a] = int32_t(float(size[a]) * factor);
+    hi[a] = lo[a] + int32_t(uint16_t(size[a]));
+  }
+  return {lo[0], lo[1], hi[0], hi[1]};
 }
+
+namespace {
 
 bool boxOwnerDying(const GM_HIT_BOX* box) {
   return box->owner && (box->owner->flags & (kGmObjDefeated | kGmObjKill));
@@ -166,21 +206,19 @@ int gmRectOverlap(const GM_HIT_BOX* a, const GM_HIT_BOX* b) {
 }
 
 float gmHitBoxOverlapMidX(const GM_HIT_BOX* a, const GM_HIT_BOX* b) {
-  const BoxRect ra = boxWorldRect(a);
-  const BoxRect rb = boxWorldRect(b);
+  const GM_HIT_RECT ra = gmHitBoxWorldRect(a);
+  const GM_HIT_RECT rb = gmHitBoxWorldRect(b);
   const int32_t e[4] = {rb.x0, rb.x1, ra.x0, ra.x1};
   return boxOverlapMid(e);
 }
 
 float gmHitBoxOverlapMidY(const GM_HIT_BOX* a, const GM_HIT_BOX* b) {
-  const BoxRect ra = boxWorldRect(a);
-  const BoxRect rb = boxWorldRect(b);
+  const GM_HIT_RECT ra = gmHitBoxWorldRect(a);
+  const GM_HIT_RECT rb = gmHitBoxWorldRect(b);
   const int32_t e[4] = {rb.y0, rb.y1, ra.y0, ra.y1};
   return boxOverlapMid(e);
 }
 
 bool gmHitRectsTouch(const GM_HIT_BOX* a, const GM_HIT_BOX* b) {
-  const BoxRect ra = boxWorldRect(a);
-  const BoxRect rb = boxWorldRect(b);
-  return ra.x0 <= rb.x1 && rb.x0 <= ra.x1 && ra.y0 <= rb.y1 && rb.y0 <= ra.y1;
+  return gmHitRectsOverlap(gmHitBoxWorldRect(a), gmHitBoxWorldRect(b));
 }

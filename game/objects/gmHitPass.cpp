@@ -25,6 +25,32 @@ struct HitList {
 
 HitList gHitLists[2];
 int gHitFilling;  // index of the list being filled
+
+// The tested list's world rectangles, each worked out once for as long as
+// nothing can have moved a box: until the next callback (which may move
+// or change any object) or the next pass.
+struct HitRectSeen {
+  GM_HIT_RECT rect;
+  uint32_t era;  // gHitEra when worked out
+};
+HitRectSeen gHitRects[kGmHitListMax];
+uint32_t gHitEra;
+
+void hitEraNext() {
+  if (++gHitEra == 0) {
+    for (HitRectSeen& r : gHitRects) r.era = 0;
+    gHitEra = 1;
+  }
+}
+
+const GM_HIT_RECT& hitRectOf(const HitList& list, const HitEntry& e) {
+  HitRectSeen& seen = gHitRects[&e - list.entries];
+  if (seen.era != gHitEra) {
+    seen.rect = gmHitBoxWorldRect(e.box);
+    seen.era = gHitEra;
+  }
+  return seen.rect;
+}
 // The current hit: both boxes' flags before it, and the cancel byte.
 GM_HIT_BOX* gHitSavedBox[2];
 uint32_t gHitSavedFlags[2];
@@ -52,8 +78,16 @@ bool hitRefused(GM_HIT_BOX* a, GM_HIT_BOX* d) {
   if ((a->flags & kGmHitHasHit) && (d->flags & kGmHitWasHit)) return true;
   if (!(a->attackMask & ~d->guardMask)) return true;
   if (a->strength < d->resistance) return true;
-  if (a->accept && !a->accept(a, d)) return true;
-  if (d->accept && !d->accept(d, a)) return true;
+  if (a->accept) {
+    const bool accepted = a->accept(a, d);
+    hitEraNext();
+    if (!accepted) return true;
+  }
+  if (d->accept) {
+    const bool accepted = d->accept(d, a);
+    hitEraNext();
+    if (!accepted) return true;
+  }
   return false;
 }
 
@@ -63,7 +97,10 @@ bool hitSide(GM_HIT_BOX* self, GM_HIT_BOX* other, GM_HIT_FUNC callback) {
   const bool once = (self->flags & kGmHitOnce) != 0;
   if (!(once && (self->flags & kGmHitContact))) {
     if (once) self->flags |= kGmHitContact;
-    if (callback) callback(self, other);
+    if (callback) {
+      callback(self, other);
+      hitEraNext();
+    }
     if (gHitCancelled) {
       gHitCancelled = 0;
       return false;
@@ -106,7 +143,10 @@ void hitGroupPass(HitList& list, int g, int h) {
           !(d->flags & kGmHitActive) || hitOwnerDying(d)) {
         continue;
       }
-      if (!((a->flags | d->flags) & kGmHitNoOverlapTest) && !gmHitRectsTouch(a, d)) continue;
+      if (!((a->flags | d->flags) & kGmHitNoOverlapTest) &&
+          !gmHitRectsOverlap(hitRectOf(list, ea), hitRectOf(list, ed))) {
+        continue;
+      }
       if (!hitResolve(a, d)) continue;
       if (!(a->flags & kGmHitStay)) hitDrop(ea);
       if (!(d->flags & kGmHitStay)) hitDrop(ed);
@@ -176,6 +216,7 @@ void gmHitPass() {
   HitList& list = hitTested();
   gHitSavedFlags[0] = gHitSavedFlags[1] = 0;
   gHitCancelled = 0;
+  hitEraNext();
   for (int32_t i = 0; i < list.count; ++i) {
     if (GM_HIT_BOX* b = list.entries[i].box; b && (b->flags & kGmHitOnce)) b->flags &= ~kGmHitTouched;
   }

@@ -4,13 +4,12 @@ namespace {
 
 // Index bits of a handle; the rest is the slot's generation, which never
 // is 0, so no live handle has id 0.
-constexpr uint32_t kHandleIndexBits = 10;
+constexpr uint32_t kHandleIndexBits = kGmObjHandleIndexBits;
 constexpr uint32_t kHandleIndexMask = (1u << kHandleIndexBits) - 1;
-static_assert(kGmObjHandleSlots == 1u << kHandleIndexBits);
 
 struct HandleSlot {
   GM_OBJ_WORK* obj;
-  uint32_t gen;  // 1 .. 2^22 - 1, moves on at every drop
+  uint32_t gen;  // 1 .. 2^(32 - index bits) - 1, moves on at every drop
 };
 
 HandleSlot gHandleSlots[kGmObjHandleSlots];

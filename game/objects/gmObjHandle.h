@@ -22,8 +22,15 @@ struct GM_OBJ_HANDLE {
 };
 
 // Slots in the table: more than the default task pool holds, so a table slot
-// is never what runs out first.
-inline constexpr uint32_t kGmObjHandleSlots = 1024;
+// is never what runs out first. A benchmark tree may build with more
+// (KY_OBJ_HANDLE_INDEX_BITS, from the KY_OBJ_SLOT_BITS cache entry) to time
+// busier stages than the game allows.
+#ifndef KY_OBJ_HANDLE_INDEX_BITS
+#define KY_OBJ_HANDLE_INDEX_BITS 10
+#endif
+inline constexpr uint32_t kGmObjHandleIndexBits = KY_OBJ_HANDLE_INDEX_BITS;
+static_assert(kGmObjHandleIndexBits >= 10 && kGmObjHandleIndexBits <= 16);
+inline constexpr uint32_t kGmObjHandleSlots = 1u << kGmObjHandleIndexBits;
 
 // Takes a slot for a new object; none (id 0) when every slot is taken.
 GM_OBJ_HANDLE gmObjHandleTake(GM_OBJ_WORK* obj);

@@ -573,14 +573,11 @@ bool gmSolidMayReach(const GM_OBJ_WORK* o, const GM_SOLID* s, float x, float y) 
 
 float gmSolidProbeAmong(GM_OBJ_WORK* o, const GM_MAP_PROBE* p, int link, float footLift, const GM_SOLID_REACH* near,
                         int count) {
-  if (solidLists.activeCount == 0) return 24.0f;
-  if (solidLists.slotsStale) solidSlotsBuild();
-  const uint64_t* slot = solidLists.slots[solidSlotAt(solidCell(p->x), solidCell(p->y))];
-  // The slot's other solids are out of reach of the point.
+  // Each visit tests the point against the solid's reach, which is what
+  // the probe's slot would have left out: no slot is looked up.
   return solidProbeWalk(o, p, link, footLift, [&](auto visit) {
     for (int k = 0; k < count; ++k) {
-      const int i = near[k].index;
-      if (i < solidLists.activeCount && ((slot[i / 64] >> (i % 64)) & 1)) visit(i, &near[k]);
+      if (near[k].index < solidLists.activeCount) visit(near[k].index, &near[k]);
     }
   });
 }

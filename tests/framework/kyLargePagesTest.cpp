@@ -1,5 +1,6 @@
-// The memory every frame walks or writes (the heap's area, the draw lists)
-// lies on pages marked for large pages; a block nobody asked for does not.
+// The memory region keeps small pages, the heap's area and the draw lists
+// too, whatever the system's default: a large page's first touch commits
+// 2 MiB, which a run without data never fills.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -32,11 +33,12 @@ std::string vmFlagsAt(const void* p) {
   return "";
 }
 
-bool largePages(const void* p) {
-  return vmFlagsAt(p).find(" hg ") != std::string::npos;
+bool smallPagesOnly(const void* p) {
+  const std::string flags = vmFlagsAt(p);
+  return flags.find(" hg ") == std::string::npos && flags.find(" nh ") != std::string::npos;
 }
 
-TEST(LargePages, TheHeapAndTheDrawListsAskForThemAndOtherBlocksDoNot) {
+TEST(LargePages, TheHeapTheDrawListsAndOtherBlocksKeepSmallPages) {
   if (access("/sys/kernel/mm/transparent_hugepage/enabled", R_OK) != 0) GTEST_SKIP() << "no large pages here";
   ASSERT_TRUE(plRegionInit());
   ASSERT_EQ(kyHeapInit(8u << 20), 1);
@@ -48,10 +50,9 @@ TEST(LargePages, TheHeapAndTheDrawListsAskForThemAndOtherBlocksDoNot) {
   ASSERT_NE(block, nullptr);
   ASSERT_NE(drawn, nullptr);
   ASSERT_NE(plain, nullptr);
-  EXPECT_TRUE(largePages(block)) << vmFlagsAt(block);
-  EXPECT_TRUE(largePages(drawn)) << vmFlagsAt(drawn);
-  // Its middle lies on a 2 MiB page of its own.
-  EXPECT_FALSE(largePages(plain + (3u << 20))) << vmFlagsAt(plain + (3u << 20));
+  EXPECT_TRUE(smallPagesOnly(block)) << vmFlagsAt(block);
+  EXPECT_TRUE(smallPagesOnly(drawn)) << vmFlagsAt(drawn);
+  EXPECT_TRUE(smallPagesOnly(plain + (3u << 20))) << vmFlagsAt(plain + (3u << 20));
   kyAlignedFree(plain);
   kyHeapFree(block);
   kyDrawMemTerm();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -109,6 +110,51 @@ TEST_F(HitPassTest, EdgeCasesOfAPair) {
   for (const Case& c : cases) {
     c.setup(*this);
     pass({&a, &d});
+    EXPECT_EQ(attacks(), c.hits) << c.what;
+    ObjSysTest::TearDown();
+    SetUp();
+  }
+}
+
+// A callback may move any object: the pairs tested after it see the boxes
+// where they are then. Here the first attacker's hit knocks the defender
+// away (at its defence and, in the second case, already at the attacker's
+// accept test), so the second attacker, standing where it was, misses it;
+// unmoved, both hit.
+TEST_F(HitPassTest, PairsAfterACallbackSeeTheBoxesItMoved) {
+  static GM_OBJ_WORK* knocked;
+  struct Case {
+    const char* what;
+    GM_HIT_FUNC onDefence;
+    GM_HIT_ACCEPT accept;
+    int hits;
+  } cases[] = {
+      {"unmoved", recordDefence, nullptr, 2},
+      {"knocked away at its defence",
+       [](GM_HIT_BOX* self, GM_HIT_BOX* other) {
+         recordDefence(self, other);
+         knocked->pos.x += 1000.0f;
+       },
+       nullptr, 1},
+      {"knocked away at the accept test", recordDefence,
+       [](GM_HIT_BOX*, GM_HIT_BOX*) {
+         knocked->pos.x += 1000.0f;
+         return 1;
+       },
+       1},
+  };
+  for (const Case& c : cases) {
+    knocked = defender;
+    GM_OBJ_WORK* second = gmObjCreate(0x1500, 4, 0, sizeof(GM_OBJ_WORK));
+    GM_HIT_BOX a2 = box(second, 0, 1u << 1);
+    d.flags |= kGmHitStay;
+    d.onDefence = c.onDefence;
+    a.accept = c.accept;
+    gmHitBoxRegister(&a);
+    gmHitBoxRegister(&a2);
+    gmHitBoxRegister(&d);
+    gmHitListSwap();
+    gmHitPass();
     EXPECT_EQ(attacks(), c.hits) << c.what;
     ObjSysTest::TearDown();
     SetUp();
@@ -263,6 +309,12 @@ TEST_F(HitPassTest, WorldCorners) {
     EXPECT_EQ(z, c.z) << c.what;
     EXPECT_EQ(w, c.w) << c.what;
     EXPECT_EQ(h, c.h) << c.what;
+    // The pair tests read the same corners: against a box holding it, the
+    // overlap's middle is the box's own, rounded up.
+    GM_HIT_BOX all{};
+    gmHitBoxInit(&all, -30000, -30000, 30000, 30000);
+    EXPECT_EQ(gmHitBoxOverlapMidX(&b, &all), std::ceil((2.0 * c.x + c.w) / 2.0)) << c.what;
+    EXPECT_EQ(gmHitBoxOverlapMidY(&b, &all), std::ceil((2.0 * c.y + c.h) / 2.0)) << c.what;
   }
   for (float& s : gmObjSys.axisScale) s = 1.0f;
   float p[3];

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <random>
 #include <vector>
 
 #include "game/objects/gmMapColl.h"
@@ -387,3 +388,130 @@ TEST_F(SolidTest, TurnedSolidsAndTheSolidsOnlyProbes) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a probe leaves behind: its answer, outputs and every ride link.
+struct ProbeOutcome {
+  float d;
+  uint16_t angle;
+  uint32_t attr;
+  GM_OBJ_HANDLE rideX, rideOn;
+  std::vector<uint32_t> links;  // rider and pusher of each solid
+  bool operator==(const ProbeOutcome& o) const {
+    return std::memcmp(&d, &o.d, sizeof d) == 0 && angle == o.angle && attr == o.attr && rideX == o.rideX &&
+           rideOn == o.rideOn && links == o.links;
+  }
+};
+
+}  // namespace
+
+// The solids near a probe are found through the slots (gmSolidProbe) and
+// through the solids near a step's box (gmSolidsNear, gmSolidProbeAmong):
+// over random worlds of solids of every kind, some moved and registered
+// again after the slots were made, both give what a plain walk over the
+// whole list gives, bit for bit, links included.
+TEST_F(SolidTest, TheIndexedSearchesAgreeWithAPlainWalkOverTheList) {
+  std::vector<uint16_t> heights = collfix::profileHeights(
+      {collfix::cellFull(), collfix::cellFrom([](int qx, int qy) { return qy >= 31 - qx; }),
+       collfix::cellFrom([](int, int qy) { return qy >= 12; }), collfix::cellUniform(-12, 8)});
+  uint8_t angles[4] = {0x00, 0x20, 0x00, 0x40};
+  constexpr int kMost = 52;  // the test pool holds 64 tasks
+  for (int i = 0; i < kMost; ++i) box();
+  const uint32_t madeFlags = solids[0].owner->flags;
+  std::vector<GM_OBJ_WORK*> probers{object(0, 0), object(0, 0), solids[0].owner};
+  probers[1]->flags |= kGmObjLayer1;
+  probers[1]->moveFlags |= 0x10;
+  for (unsigned seed = 1; seed <= 24; ++seed) {
+    std::mt19937 r(seed);
+    gmSolidListsReset();
+    const int n = 1 + int(r() % (seed % 4 == 0 ? kMost : 24));
+    const float spread = seed % 3 == 0 ? 120.0f : 600.0f;
+    for (int i = 0; i < n; ++i) {
+      GM_SOLID* s = &solids[size_t(i)];
+      GM_OBJ_WORK* owner = s->owner;
+      std::memset(static_cast<void*>(s), 0, sizeof *s);
+      s->owner = owner;
+      owner->flags = madeFlags;
+      owner->dispFlags = 0;
+      owner->angle[2] = 0;
+      owner->pos = {float(r() % 1000) * spread / 1000.0f, float(r() % 1000) * spread / 2000.0f, 0};
+      s->width = uint16_t(8 * (1 + r() % 2));
+      s->height = uint16_t(8 * (1 + r() % 2));
+      s->boxLeft = int16_t(-int(r() % 20));
+      s->boxTop = int16_t(-int(r() % 20));
+      switch (r() % 8) {
+        case 0: s->flags = kGmSolidTurned; owner->angle[2] = uint16_t(r()); break;
+        case 1:
+          s->heights = heights.data();
+          s->angles = angles;
+          s->width = 16;
+          s->height = 16;
+          s->flags = kGmSolidHeightsBorrowed | kGmSolidAnglesBorrowed | (r() % 2 ? kGmSolidTurned : 0);
+          owner->angle[2] = uint16_t(r() % 3 == 0 ? r() : 0);
+          break;
+        case 2: s->flags = kGmSolidLayerBound; owner->flags |= r() % 2 ? kGmObjLayer1 : 0; break;
+        case 3: s->flags = kGmSolidDisabled; break;
+        default: break;
+      }
+      if (r() % 4 == 0) owner->dispFlags = r() % 2 ? kGmDispMirrorX : kGmDispMirrorY;
+      s->attribute = uint16_t(r() % 16);
+      gmSolidRegister(s);
+    }
+    gmSolidListSwap();
+    GM_MAP_PROBE first{0, 0, nullptr, nullptr, 0, kGmDirDown};
+    gmSolidProbe(probers[0], &first, 0);  // the slots are made
+    for (int i = 0; i < n; ++i) {
+      if (r() % 3) continue;  // the rest move and register again
+      GM_OBJ_WORK* owner = solids[size_t(i)].owner;
+      owner->pos.x += float(int(r() % 400) - 200) * (r() % 4 == 0 ? 1.0f : 0.1f);
+      owner->pos.y += float(int(r() % 200) - 100) * 0.1f;
+      gmSolidRegister(&solids[size_t(i)]);
+    }
+    // The plain walk: every listed solid, its reach worked out at the point.
+    const int active = gmSolidActiveCount();
+    std::vector<GM_SOLID_REACH> all(static_cast<size_t>(active));
+    for (int i = 0; i < active; ++i) all[size_t(i)] = {gmSolidActive(i), i, true, false, 0, 0, 0, 0};
+    for (int k = 0; k < 300; ++k) {
+      GM_OBJ_WORK* o = probers[r() % probers.size()];
+      const GM_SOLID& near = solids[r() % size_t(n)];
+      const float x = near.pos[0] + float(int(r() % 1200) - 600) * 0.1f;
+      const float y = near.pos[1] + float(int(r() % 1200) - 600) * 0.1f;
+      const uint16_t dir = uint16_t(r() % 4);
+      const uint16_t flags = uint16_t(r() % 2);
+      const int link = int(r() % 2);
+      const float lift = r() % 3 == 0 ? 4.0f : 0.0f;
+      o->moveAngle = uint16_t(r() % 4 == 0 ? r() : 0);
+      auto run = [&](auto search) {
+        for (GM_SOLID& s : solids) s.rider = s.pusher = {};
+        o->rideX = o->rideOn = {};
+        ProbeOutcome out{0, 0x1234, 0x40, {}, {}, {}};
+        GM_MAP_PROBE p{x, y, &out.angle, &out.attr, flags, dir};
+        out.d = search(&p);
+        out.rideX = o->rideX;
+        out.rideOn = o->rideOn;
+        for (const GM_SOLID& s : solids) {
+          out.links.push_back(s.rider.id);
+          out.links.push_back(s.pusher.id);
+        }
+        return out;
+      };
+      const ProbeOutcome plain =
+          run([&](GM_MAP_PROBE* p) { return gmSolidProbeAmong(o, p, link, lift, all.data(), active); });
+      const ProbeOutcome slots = run([&](GM_MAP_PROBE* p) { return gmSolidProbe(o, p, link, lift); });
+      EXPECT_TRUE(slots == plain) << "seed " << seed << " probe " << k << ": " << slots.d << " against " << plain.d;
+      GM_SOLID_REACH found[32];
+      const float bx = x - float(r() % 16);
+      const float by = y - float(r() % 16);
+      const int count = gmSolidsNear(o, bx, by, bx + 16.0f, by + 16.0f, found, 32);
+      if (count < 0) continue;
+      const ProbeOutcome among =
+          run([&](GM_MAP_PROBE* p) { return gmSolidProbeAmong(o, p, link, lift, found, count); });
+      EXPECT_TRUE(among == plain) << "seed " << seed << " probe " << k << ": " << among.d << " against " << plain.d;
+    }
+  }
+  for (GM_SOLID& s : solids) {
+    s.heights = nullptr;
+    s.angles = nullptr;
+  }
+}
