@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config mold python3 universal-ctags
   libgtest-dev libgmock-dev libbenchmark-dev
-  libsdl2-dev libtinyxml2-dev xvfb xauth libx11-dev
+  libsdl2-dev libtinyxml2-dev xvfb xauth libx11-dev x11-apps
   libgl-dev libgl1-mesa-dri libmojoshader-dev
   libavcodec-dev libavutil-dev
   libenet-dev libsqlite3-dev libsodium-dev

@@ -191,7 +191,10 @@ void gmStageStart() {
   // Stand-in: player 1 gets no campaign set-up.
   // The set-up of player 1 after the players exist (one routine for stages
   // above 27, another for the others) has no body: nothing runs here.
-  if (gmCameraGet(0)) gmCameraSetup(0);
+  // Camera 0 keeps the lens gmCameraInit gave it: the object camera's own
+  // set-up would put back its default lens (field of view 8191, zoom scale
+  // 0.078125), and the picture would show more than twice the world the
+  // objects are culled and spawned for.
   gmEvtSpawnView(1);
   for (GM_OBJ_WORK* p : gmMainState.players) {
     if (p && g.plyStateSet) g.plyStateSet(p, 0x400000u);

@@ -299,8 +299,13 @@ void execSvcOrthoCb(void*) {
   dmLayoutSetOrthoCb(nullptr, 0, 0);
 }
 
-void execSvcFrame2D() {
-  gmDrawPushCallback(0, execSvcOrthoCb, nullptr, 6);
+int execSvcFrame2D() {
+  gmDrawPushCallback(0, execSvcOrthoCb, nullptr, kGmFrame2DKey);
+  kyCsEnter(&gExecLightCs);
+  int ordered = 0;
+  for (int i = 0; i < kGmDrawKeyOrderMax; ++i) ordered |= gmDrawState.keyOrder[i] == int32_t(kGmFrame2DKey) ? 1 : 0;
+  kyCsLeave(&gExecLightCs);
+  return ordered;
 }
 
 void execSvcModelDrawTask() {

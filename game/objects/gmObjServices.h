@@ -10,6 +10,10 @@
 struct GM_OBJ_WORK;
 struct GM_SOLID;
 
+// The draw key of the object system's 2D frame: its orthographic set-up and,
+// on a stage, the layout items the frame collected.
+inline constexpr uint32_t kGmFrame2DKey = 6;
+
 struct GM_OBJ_SERVICES {
   // --- drawing ---
   // Resets the system draw state (defaults, lights, draw-key order) at
@@ -18,9 +22,11 @@ struct GM_OBJ_SERVICES {
   // Queues the active object camera's command for this frame when the camera
   // table holds a camera at camIndex (>= 0). Null: nothing.
   void (*cameraQueue)(int32_t camIndex, int32_t camMode);
-  // Records the 2D frame command (key 6, the layout projection) before the
-  // layout draws are submitted. Null: nothing.
-  void (*frame2DCommand)();
+  // Records the 2D frame command (kGmFrame2DKey, the layout projection)
+  // before the layout draws are submitted; 1 when the draw-key order runs
+  // that key after the frame's 3D (a stage), so the frame's layout items are
+  // recorded under it and drawn on top. Null: 0.
+  int (*frame2DCommand)();
   // Queues the frame's model-drawing DRAW task (priority 0x1000) after the
   // layout draws. Null: nothing.
   void (*modelDrawTaskPush)();

@@ -103,9 +103,22 @@ void gmObjSysMain(GS_TASK_HEAD*) {
   const GM_OBJ_SERVICES& s = gmObjServices();
   if (gmObjSys.camIndex >= 0 && s.cameraQueue) s.cameraQueue(gmObjSys.camIndex, gmObjSys.camMode);
   objSysDrawPass();
-  if (s.frame2DCommand) s.frame2DCommand();
+  // On a stage the frame's 2D (HUD, captions, the objects' layouts) is
+  // recorded under the 2D frame's key, which the stage's key order runs
+  // after the 3D and the post effects; elsewhere it is a DRAW task of its own.
+  const bool onTop = s.frame2DCommand && s.frame2DCommand() != 0;
   dmLayoutSortDrawList();
-  dmLayoutSubmit();
+  if (onTop) {
+    const int32_t mode = dmLayoutCommandMode;
+    const uint32_t key = dmLayoutCommandKey;
+    dmLayoutCommandMode = 1;
+    dmLayoutCommandKey = kGmFrame2DKey;
+    dmLayoutSubmit();
+    dmLayoutCommandMode = mode;
+    dmLayoutCommandKey = key;
+  } else {
+    dmLayoutSubmit();
+  }
   dmLayoutDrawCount = 0;
   if (s.modelDrawTaskPush) s.modelDrawTaskPush();
   if (!(gmObjSys.sysFlags & kGmSysStop)) {

@@ -3,9 +3,10 @@
 // textured picture on a grid, the language layouts' pictures a text texture
 // in a small block font), the menu kit, the message box, the title's
 // backdrop, stage 0 on a course with the stage's own files, drawn as a
-// player sees it (box characters, a floor of block pieces, a row of rings
-// and a cockpit of textured pictures), and the pause menu's archives made
-// as the title's.
+// player sees it (box characters, a floor of block pieces, a wall behind
+// the playfield that fills the rest of the view, a row of rings, a cockpit
+// of textured pictures, bloom on), and the pause menu's archives made as the
+// title's.
 #pragma once
 #include <cstdint>
 #include <cstring>
@@ -124,6 +125,8 @@ inline const char* const kPictureModelShaders[] = {
     "0000000000146RDMRC40002H04", "0000000000140RDMRC40000124", "0000000000140RDMRC40000104",
     "00000000000O6RDMRC00002HC4", "00000000000O0RDMRC000001E4", "00000000000O0RDMRC000001C4",
     "00000000000S6RDMRC00002HC4", "00000000000S0RDMRC000001E4", "00000000000S0RDMRC000001C4",
+    // the back wall's vertex-coloured pieces
+    "0000000000000RDMRC00000245", "0000000000000RDMRC00000145",
 };
 
 // The shader archive: the library's standard permutations (the primitive
@@ -149,8 +152,18 @@ inline void pictureDataWrite(const std::string& dir) {
   StageFixtureOptions stage;
   stage.characterBoxes = true;
   stage.cockpitImage = pictureQuarters(0xFFE0C020u);
+  // Bloom on, as a real stage has it, so that the post effects' composite
+  // carries the stage's picture to the screen; its threshold lets nothing
+  // bloom.
+  for (int r = 0; r < 4; ++r) {
+    stageEnvSetWord(stage.env, r, 0, 1);
+    stageEnvSetFloat(stage.env, r, 4, 1.0f);
+    stageEnvSetFloat(stage.env, r, 8, 0.0f);
+  }
   playWriteStage(dir, 0,
-                 StageCourseDesc{.rings = {{832, 984}, {896, 984}, {960, 984}, {1024, 984}, {1088, 984}}, .drawn = true},
+                 StageCourseDesc{.rings = {{832, 984}, {896, 984}, {960, 984}, {1024, 984}, {1088, 984}},
+                                 .drawn = true,
+                                 .backWall = true},
                  stage);
   // The pause menu's two archives, textured as the title's.
   pictureFileWrite(dir, gmPauseMenuObjPath(0), pictureLayoutArchive(52, 0xC03060FFu, false, "G_PAUSE"));

@@ -8,15 +8,21 @@
 // picture is read back from the X server and compared with the expected
 // picture kept in tests/app/pictures/.
 //
-// The comparison: both pictures are taken down to 160 x 90 (4 x 4 averages
-// of the 640 x 360 window); a pixel differs when one channel differs by more
-// than kPicChannelTolerance; a picture matches when at most kPicDifferingShare of
-// its pixels differ. The pictures come out the same from run to run; the
-// tolerance absorbs small rounding drift in the drawn colours (up to about 12
-// seen), and the share (2 of the 14400 pixels) stays well below the smallest
-// loss that matters: one ring gone changes 9 pixels of the stage, a ring out
-// of place or one cockpit part gone some 20, the press-start line gone 36 of
-// the title. A picture of one flat colour fails whatever is expected.
+// The stage's course has a wall behind the playfield that fills every pixel
+// the floor, the player and the rings leave (the back grid), and bloom on,
+// as a real stage has it: the cockpit must show on top of that picture, not
+// through gaps in it. The stage is seen through camera 0's stage lens (the
+// run notes it and the test checks it).
+//
+// The comparison is at the window's full size, 640 x 360: a pixel differs
+// when one channel differs by more than kPicChannelTolerance (20); a picture
+// matches when at most kPicDifferingShare (0.0002, 46 of the 230400 pixels)
+// differ. The pictures come out the same from run to run; the tolerance
+// absorbs small rounding drift in the drawn colours, and the share stays
+// far below the smallest loss that matters: one ring gone changes some
+// hundreds of pixels of the stage, one cockpit part about a thousand, a
+// letter of a text picture some tens. A picture of one flat colour fails whatever is
+// expected.
 //
 // The expected pictures are made again (after a change to what the program
 // draws, checked by eye) by the one command
@@ -30,6 +36,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -46,6 +53,7 @@
 #include "framework/kyTask.h"
 #include "frontend/boot/dmMainMenu.h"
 #include "frontend/boot/dmTitle.h"
+#include "game/manager/gmGameCamera.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmPause.h"
 #include "game/manager/gmStageStart.h"
@@ -70,8 +78,10 @@
 namespace {
 
 constexpr int kPicWindowWidth = 640, kPicWindowHeight = 360;
-constexpr int kPicScale = 4;
-constexpr int kPicWidth = kPicWindowWidth / kPicScale, kPicHeight = kPicWindowHeight / kPicScale;
+constexpr int kPicWidth = kPicWindowWidth, kPicHeight = kPicWindowHeight;
+// The pause's backdrop is only looked at for more than one colour: it is
+// sampled this small.
+constexpr int kPicBackdropWidth = 160, kPicBackdropHeight = 90;
 constexpr int kPicChannelTolerance = 20;
 constexpr double kPicDifferingShare = 0.0002;
 constexpr double kPicSettledShare = 0.01;
@@ -84,28 +94,28 @@ constexpr double kPicSettledShare = 0.01;
 constexpr uint32_t kPicSettleFrames = 30;
 constexpr uint32_t kPicCameraRestFrames = 60;
 
-// An RGB picture of kPicWidth x kPicHeight.
+// An RGB picture (kPicWidth x kPicHeight unless said otherwise).
 using Picture = std::vector<uint8_t>;
 
 std::string picExpectedPath(const std::string& name) {
   return std::string(KY_SOURCE_ROOT) + "/tests/app/pictures/" + name + ".ppm";
 }
 
-bool pictureRead(const std::string& path, Picture* out) {
+bool pictureRead(const std::string& path, Picture* out, int width = kPicWidth, int height = kPicHeight) {
   std::ifstream f(path, std::ios::binary);
   std::string magic;
   int w = 0, h = 0, max = 0;
   f >> magic >> w >> h >> max;
   f.get();
-  if (!f || magic != "P6" || w != kPicWidth || h != kPicHeight || max != 255) return false;
-  out->assign(size_t(kPicWidth) * kPicHeight * 3, 0);
+  if (!f || magic != "P6" || w != width || h != height || max != 255) return false;
+  out->assign(size_t(width) * size_t(height) * 3, 0);
   f.read(reinterpret_cast<char*>(out->data()), std::streamsize(out->size()));
   return bool(f);
 }
 
-void pictureWrite(const std::string& path, const Picture& p) {
+void pictureWrite(const std::string& path, const Picture& p, int width = kPicWidth, int height = kPicHeight) {
   std::ofstream f(path, std::ios::binary);
-  f << "P6\n" << kPicWidth << ' ' << kPicHeight << "\n255\n";
+  f << "P6\n" << width << ' ' << height << "\n255\n";
   f.write(reinterpret_cast<const char*>(p.data()), std::streamsize(p.size()));
 }
 
@@ -131,24 +141,11 @@ bool pictureFlat(const Picture& p) {
   return true;
 }
 
-// The game's window read back from the X server and taken down to kPicWidth x
-// kPicHeight; empty when it cannot be read.
+// The game's window read back from the X server at full size; empty when it
+// cannot be read.
 Picture windowPicture() {
-  std::vector<uint8_t> full;
   Picture out;
-  if (!windowPictureRead(kPicWindowWidth, kPicWindowHeight, &full)) return out;
-  out.assign(size_t(kPicWidth) * kPicHeight * 3, 0);
-  for (int y = 0; y < kPicHeight; ++y) {
-    for (int x = 0; x < kPicWidth; ++x) {
-      for (int c = 0; c < 3; ++c) {
-        unsigned sum = 0;
-        for (int dy = 0; dy < kPicScale; ++dy)
-          for (int dx = 0; dx < kPicScale; ++dx)
-            sum += full[(size_t(y * kPicScale + dy) * kPicWindowWidth + size_t(x * kPicScale + dx)) * 3 + size_t(c)];
-        out[(size_t(y) * kPicWidth + size_t(x)) * 3 + size_t(c)] = uint8_t(sum / (kPicScale * kPicScale));
-      }
-    }
-  }
+  if (!windowPictureRead(kPicWindowWidth, kPicWindowHeight, &out)) out.clear();
   return out;
 }
 
@@ -170,8 +167,8 @@ Picture picHeld() {
 }
 
 // The pause's backdrop as the snapshot left it: the screen capture's image,
-// read on the render thread (a DRAW task) and taken down to kPicWidth x
-// kPicHeight.
+// read on the render thread (a DRAW task) and sampled at kPicBackdropWidth x
+// kPicBackdropHeight.
 std::atomic<bool> gPicBackdropRead{false};
 Picture gPicBackdrop;
 
@@ -179,13 +176,14 @@ int picBackdropReadTask(KY_TCB*) {
   const KY_RENDER_TARGET* t = dmScreenCaptureGet()->capture.texture.Target();
   std::vector<uint32_t> px;
   uint32_t w = 0, h = 0;
-  if (t->surface[0] && plDeviceGlReadPixels(kyDevice(), t->surface[0], &px, &w, &h) && w >= kPicWidth &&
-      h >= kPicHeight) {
-    gPicBackdrop.assign(size_t(kPicWidth) * kPicHeight * 3, 0);
-    for (int y = 0; y < kPicHeight; ++y)
-      for (int x = 0; x < kPicWidth; ++x) {
-        const uint32_t argb = px[size_t(y) * h / kPicHeight * w + size_t(x) * w / kPicWidth];
-        for (int c = 0; c < 3; ++c) gPicBackdrop[(size_t(y) * kPicWidth + size_t(x)) * 3 + size_t(c)] = uint8_t(argb >> (16 - 8 * c));
+  if (t->surface[0] && plDeviceGlReadPixels(kyDevice(), t->surface[0], &px, &w, &h) && w >= kPicBackdropWidth &&
+      h >= kPicBackdropHeight) {
+    gPicBackdrop.assign(size_t(kPicBackdropWidth) * kPicBackdropHeight * 3, 0);
+    for (int y = 0; y < kPicBackdropHeight; ++y)
+      for (int x = 0; x < kPicBackdropWidth; ++x) {
+        const uint32_t argb = px[size_t(y) * h / kPicBackdropHeight * w + size_t(x) * w / kPicBackdropWidth];
+        for (int c = 0; c < 3; ++c)
+          gPicBackdrop[(size_t(y) * kPicBackdropWidth + size_t(x)) * 3 + size_t(c)] = uint8_t(argb >> (16 - 8 * c));
       }
   }
   gPicBackdropRead = true;
@@ -239,6 +237,13 @@ bool picStageAtRest(uint32_t frame) {
   const GM_OBJ_WORK* player = gmMainState.players[0];
   return (gmMainStatus & kGmStActTimer) && player && (player->moveFlags & kGmMoveGround) && dmFadeIsDone() &&
          frame - movedAt >= kPicCameraRestFrames;
+}
+
+// Camera 0's lens as a line of the run.
+std::string picLens(int32_t fov, float zoomScale) {
+  char line[96];
+  std::snprintf(line, sizeof line, "camera 0 lens: field of view %d, zoom scale %.8g", int(fov), double(zoomScale));
+  return line;
 }
 
 void picPads(uint16_t buttons) {
@@ -299,6 +304,7 @@ int picDriverMain(KY_TCB*) {
         const bool late = std::chrono::steady_clock::now() - gPicStageAt > std::chrono::seconds(60);
         const bool rest = picStageAtRest(now);
         if ((rest && picSettled(&gPicSettle, now) && !pictureFlat(gPicSettle.last)) || late) {
+          if (const GM_CAMERA* c = gmCameraGet(0)) picNote(picLens(c->fov, c->orthoScale));
           picCapture("stage");
           next();
         }
@@ -321,7 +327,8 @@ int picDriverMain(KY_TCB*) {
       break;
     case 7:  // the backdrop read back
       if (gPicBackdropRead) {
-        if (!gPicBackdrop.empty()) pictureWrite(gPicOut + "/backdrop.ppm", gPicBackdrop);
+        if (!gPicBackdrop.empty())
+          pictureWrite(gPicOut + "/backdrop.ppm", gPicBackdrop, kPicBackdropWidth, kPicBackdropHeight);
         next();
         gsAppCloseRequest();
       }
@@ -397,9 +404,12 @@ TEST_F(ProgramPicture, TitleMainMenuFadeStageAndPauseLookAsExpected) {
   ASSERT_TRUE(ended) << run;
   // The snapshot left the stage's frame in the pause's backdrop.
   Picture backdrop;
-  EXPECT_TRUE(pictureRead(cwd.path() + "/backdrop.ppm", &backdrop)) << "the backdrop was not read\n" << run;
+  EXPECT_TRUE(pictureRead(cwd.path() + "/backdrop.ppm", &backdrop, kPicBackdropWidth, kPicBackdropHeight))
+      << "the backdrop was not read\n" << run;
   EXPECT_FALSE(pictureFlat(backdrop)) << "the pause's backdrop is one flat colour";
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << run;
+  // The stage is seen through the stage camera's own lens.
+  EXPECT_NE(run.find(picLens(3599, kGmCameraZoomScale)), std::string::npos) << run;
 
   const bool update = std::getenv("KY_PICTURE_UPDATE") != nullptr;
   for (const char* name : {"title", "mainmenu", "fade", "stage", "pause"}) {

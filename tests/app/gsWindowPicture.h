@@ -10,3 +10,6 @@
 bool windowPictureRead(int width, int height, std::vector<uint8_t>* rgb);
 // Whether the test program was built with the X library.
 bool windowPictureSupported();
+// Where the viewable top-level window of the given size lies on the root
+// window; false when there is none.
+bool windowPicturePlace(int width, int height, int* x, int* y);

@@ -103,7 +103,10 @@ inline void testServicesInstall() {
   s.cameraQueue = [](int32_t index, int32_t mode) {
     plCallLog("svc cameraQueue " + std::to_string(index) + " " + std::to_string(mode));
   };
-  s.frame2DCommand = [] { plCallLog("svc frame2DCommand"); };
+  s.frame2DCommand = [] {
+    plCallLog("svc frame2DCommand");
+    return 0;
+  };
   s.modelDrawTaskPush = [] { plCallLog("svc modelDrawTaskPush"); };
   s.kyaPoll = [](GM_OBJ_WORK*) { return testServiceAnswers.kyaReady; };
   s.effectReleaseStart = [](GM_OBJ_WORK* o) {

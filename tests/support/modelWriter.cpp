@@ -1,6 +1,7 @@
 #include "tests/support/modelWriter.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -485,13 +486,16 @@ ModelFileDesc modelBoxDesc(const ModelBoxDesc& box) {
   }
   o.materials = {{.flags = 0x1, .colors = colours}};
   // Each face: an axis a, a side (0 the from side, 1 the to side), four
-  // corners as one strip; position and float3 normal.
+  // corners as one strip; position, float3 normal and, when asked, the
+  // vertex colour (its bits in a float's place).
+  const bool coloured = box.vertexColour != 0;
+  const size_t floatsPerVertex = coloured ? 7 : 6;
   std::vector<float> vertices;
   ModelPrimListDesc faces;
   for (int a = 0; a < 3; ++a) {
     const int u = (a + 1) % 3, v = (a + 2) % 3;
     for (int side = 0; side < 2; ++side) {
-      const auto first = static_cast<uint16_t>(vertices.size() / 6);
+      const auto first = static_cast<uint16_t>(vertices.size() / floatsPerVertex);
       for (int corner = 0; corner < 4; ++corner) {
         float p[3], n[3] = {0, 0, 0};
         p[a] = side ? box.to[a] : box.from[a];
@@ -499,11 +503,13 @@ ModelFileDesc modelBoxDesc(const ModelBoxDesc& box) {
         p[v] = (corner & 2) ? box.to[v] : box.from[v];
         n[a] = side ? 1.0f : -1.0f;
         vertices.insert(vertices.end(), {p[0], p[1], p[2], n[0], n[1], n[2]});
+        if (coloured) vertices.push_back(std::bit_cast<float>(box.vertexColour));
       }
       faces.strips.push_back({first, uint16_t(first + 1), uint16_t(first + 2), uint16_t(first + 3)});
     }
   }
-  o.vertexLists = {{.format = 0x3, .stride = 24, .vertices = modelFloatBytes(vertices)}};
+  o.vertexLists = {{.format = coloured ? 0xBu : 0x3u, .stride = coloured ? 28u : 24u,
+                    .vertices = modelFloatBytes(vertices)}};
   o.primLists = {faces};
   o.subobjects = {{.passBits = 0x101, .meshes = {{.node = 0, .matrixSlot = 0, .material = 0, .vertexList = 0, .primList = 0}}}};
   ModelFileDesc f;

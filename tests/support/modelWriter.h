@@ -209,6 +209,9 @@ struct ModelBoxDesc {
   float from[3] = {-1, -1, -1};
   float to[3] = {1, 1, 1};
   float colour[3] = {1, 1, 1};
+  // Non-zero: every vertex also carries this colour (0xAARRGGBB), which
+  // shaders that take the vertex colour show.
+  uint32_t vertexColour = 0;
 };
 ModelFileDesc modelBoxDesc(const ModelBoxDesc& box);
 

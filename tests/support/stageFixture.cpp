@@ -265,6 +265,10 @@ std::vector<uint8_t> stageCourseLayoutArchive(const StageCourseDesc& c) {
   }
   d.mainGrid = collfix::gridFile(c.w, c.h, pieces);
   d.mainAnchor = collfix::anchorFile(c.w, c.h, {});
+  if (c.backWall) {
+    d.backGrid = collfix::gridFile(c.w, c.h, std::vector<uint16_t>(size_t(c.w) * c.h, 3));
+    d.backAnchor = collfix::anchorFile(c.w, c.h, {});
+  }
   // The placement layers are 256-unit blocks over the same map.
   EvtLayerDesc objects{.w = uint16_t((c.w + 3) / 4), .h = uint16_t((c.h + 3) / 4)};
   stageCoursePlace(objects, c.startX, c.floorTop - 20, kPlayerStart, kStartActive);
@@ -295,6 +299,10 @@ std::vector<uint8_t> stageCoursePieceArchive() {
                          .data = modelWrite(modelBoxDesc({.from = {0, 0, -10}, .to = {20, 20, 10},
                                                           .colour = {c[0], c[1], c[2]}}))});
   }
+  const float* w = kStageCourseWallColour;
+  a.members.push_back({.name = "WALL.QZ", .data = modelWrite(modelBoxDesc({.from = {0, 0, -52}, .to = {20, 20, -50},
+                                                                         .colour = {w[0], w[1], w[2]},
+                                                                         .vertexColour = kStageCourseWallArgb}))});
   return kybWrite(a);
 }
 

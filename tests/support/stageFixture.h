@@ -96,7 +96,9 @@ void stageEnvSetWord(StageEnvDesc& desc, int record, uint32_t offset, uint32_t v
 // every solid block shows: the grid holds pieces 1 and 2 in a checker, and
 // the piece-model archive ("..._M.KYB") makes each a box filling its block
 // (kStageCoursePieceColours); without either the draw grids are empty and
-// the map shows nothing.
+// the map shows nothing. With `backWall` the back grid shows the wall piece
+// (3, a thin slab 160 units behind its block, in kStageCourseWallArgb) in
+// every cell.
 // Rings (none by default) are entries of the ring layer at map points x, y
 // (an x of 255 within its 256-unit block reads as a ring already taken); a
 // course with rings also gets the ring model of tests/support/ringModel.h.
@@ -111,6 +113,9 @@ struct StageCourseDesc {
   // 11); none by default.
   std::vector<uint16_t> mainRefs{};
   bool drawn = false;
+  // The back grid holds the wall piece (3) in every cell: a wall well
+  // behind the playfield that fills the view. None by default.
+  bool backWall = false;
   // Further entries of the object layer at map points (none by default).
   struct Object {
     int32_t x, y;
@@ -121,9 +126,12 @@ struct StageCourseDesc {
   std::vector<Object> objects{};
 };
 inline constexpr float kStageCoursePieceColours[2][3] = {{0.6f, 0.45f, 0.25f}, {0.3f, 0.65f, 0.25f}};
+inline constexpr float kStageCourseWallColour[3] = {0.2f, 0.3f, 0.7f};
+// The wall's vertex colour (shaders that take it show it, others a tan).
+inline constexpr uint32_t kStageCourseWallArgb = 0xFF3050B0u;
 // The layout archive ("..._MAP.KYB"), the collision archive
 // ("..._ATTR.KYB") and the piece-model archive ("..._M.KYB": entry 0 no
-// piece, then the two pieces) of the course.
+// piece, then the two pieces and the wall piece) of the course.
 std::vector<uint8_t> stageCourseLayoutArchive(const StageCourseDesc& course);
 std::vector<uint8_t> stageCourseAttrArchive(const StageCourseDesc& course);
 std::vector<uint8_t> stageCoursePieceArchive();
