@@ -291,7 +291,9 @@ TEST_F(RingTest, PayoutEmitterSendsPairsOntoItsTarget) {
 }
 
 TEST_F(RingTest, BounceReversesAtThreeQuarters) {
-  // Without map data the probes measure to the map's bounds.
+  // Without map data the probes measure to the map's bounds. A stage that an
+  // earlier case of this program started may have left its map attached.
+  gmMapCollForget();
   gmMapBounds().bottom = 200;
   gmMapBounds().right = 4000;
   gmRingWork->flags = 0;
