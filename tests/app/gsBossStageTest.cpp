@@ -1663,6 +1663,77 @@ TEST_F(BossStageRun, DISABLED_FinalBossRingsLostOnTheOuterRingStayOnItsSegments)
   EXPECT_EQ(milestones(), want) << events() << output;
 }
 
+// Where a point lies round a ring, as a length along its circle from
+// segment 0 (it turns with the segments).
+float finalRingArc(const gm::boss::CFinalRing& r, const GM_VEC3& q) {
+  return finalRingSpot(r, q) * 6.2831853f * r.radius / float(r.segmentCount);
+}
+
+// The ring carries what stands on it along with its orbit and its spin:
+// the lead walks round the outer ring to near its top, where it stands
+// upside down, and stops; from then on it stays where it stood on the
+// segments (a little more than a rounding's worth of slide a frame is a
+// fault), while the ring goes on turning under the view.
+TEST_F(BossStageRun, FinalBossLeadStandingNearTheTopOfTheOuterRingStaysPut) {
+  bossStageWrite(cwd.path(), 17, finalMap(), bosstest::finalBossArchive());
+  static bool stopped = false;
+  static float worst = 0.0f, last = 0.0f;
+  static int32_t frames = 0;
+  stopped = false;
+  worst = last = 0.0f;
+  frames = 0;
+  // Near the top: within 45 degrees of straight above the ring's centre.
+  auto nearTop = [](const gm::boss::CFinalRing& r, const GM_PLY_WORK* p, float slope) {
+    const float dx = p->obj.pos.x - r.object->pos.x, dy = p->obj.pos.y - r.object->pos.y;
+    return dy < 0.0f && std::fabs(dx) < -dy * slope;
+  };
+  static std::function<bool(const gm::boss::CFinalRing&, const GM_PLY_WORK*, float)> top;
+  top = nearTop;
+  gBossPlay = [](BossPad& pad, GM_PLY_WORK* p) {
+    const gm::boss::CFinalBoss* b = finalBoss();
+    if (!b) {
+      if (gmPlyOnGround(p)) pad.toward(p->obj.pos.x, float(kFinalSpringX), 4.0f);
+      return;
+    }
+    if (b->phase != gm::boss::kFinalPhaseAttack || stopped) return;
+    const gm::boss::CFinalRing* r = finalRingOf(*b, 0);
+    if (!r || r->id != gm::boss::kFinalKeyRing6 || !gmPlyOnGround(p)) return;
+    // Round the ring until within 20 degrees of its top, then hands off.
+    if (top(*r, p, 0.36f)) stopped = true;
+    else pad.hold(kPlPadRight);
+  };
+  gBossWatch = [] {
+    const gm::boss::CFinalBoss* b = finalBoss();
+    const GM_PLY_WORK* p = gmPlyOfSlot(0);
+    if (!b || !stopped || b->phase != gm::boss::kFinalPhaseAttack) return;
+    const gm::boss::CFinalRing* r = finalRingOf(*b, 0);
+    // Standing: on the outer ring's ground near its top, not running.
+    if (!r || r->id != gm::boss::kFinalKeyRing6 || !gmPlyOnGround(p) || std::fabs(p->obj.groundSpeed) > 0.01f ||
+        !top(*r, p, 1.0f)) {
+      if (frames > 0) bossRecordOnce("the lead left its place");
+      return;
+    }
+    const float arc = finalRingArc(*r, p->obj.pos);
+    if (frames > 0) {
+      const float round = 6.2831853f * r->radius;
+      worst = std::max(worst, std::fabs(std::remainder(arc - last, round)));
+    }
+    last = arc;
+    if (++frames == 120) {
+      char t[80];
+      std::snprintf(t, sizeof t, "%.2f", double(worst));
+      bossRecord(worst <= 0.25f ? "the lead stayed put" : std::string("the lead slid up to ") + t + " a frame");
+      gsAppCloseRequest();
+    }
+  };
+  gBossTrace = finalTrace;
+  ASSERT_EQ(run(17, "", 180, 9000), 0) << events() << output;
+  const std::vector<std::string> want = {"scene 1 gsSysInitScene (from 0, exit code 0)",
+                                         "scene 6 gmGameStart (from 1, exit code 5)", "stage 17 start",
+                                         "the lead stayed put"};
+  EXPECT_EQ(milestones(), want) << events() << output;
+}
+
 // What reaches the lead where it stands: a lit segment whose contact is on
 // (the segment's own test: within its half size along it, from a little
 // below its face to a jump's height above, with a few units for the frame
