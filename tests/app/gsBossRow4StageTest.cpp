@@ -258,7 +258,12 @@ void r4Play(BossPad& pad, GM_PLY_WORK* p) {
   if (b->state == 7 && (b->flags & r4::kBfAiming)) {
     const GM_MAP_COLL& bounds = gmCameraBounds();
     const float mark = float(bounds.left + bounds.right) / 2.0f + b->xOffset;
-    pad.toward(x, mark + (x < mark ? -110.0f : 110.0f), 8.0f);
+    // From far off the run is fast: braked so as to stop beside the mark
+    // (a press the other way brakes), else the jump carries it far past.
+    const float gs = p->obj.groundSpeed;
+    const float stop = mark + (x < mark ? -110.0f : 110.0f) - x - gs * std::fabs(gs) * 1.2f;
+    if (stop > 8.0f) pad.hold(kPlPadRight);
+    else if (stop < -8.0f) pad.hold(kPlPadLeft);
     if (falling && body->pos.y > b->groundY - 100.0f && gmPlyOnGround(p)) pad.jump();
     return;
   }
@@ -306,6 +311,11 @@ void r4Play(BossPad& pad, GM_PLY_WORK* p) {
   const bool lastStandOpen = crashFrames > 45 && (b->flags & r4::kBfKillable);
   if (recoilOpen || phaseOneOpen || lastStandOpen) {
     r4AttackCore(pad, p, body, core);
+    return;
+  }
+  // The crash's burst: beside it, ready for the blow once it is over.
+  if (b->state == 7 && b->motionRow >= 30 && std::fabs(x - body->pos.x) > 150.0f) {
+    pad.toward(x, body->pos.x + (x < body->pos.x ? -120.0f : 120.0f), 10.0f);
     return;
   }
   // Anything else: keep clear of the body (its feet, its walk, its throw).

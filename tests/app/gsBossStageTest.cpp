@@ -93,8 +93,11 @@ namespace {
 // Into the arena as z1Play goes; then, the core out of a jump's reach, up to it
 // hanging from the partner: a jump, at its top the co-operative lift (X),
 // flaps (fresh A presses) whenever the pair has stopped rising, steered over
-// the core; while the boss winds up or attacks the pair sinks onto it.
+// the core; while the boss winds up or attacks the pair sinks onto it, and
+// over it the lead lets go (X) and attacks it from the air (A): hanging, or
+// falling from the let-go, it is not attacking, and the core hurts it.
 void z1FlyOntoCore(BossPad& pad, GM_PLY_WORK* p) {
+  static bool letGo = false;
   const int32_t s = z1State();
   GM_OBJ_WORK* core = bossFind(kGmBossZone1CoreType);
   if (s < 21 || !core) {
@@ -105,14 +108,24 @@ void z1FlyOntoCore(BossPad& pad, GM_PLY_WORK* p) {
   if (p->state >= 58 && p->state <= 61) {  // hanging from the partner
     pad.toward(x, core->pos.x, 4.0f);
     const bool sink = s >= 36 && s <= 43 && std::fabs(x - core->pos.x) < 12.0f;
+    if (sink && y < core->pos.y - 20.0f && y > core->pos.y - 120.0f && !(pad.last & kPlPadX)) {
+      pad.hold(kPlPadX);
+      letGo = true;
+      return;
+    }
     const GM_PLY_WORK* q = gmPlyOfSlot(1);
     if (!sink && q && q->obj.speed.y > -0.5f && y > core->pos.y - 70.0f && !(pad.last & kPlPadA)) pad.hold(kPlPadA);
     return;
   }
   if (!gmPlyOnGround(p)) {
-    if (p->obj.speed.y > -1.5f && !(pad.last & kPlPadX)) pad.hold(kPlPadX);
+    if (letGo) {
+      if (!(pad.last & kPlPadA)) pad.hold(kPlPadA);
+    } else if (p->obj.speed.y > -1.5f && !(pad.last & kPlPadX)) {
+      pad.hold(kPlPadX);
+    }
     return;
   }
+  letGo = false;
   if (pad.toward(x, core->pos.x - 40.0f, 8.0f)) pad.jump();
 }
 
@@ -1616,13 +1629,9 @@ void finalWalkIntoTheLit(BossPad& pad, GM_PLY_WORK* p, bool stop, bool low = fal
 // hit (7 left): the lead walks round the outer ring until a lit segment
 // hurts it. Every ring it lost is followed until it vanishes; none may leave
 // the outer ring's circle through its segments (more than a ring's half
-// size beyond the segments' face).
-//
-// Disabled: reached by pad, the rings lost after the first hit are culled
-// in the frame they are lost, because the view has run away from the lead
-// (the lead at about 2 280,2 690 with the view's top left at 3 960,2 790):
-// the camera's eye is not turned with its roll. Enable it with that mended.
-TEST_F(BossStageRun, DISABLED_FinalBossRingsLostOnTheOuterRingStayOnItsSegments) {
+// size beyond the segments' face). With the view running away from the lead
+// at the rings' roll they were culled in the frame they were lost.
+TEST_F(BossStageRun, FinalBossRingsLostOnTheOuterRingStayOnItsSegments) {
   bossStageWrite(cwd.path(), 17, finalMap(), bosstest::finalBossArchive());
   static bool hurt = false;
   static int32_t followed = 0;
@@ -1779,8 +1788,10 @@ std::string finalWhatReaches(const gm::boss::CFinalBoss& b, const GM_PLY_WORK* p
 
 // The boss wins a life: the fight is played by pad to its first hit, then
 // the lead walks on round the outer ring into its lit segments. The first
-// one takes its rings, the next its life (what reached it is read where it
-// went down), and the act starts again with a life fewer.
+// one takes its rings; the lost rings stay on the segments, where the walk
+// may catch some back, so it may be hurt again before one takes its life
+// (what reached it is read where it went down), and the act starts again
+// with a life fewer.
 TEST_F(BossStageRun, FinalBossLeadWalkingIntoTheLitSegmentsLosesALife) {
   bossStageWrite(cwd.path(), 17, finalMap(), bosstest::finalBossArchive());
   static int32_t lives = -1, lastState = -1;
@@ -1803,7 +1814,7 @@ TEST_F(BossStageRun, FinalBossLeadWalkingIntoTheLitSegmentsLosesALife) {
     }
     if (b && p->state != lastState && (p->state == 22 || p->state == 23)) {
       const std::string what = finalWhatReaches(*b, p);
-      if (p->state == 22) bossRecord("lead hurt by " + what + ", " + std::to_string(b->hitsLeft) + " left");
+      if (p->state == 22) bossRecordOnce("lead hurt by " + what + ", " + std::to_string(b->hitsLeft) + " left");
       if (p->state == 23) {
         bossRecord("lead lost a life to " + what);
         down = true;
@@ -1904,53 +1915,9 @@ float finalJumpTo(const GM_VEC3& q, const GM_VEC3& centre, const gm::boss::CFina
   return t;
 }
 
-// How far the lead's ring moves it along the ground each frame, about 30
-// frames ahead at the rate that changes now. The ring carries a rider by
-// its centre's movement turned by the rider's floor angle rather than its
-// up direction, so a rider standing high on a big ring slides (up to about
-// 2 a frame on the outer ring), and the run gains only a little each frame:
-// the push back starts well before the slide peaks. Counted only in the
-// last cycles (the earlier ones are played without it).
-float finalSlideAhead(const GM_PLY_WORK* p) {
-  static float last = 0.0f;
-  static uint64_t lastFrame = 0;
-  const gm::boss::CFinalBoss* b = finalBoss();
-  const gm::boss::CFinalRing* r = b && b->hitsLeft <= 2 ? finalRingOf(*b, 0) : nullptr;
-  if (!r || !r->object || r->id != gm::boss::kFinalKeyRing6 || !gmPlyOnGround(p)) {
-    lastFrame = 0;
-    return 0.0f;
-  }
-  const GM_OBJ_WORK& o = *r->object;
-  const float dx = o.pos.x - o.prevPos.x, dy = o.pos.y - o.prevPos.y;
-  float tx = dx, ty = dy;
-  gmRotate2D(&tx, &ty, uint16_t(p->obj.moveAngle - p->obj.angle[2]));
-  float sx = tx - dx, sy = ty - dy;
-  finalLocal(p, &sx, &sy);
-  const float rate = lastFrame + 1 == gBossFrame ? sx - last : 0.0f;
-  last = sx;
-  lastFrame = gBossFrame;
-  return sx + rate * 30.0f;
-}
-
-// Held to lx along the ground against the ring's slide: the run's speed
-// kept at what cancels the slide, plus a little toward the spot.
-bool finalHoldAgainstSlide(BossPad& pad, const GM_PLY_WORK* p, float lx) {
-  const float slide = finalSlideAhead(p);
-  if (std::fabs(slide) < 0.2f) return false;
-  const float want = std::clamp(lx * 0.04f, -3.0f, 3.0f) - slide, gs = p->obj.groundSpeed;
-  if (gs < want - 0.1f) pad.hold(kPlPadRight);
-  else if (gs > want + 0.1f) pad.hold(kPlPadLeft);
-  return true;
-}
-
-// Whether a walk to a spot also holds against the ring's slide (the whole
-// fight's end plays with it; the late starts were worked out without it).
-bool gFinalWalkHolds = false;
-
 void finalWalkTo(BossPad& pad, const GM_PLY_WORK* p, const GM_VEC3& q, float near) {
   float lx = q.x - p->obj.pos.x, ly = q.y - p->obj.pos.y;
   finalLocal(p, &lx, &ly);
-  if (gFinalWalkHolds && std::fabs(lx) <= near * 4.0f && finalHoldAgainstSlide(pad, p, lx)) return;
   if (lx > near) pad.hold(kPlPadRight);
   else if (lx < -near) pad.hold(kPlPadLeft);
 }
@@ -2310,7 +2277,6 @@ GM_VEC3 gFinalHold{};
 void finalSteerTo(BossPad& pad, const GM_PLY_WORK* p, const GM_VEC3& q) {
   float lx = q.x - p->obj.pos.x, ly = q.y - p->obj.pos.y;
   finalLocal(p, &lx, &ly);
-  if (finalHoldAgainstSlide(pad, p, lx)) return;
   const float gs = p->obj.groundSpeed;
   const float stop = lx - gs * std::fabs(gs) * 1.2f;
   if (stop > 5.0f) pad.hold(kPlPadRight);
@@ -2777,6 +2743,21 @@ void finalEndWatch();
 
 std::vector<std::string> finalThenEnd(std::vector<std::string> fight);
 
+// The view's centre and the lead apart by more than 200 during the fight
+// (the lead in play, not in its death fall): recorded once, with where.
+void finalViewWatch() {
+  const gm::boss::CFinalBoss* b = finalBoss();
+  const GM_PLY_WORK* p = gmPlyOfSlot(0);
+  const GM_CAMERA* c = gmCameraGet(0);
+  if (!b || !p || !c || p->state == 23 || b->phase == gm::boss::kFinalPhaseDefeat) return;
+  const float apart = std::hypot(c->viewCentre.x - p->obj.pos.x, c->viewCentre.y + p->obj.pos.y);
+  if (apart <= 200.0f) return;
+  char t[160];
+  std::snprintf(t, sizeof t, "the view left the lead (%.0f apart, lead at %.0f,%.0f, roll %d)", double(apart),
+                double(p->obj.pos.x), double(p->obj.pos.y), int(c->roll));
+  bossRecordOnce(t);
+}
+
 // The lead, by pad alone, goes from the outer ring the intro drops it on to
 // the inner one and jumps onto the core from beside it, clear of the body's
 // attack below it: the hit counts and the core-hit sequence throws both
@@ -2810,10 +2791,15 @@ std::vector<std::string> finalThenEnd(std::vector<std::string> fight);
 // clears and the ending's stage starts. Each hit is credited to the player
 // whose pad the hit shakes (nearer the core or not); a death on the way
 // shows as the act starting again.
+//
+// The view keeps to the lead through the fight, whatever the rings' roll
+// does to it: its centre within 200 of the lead on every frame the lead is
+// in play.
 TEST_F(BossStageRun, FinalBossFoughtByPadFromTheBootIsBeatenAndTheEndingStarts) {
   bossStageWrite(cwd.path(), 17, finalMap(), bosstest::finalBossArchive());
   gBossPlay = finalWholePlay;
   gBossWatch = [] {
+    finalViewWatch();
     static int32_t lastHits = -1, lastState = -1;
     static bool ending = false;
     const gm::boss::CFinalBoss* b = finalBoss();
@@ -3151,7 +3137,6 @@ void finalWholePlay(BossPad& pad, GM_PLY_WORK* p) {
   static bool late = false;
   const gm::boss::CFinalBoss* b = finalBoss();
   late = late || (b && b->hitsLeft <= 2 && b->phase == gm::boss::kFinalPhaseTimeout);
-  gFinalWalkHolds = late;
   late ? finalEndPlay(pad, p) : finalLatePlay(pad, p);
 }
 
