@@ -1600,6 +1600,7 @@ std::string finalTrace() {
 // ---- what the rings do with what stands on them ----
 
 void finalLatePlay(BossPad& pad, GM_PLY_WORK* p);
+void finalViewWatch();
 
 // The fight by pad until the first hit (7 left, where every third segment
 // of the outer ring lights up); from then on, on the outer ring, a walk
@@ -1641,6 +1642,7 @@ TEST_F(BossStageRun, FinalBossRingsLostOnTheOuterRingStayOnItsSegments) {
   furthest = -1e9f;
   gBossPlay = [](BossPad& pad, GM_PLY_WORK* p) { finalWalkIntoTheLit(pad, p, hurt, true); };
   gBossWatch = [] {
+    finalViewWatch();
     const gm::boss::CFinalBoss* b = finalBoss();
     const GM_PLY_WORK* p = gmPlyOfSlot(0);
     if (!b || b->phase != gm::boss::kFinalPhaseAttack || !gmRingWork) return;
@@ -2743,19 +2745,23 @@ void finalEndWatch();
 
 std::vector<std::string> finalThenEnd(std::vector<std::string> fight);
 
-// The view's centre and the lead apart by more than 200 during the fight
-// (the lead in play, not in its death fall): recorded once, with where.
+// The view's centre and the lead apart by more than 200 while the boss
+// attacks on the rings (the lead in play, not in its death fall; the intro,
+// the special sequences and the time-outs show the boss's scenes):
+// recorded once, with where.
 void finalViewWatch() {
+  static bool seen = false;
   const gm::boss::CFinalBoss* b = finalBoss();
   const GM_PLY_WORK* p = gmPlyOfSlot(0);
   const GM_CAMERA* c = gmCameraGet(0);
-  if (!b || !p || !c || p->state == 23 || b->phase == gm::boss::kFinalPhaseDefeat) return;
+  if (seen || !b || !p || !c || p->state == 23 || b->phase != gm::boss::kFinalPhaseAttack) return;
   const float apart = std::hypot(c->viewCentre.x - p->obj.pos.x, c->viewCentre.y + p->obj.pos.y);
   if (apart <= 200.0f) return;
+  seen = true;
   char t[160];
   std::snprintf(t, sizeof t, "the view left the lead (%.0f apart, lead at %.0f,%.0f, roll %d)", double(apart),
                 double(p->obj.pos.x), double(p->obj.pos.y), int(c->roll));
-  bossRecordOnce(t);
+  bossRecord(t);
 }
 
 // The lead, by pad alone, goes from the outer ring the intro drops it on to
@@ -2793,8 +2799,8 @@ void finalViewWatch() {
 // shows as the act starting again.
 //
 // The view keeps to the lead through the fight, whatever the rings' roll
-// does to it: its centre within 200 of the lead on every frame the lead is
-// in play.
+// does to it: its centre within 200 of the lead on every frame of the
+// boss's attack the lead is in play.
 TEST_F(BossStageRun, FinalBossFoughtByPadFromTheBootIsBeatenAndTheEndingStarts) {
   bossStageWrite(cwd.path(), 17, finalMap(), bosstest::finalBossArchive());
   gBossPlay = finalWholePlay;
