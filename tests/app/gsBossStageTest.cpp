@@ -979,21 +979,24 @@ TEST_F(BossStageRun, PartnerGatheredForTheRaceLandsBesideTheLead) {
 
 // The computer's partner beside the lead in the zone 1 arena stays inside
 // the view the objects live in, so it is never counted off screen and never
-// flown back, for the whole 2 000 frames of the fight played by pad.
+// flown back, for 2 000 frames of the fight played by pad in the arena.
 TEST_F(BossStageRun, PartnerBesideTheLeadInTheZoneOneArenaIsNeverFlownBack) {
   bossStageWrite(cwd.path(), 3, zone1Map(), bosstest::zone1Archive(46.0f), bosstest::zone1StageFiles());
   gBossPlay = z1Play;
   gBossWatch = [] {
+    static int32_t inArena = 0;
     partnerWatch(float(kZ1FloorY));
     const GM_PLY_WORK* q = gmPlyOfSlot(1);
     if (q && q->state == 32) bossRecordOnce("the partner flies to the lead");
-    if (z1State() >= 21) bossRecordOnce("in the arena");
+    if (z1State() < 21) return;
+    bossRecordOnce("in the arena");
+    if (++inArena == 2000) bossRecord("2000 frames in the arena");
   };
   gBossTrace = z1Trace;
-  ASSERT_EQ(run(3, "", 240, 2000), 0) << events() << output;
+  ASSERT_EQ(run(3, "2000 frames in the arena", 240, 6000), 0) << events() << output;
   const std::vector<std::string> want = {"scene 1 gsSysInitScene (from 0, exit code 0)",
                                          "scene 6 gmGameStart (from 1, exit code 5)", "stage 3 start", "in the arena",
-                                         "no end after 2000 frames of play"};
+                                         "2000 frames in the arena"};
   EXPECT_EQ(milestones(), want) << events() << output;
 }
 
