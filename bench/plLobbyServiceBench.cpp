@@ -116,7 +116,8 @@ bool benchRun(std::vector<std::unique_ptr<PlOnlineClient>>& clients, Done done, 
 void BM_Connected256(benchmark::State& state) {
   for (auto _ : state) {
     OnlineServiceProcess service;
-    if (!service.start({"--max-clients=300", "--per-address=0", "--new-accounts-per-address=0"})) {
+    if (!service.start({"--max-clients=300", "--per-address=0", "--new-accounts-per-address=0",
+                        "--sign-ins-per-address=0"})) {
       state.SkipWithError("the service did not start");
       return;
     }
@@ -135,7 +136,8 @@ void BM_PingDuringBurst(benchmark::State& state) {
   for (auto _ : state) {
     OnlineTempDir dir;
     OnlineServiceProcess service;
-    if (!service.start({"--store=" + dir.file("burst.db"), "--per-address=0", "--new-accounts-per-address=0"})) {
+    if (!service.start({"--store=" + dir.file("burst.db"), "--per-address=0", "--new-accounts-per-address=0",
+                        "--sign-ins-per-address=0"})) {
       state.SkipWithError("the service did not start");
       return;
     }
@@ -219,7 +221,8 @@ void BM_LogUnder100PerSecond(benchmark::State& state) {
     OnlineTempDir dir;
     const std::string path = dir.file("log.db");
     OnlineServiceProcess service;
-    if (!service.start({"--store=" + path, "--per-address=0", "--new-accounts-per-address=0"})) {
+    if (!service.start({"--store=" + path, "--per-address=0", "--new-accounts-per-address=0",
+                        "--sign-ins-per-address=0"})) {
       state.SkipWithError("the service did not start");
       return;
     }

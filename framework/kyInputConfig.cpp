@@ -129,6 +129,9 @@ int kyInputConfigLoad(KY_INPUT_CONFIG* config, KY_KEY_ROW rows[kKyKeyRowCount]) 
     case PlReadResult::kTooLarge:
       reject(kKyConfigTooLarge, config, rows);
       return 0;
+    case PlReadResult::kNotAFile:
+      reject("not a regular file", config, rows);
+      return 0;
     case PlReadResult::kUnreadable:
     case PlReadResult::kMissing:
       reject("missing or unreadable", config, rows);

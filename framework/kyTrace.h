@@ -1,9 +1,9 @@
 // What --trace shows of a run: one line per event on the debug output,
 // "trace: frame N <text>", never one per frame. Events are the scene
-// changes, stage starts and ends, a boss's state changes, the special
-// stage's states, a player's death and a game or time over; with
-// --trace=objects, once a second, a count of the live stage objects by kind
-// as well. Off by default.
+// changes, stage starts and ends, a boss's state changes, a boss row's load
+// and release, the special stage's states, a player's death and a game or
+// time over; with --trace=objects, once a second, a count of the live stage
+// objects by kind as well. Off by default.
 #pragma once
 #include <cstdint>
 

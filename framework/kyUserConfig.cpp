@@ -88,6 +88,9 @@ void kyUserConfigRead(int32_t* width, int32_t* height, int32_t* refreshRate, uin
   if (configLoad(&cfg, &result, &path)) {
     kyDebugPrintf("Succeed to load the user config file! \n");
     if (cfg.fullScreen != 0) *flags |= 0x1;
+  } else if (result == PlReadResult::kNotAFile) {
+    plDebugOutput(path.c_str());
+    plDebugOutput(" is not a regular file; the default settings are used.\n");
   } else if (result == PlReadResult::kMissing) {
     // The first run has no file yet: nothing failed.
     plDebugOutput(path.c_str());

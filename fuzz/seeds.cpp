@@ -2,9 +2,11 @@
 // writers: ky_fuzz_seeds <folder> makes <folder>/<harness>/ with a few sound
 // files each, so every harness starts from inputs its reader accepts.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -12,9 +14,11 @@
 #include "graphics/qxMotion.h"
 #include "graphics/qxMotionKey.h"
 #include "fuzz/onlineFrames.h"
+#include "platform/online/plOnlineClaims.h"
 #include "platform/online/plOnlineMemHub.h"
 #include "platform/online/plOnlineSecret.h"
 #include "platform/online/plOnlineSignIn.h"
+#include "platform/online/plOnlineStore.h"
 #include "platform/online/plOnlineWire.h"
 #include "platform/plShader.h"
 #include "tests/support/mapFarWriter.h"
@@ -534,6 +538,17 @@ void scripts() {
     Asm spawn;
     spawn.L("main").THREAD("main", I(0)).JMP("main");
     put("scriptManager", "spawn", spawn.image({.entry = "main"}));
+    // Camera commands given a value that is no number (0 / 0) each frame.
+    Asm nan;
+    nan.L("main").CMP(M(0), I(0x10000002)).JZ("stop").THREAD("camera", I(0)).MOV(M(1), I(1)).END();
+    nan.L("camera").MOV(R(0), F(0.0f)).FDIV(R(0), F(0.0f));
+    for (uint32_t command : {0x011u, 0x013u, 0x01Cu, 0x01Eu, 0x020u}) {
+      for (uint32_t w = 0; w < 4; ++w) nan.PUSH(R(0));
+      nan.NATIVE(I(0xEF000000 | command)).ADD(R(14), I(4));
+    }
+    nan.WAIT(I(1)).JMP("camera");
+    nan.L("stop").SOLO().MOV(M(2), I(1)).END();
+    put("scriptManager", "camera-nan", nan.image({.entry = "main"}));
   }
   {
     Asm a;
@@ -703,6 +718,37 @@ void onlineAccountFiles() {
   put("onlineAccount", "other-version", file);
 }
 
+// The services where the account was claimed: two, and one line cut short.
+void onlineClaimsFiles() {
+  Bytes file = plOnlineClaimsFile({"7 192.0.2.4:27015", "7 store /games/ky_game_online.db"});
+  put("onlineClaims", "two-services", file);
+  file.pop_back();
+  put("onlineClaims", "cut-short", file);
+}
+
+// The store's log after three commits, and with a byte of its first frame's
+// page changed (the two commits after it would be lost).
+void onlineStoreLogs() {
+  char folder[] = "/tmp/ky_seeds_store_XXXXXX";
+  if (!mkdtemp(folder)) return;
+  const std::string store = std::string(folder) + "/store.db";
+  Bytes log;
+  {
+    PlOnlineStore s;
+    s.open(store);
+    for (uint32_t account = 1; account <= 3; ++account) {
+      s.putStoredKey(account, Bytes(32, uint8_t(account)));
+      s.flush();
+    }
+    std::ifstream in(store + "-wal", std::ios::binary);
+    log.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  std::filesystem::remove_all(folder);
+  put("onlineStoreLog", "three-commits", log);
+  if (log.size() > 32 + 24 + 100) log[32 + 24 + 100] ^= 0x55;
+  put("onlineStoreLog", "damaged-frame", log);
+}
+
 // --- the zone 4 boss's data tables ---------------------------------------------
 
 void bossZone4Tables() {
@@ -742,6 +788,8 @@ int main(int argc, char** argv) {
   scripts();
   onlineMessages();
   onlineAccountFiles();
+  onlineClaimsFiles();
+  onlineStoreLogs();
   bossZone4Tables();
   return gFailed ? 1 : 0;
 }

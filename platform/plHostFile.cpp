@@ -1,5 +1,6 @@
 #include "platform/plHostFile.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,8 +29,23 @@ bool plMakeDir(const std::string& path) {
 
 PlReadResult plReadWholeFile(const std::string& path, size_t maxBytes, std::string* out) {
   out->clear();
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return errno == ENOENT ? PlReadResult::kMissing : PlReadResult::kUnreadable;
+  // Without O_NONBLOCK a named pipe would hold the open until a writer came.
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return PlReadResult::kMissing;
+    return errno == ENXIO ? PlReadResult::kNotAFile : PlReadResult::kUnreadable;
+  }
+  struct stat st{};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const bool stated = fstat(fd, &st) == 0;
+    close(fd);
+    return stated ? PlReadResult::kNotAFile : PlReadResult::kUnreadable;
+  }
+  std::FILE* f = fdopen(fd, "rb");
+  if (!f) {
+    close(fd);
+    return PlReadResult::kUnreadable;
+  }
   std::string data;
   char chunk[4096];
   PlReadResult result = PlReadResult::kOk;

@@ -15,6 +15,8 @@ PlInputBackendImpl* gInputBackend = nullptr;
 PlWindowBackend gChosenFor = PlWindowBackend::Auto;
 bool gKeyboardOpen = false;
 PlInputBackendImpl* gScriptedPads = nullptr;  // while pads are scripted
+// Keys that went down since the last read, even if they are up again.
+uint8_t gPressedSince[kPlScancodeCount] = {};
 
 PlInputBackendImpl& backend() {
   const PlWindowBackend kind = plWindowBackendInUse();
@@ -70,10 +72,19 @@ bool plKeyboardRead(uint8_t down[kPlScancodeCount]) {
   std::memset(down, 0, kPlScancodeCount);
   if (plCallLogRecording()) plCallLog("plKeyboardRead");
   PlInputBackendImpl& b = backend();  // may drop a keyboard of the previous backend
-  if (!gKeyboardOpen) return false;
-  if (b.keyboardRead(down)) return true;
-  std::memset(down, 0, kPlScancodeCount);
-  return false;
+  if (!gKeyboardOpen || !b.keyboardRead(down)) {
+    std::memset(down, 0, kPlScancodeCount);
+    std::memset(gPressedSince, 0, sizeof gPressedSince);
+    return false;
+  }
+  // A tap shorter than a frame counts as down for this read.
+  for (int i = 0; i < kPlScancodeCount; ++i) down[i] |= gPressedSince[i];
+  std::memset(gPressedSince, 0, sizeof gPressedSince);
+  return true;
+}
+
+void plKeyNotePressed(int scancode) {
+  if (scancode > 0 && scancode < kPlScancodeCount) gPressedSince[scancode] = 1;
 }
 
 void plInputSystemTerm() {

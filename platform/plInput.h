@@ -63,9 +63,13 @@ void plPadRumble(int pad, uint16_t low, uint16_t high);
 // the backend has no keyboard); keys then read as up.
 bool plKeyboardOpen();
 void plKeyboardClose();
-// Fills down[scancode] with 1 for keys that are down, 0 for the others.
-// False, with every entry 0, when the keyboard is not open.
+// Fills down[scancode] with 1 for keys that are down, or went down since
+// the last read (a tap between two frames is one frame's press), 0 for the
+// others. False, with every entry 0, when the keyboard is not open.
 bool plKeyboardRead(uint8_t down[kPlScancodeCount]);
+// A key-down event of the window system (repeats excluded): the next read
+// shows the key down even when it was let go before.
+void plKeyNotePressed(int scancode);
 
 // The scancode of a configuration key index, 0 for an index outside 0 to 112.
 int plKeyIndexScancode(int index);

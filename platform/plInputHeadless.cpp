@@ -55,6 +55,7 @@ void plInputHeadlessReset() {
 void plInputHeadlessSetKey(int scancode, bool down) {
   if (scancode <= 0 || scancode >= kPlScancodeCount) return;
   gScript.keys[scancode] = down ? 1 : 0;
+  if (down) plKeyNotePressed(scancode);
 }
 
 void plInputHeadlessSetPad(int pad, const PlPadState* state) {

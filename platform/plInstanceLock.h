@@ -1,9 +1,12 @@
 // The single-instance lock: a named lock that only one running program can
 // hold. It is a lock file of that name in the user's runtime folder
-// ($XDG_RUNTIME_DIR, else /tmp), held with an advisory file lock, so the
+// ($XDG_RUNTIME_DIR when it names a folder the user can write to; else the
+// system's temporary folder, where the name carries the user's id so that
+// each user has a lock of his own), held with an advisory file lock, so the
 // system drops it when the holder ends in any way: a crashed run never keeps
-// the next one out.
+// the next one out. The holder writes its process id into the file.
 #pragma once
+#include <string>
 
 enum class PlInstanceLockResult {
   Acquired,  // this process holds the lock now
@@ -13,12 +16,22 @@ enum class PlInstanceLockResult {
 
 struct PlInstanceLock;
 
+// What a refused acquire found: the lock file's path, the running holder's
+// process id (0 when the file names none) and, on Failed, why.
+struct PlInstanceLockInfo {
+  std::string path;
+  int holder = 0;
+  std::string problem;
+};
+
 // Tries to take the lock `name` (a plain file name: no "/", not "." or "..",
 // at most 200 characters; anything else fails). Never waits. *lock is the
-// record on Acquired, else null.
-PlInstanceLockResult plInstanceLockAcquire(const char* name, PlInstanceLock** lock);
-// Gives the lock up and frees the record; the file stays (removing it would
-// race with a process about to lock it). Null is ignored.
+// record on Acquired, else null. A file that is still locked although the
+// process it names has ended (its lock lives on in a child that process
+// left behind) is put aside and the lock taken on a new file.
+PlInstanceLockResult plInstanceLockAcquire(const char* name, PlInstanceLock** lock,
+                                           PlInstanceLockInfo* info = nullptr);
+// Gives the lock up and frees the record; the file stays. Null is ignored.
 void plInstanceLockRelease(PlInstanceLock* lock);
-// The folder lock files are made in.
-const char* plInstanceLockFolder();
+// The path of the lock file for `name`.
+std::string plInstanceLockPath(const char* name);

@@ -4,9 +4,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 #include "platform/online/plOnlineApi.h"
+#include "platform/online/plOnlineClaims.h"
 #include "platform/online/plOnlineClient.h"
 #include "platform/online/plOnlineEnet.h"
 #include "platform/online/plOnlineMemHub.h"
@@ -63,6 +65,19 @@ bool plOnlineInit() {
                  "not signed in.\n", std::strerror(errno));
     secret = kPlSecretNone;
   }
+  // The name the account's key is made for. A service of this process is
+  // named by its store, whatever port it listens on; one in memory forgets
+  // its accounts, so its claims are not remembered.
+  const bool inProcess = c.hostPort >= 0 || c.serviceAddress.empty();
+  std::error_code error;
+  const std::filesystem::path store = std::filesystem::absolute(c.storePath, error);
+  if (!inProcess) {
+    cc.service = c.serviceAddress + ":" + std::to_string(c.servicePort);
+  } else {
+    cc.service = c.storePath.empty() ? "memory" : "store " + (error ? c.storePath : store.string());
+  }
+  // Only an account kept in its file has claims kept beside it.
+  if (secret == kPlSecretKept && !(inProcess && c.storePath.empty())) cc.claimsPath = plOnlineClaimsPath(c.secretPath);
   gNoAnswer = false;
   gNoSecret = secret == kPlSecretNone;
   if (gNoSecret) {

@@ -52,6 +52,9 @@ bool plWindowSystemInit(PlWindowBackend backend) {
   if (gBackend) return true;
   if (backend == PlWindowBackend::Auto) {
     bool noDisplay = !envSet("DISPLAY") && !envSet("WAYLAND_DISPLAY");
+    // The SDL backend says itself why it does not start when a display is
+    // named; with none named, this is the one line.
+    if (!headlessAsked() && noDisplay) std::fprintf(stderr, "%s\n", kPlNoDisplayLine);
     if (!headlessAsked() && !noDisplay) gBackend = plWindowSdlBackendStart();
     if (!gBackend) gBackend = plWindowHeadlessBackendStart();
   } else if (backend == PlWindowBackend::Sdl) {

@@ -36,6 +36,8 @@ class PlWindowBackendImpl {
 };
 
 // Null when SDL's video cannot start.
+// Said once when the program asked for a window and no display is found.
+inline constexpr const char* kPlNoDisplayLine = "no display: running without a window";
 std::unique_ptr<PlWindowBackendImpl> plWindowSdlBackendStart();
 std::unique_ptr<PlWindowBackendImpl> plWindowHeadlessBackendStart();
 // A box with one OK button through SDL, owned by desc.owner when that is an

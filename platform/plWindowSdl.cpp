@@ -6,11 +6,13 @@
 // here; a click on the close button arrives as Close.
 
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <unordered_map>
 
 #include "platform/plDebug.h"
+#include "platform/plInput.h"
 #include "platform/plKeepLoaded.h"
 #include "platform/plSdl.h"
 #include "platform/plWindowLocal.h"
@@ -207,6 +209,7 @@ class SdlBackend final : public PlWindowBackendImpl {
         rec = recOf(e.key.windowID);
         if (!rec) return;
         bool down = e.type == SDL_KEYDOWN;
+        if (down && !e.key.repeat) plKeyNotePressed(int(e.key.keysym.scancode));
         m.alt = (e.key.keysym.mod & KMOD_ALT) != 0;
         bool sys = m.alt || e.key.keysym.sym == SDLK_F10;
         m.type = down ? (sys ? PlMsg::SysKeyDown : PlMsg::KeyDown) : (sys ? PlMsg::SysKeyUp : PlMsg::KeyUp);
@@ -265,10 +268,11 @@ std::unique_ptr<PlWindowBackendImpl> plWindowSdlBackendStart() {
     plDebugOutput(("plWindow: " + why + "\n").c_str());
     return nullptr;
   }
-  // Ctrl+C keeps ending the process instead of becoming a quit event.
+  // SIGINT and SIGTERM stay the program's own (platform/plStopSignal.h).
   plSdl().SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (plSdl().InitSubSystem(SDL_INIT_VIDEO) != 0) {
     plSdl().Quit();
+    std::fprintf(stderr, "%s\n", kPlNoDisplayLine);
     return nullptr;
   }
   // SDL falls back to drivers that show nothing when no display answers;
@@ -277,6 +281,7 @@ std::unique_ptr<PlWindowBackendImpl> plWindowSdlBackendStart() {
   if (!driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) {
     plSdl().QuitSubSystem(SDL_INIT_VIDEO);
     plSdl().Quit();
+    std::fprintf(stderr, "%s\n", kPlNoDisplayLine);
     return nullptr;
   }
   // Drops stay off until a window accepts files.

@@ -10,7 +10,7 @@ packages=(
   libsdl2-dev libtinyxml2-dev xvfb xauth libx11-dev
   libgl-dev libgl1-mesa-dri libmojoshader-dev
   libavcodec-dev libavutil-dev
-  libenet-dev libsqlite3-dev
+  libenet-dev libsqlite3-dev libsodium-dev
   clang libclang-rt-dev
 )
 if [ $# -gt 0 ]; then packages=("$@"); fi

@@ -1,5 +1,7 @@
 #include "shell/aoStorage.h"
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -46,6 +48,8 @@ struct Storage {
   StorageWorker worker;
   bool workerExists = false;
   KY_TCB* task = nullptr;
+  // The polling task has not run yet since the job started.
+  bool firstPoll = false;
 };
 
 Storage gStorage;
@@ -86,7 +90,13 @@ void runSave() {
   }
   gsSaveDataWrite(gStorage.snapshot, gStorage.bytes);
   if (!plFileReplace(path, gStorage.bytes, kGsSaveDataSize)) {
-    kyDebugPrintf("aoStorage: %s could not be written; the old save is kept.\n", path.c_str());
+    // A failed write leaves the file as it was: an earlier save, or none.
+    struct stat st{};
+    if (::stat(path.c_str(), &st) == 0) {
+      kyDebugPrintf("aoStorage: %s could not be written; the old save is kept.\n", path.c_str());
+    } else {
+      kyDebugPrintf("aoStorage: %s could not be written; there is no save.\n", path.c_str());
+    }
     recordError(kAoStorageWriteFailed);
     return;
   }
@@ -156,6 +166,15 @@ bool complete(KY_TCB* task) {
 }
 
 int pollMain(KY_TCB* task) {
+  // The first run may come in the very pass that started the job (a task
+  // made behind the one that started it runs at once), when a quick job can
+  // be over or not by the wall clock. Its end is taken from the next pass
+  // on, which an unpaced frame starts only once the job has ended: the
+  // same frame on every run.
+  if (gStorage.firstPoll) {
+    gStorage.firstPoll = false;
+    return 0;
+  }
   complete(task);
   return 0;
 }
@@ -185,6 +204,7 @@ KY_TCB* begin(const char* taskName) {
 
 void launch(int32_t op, int pad, KY_TCB* task) {
   gStorage.task = task;
+  gStorage.firstPoll = true;
   gStorage.pad = pad;
   gStorage.op.store(op);
   gStorage.workerExists = gStorage.worker.Start(0, kNormalPriority);

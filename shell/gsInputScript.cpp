@@ -153,6 +153,12 @@ int inputTaskMain(KY_TCB*) {
   }
   const uint64_t frame = kyFrameCount() - p.blockFrame;
   if (frame == p.script.blocks[p.block].quit) gsAppCloseRequest();
+  // Down and up again before the next frame reads the keyboard.
+  for (const auto& [at, scancode] : p.script.blocks[p.block].taps) {
+    if (at != frame) continue;
+    plInputHeadlessSetKey(scancode, true);
+    plInputHeadlessSetKey(scancode, false);
+  }
   PlPadState pads[kPlPadCount] = {};
   gsInputScriptPads(p.script, p.block, frame, pads);
   for (int i = 0; i < kPlPadCount; ++i) {
@@ -210,6 +216,20 @@ bool gsInputScriptParse(std::string_view text, GS_INPUT_SCRIPT* script, std::str
       int64_t frame = 0;
       if (!inputNumber(w[0], 0, kInputFrameMax - 1, &frame)) return fail("bad frame \"" + std::string(w[0]) + "\"");
       script->blocks.back().quit = uint32_t(frame);
+      continue;
+    }
+    if (w.size() == 3 && w[1] == "tap") {
+      int64_t frame = 0;
+      if (!inputNumber(w[0], 0, kInputFrameMax - 1, &frame)) return fail("bad frame \"" + std::string(w[0]) + "\"");
+      // USB usage numbers, as platform/plInput.h names keys.
+      static constexpr std::pair<std::string_view, uint16_t> kKeys[] = {
+          {"return", 40}, {"escape", 41}, {"backspace", 42}, {"space", 44}};
+      uint16_t scancode = 0;
+      for (const auto& [name, code] : kKeys) {
+        if (w[2] == name) scancode = code;
+      }
+      if (!scancode) return fail("unknown key \"" + std::string(w[2]) + "\"");
+      script->blocks.back().taps.emplace_back(uint32_t(frame), scancode);
       continue;
     }
     size_t count = w.size();

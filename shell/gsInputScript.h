@@ -18,6 +18,8 @@
 //   F+ PAD BUTTONS [X Y] [pulse]     from frame F until the next block starts
 //   F quit      closes the program on frame F of the block (as closing the
 //               window does)
+//   F tap KEY   presses and lets go of a key between frame F and the next,
+//               quicker than a frame (KEY: backspace, escape, return, space)
 //
 // Rows before the first "scene" or "stage" count from the first frame. PAD
 // is 0 to 3; BUTTONS is "-" (none) or names joined with "+": up, down, left,
@@ -34,6 +36,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/plInput.h"
@@ -47,6 +50,7 @@ struct GS_INPUT_BLOCK {
   GsInputAnchor anchor = GsInputAnchor::Start;
   int32_t scene = 0;  // for GsInputAnchor::Scene
   uint32_t quit = UINT32_MAX;  // the block's frame that closes the program (UINT32_MAX: none)
+  std::vector<std::pair<uint32_t, uint16_t>> taps{};  // (frame, scancode) of the block's key taps
   std::string event{};  // for GsInputAnchor::Event: the text the event begins with
 };
 

@@ -17,6 +17,7 @@
 #include "platform/plFile.h"
 #include "platform/plInstanceLock.h"
 #include "platform/plOnline.h"
+#include "platform/plStopSignal.h"
 #include "platform/plWindow.h"
 #include "shell/aoStorage.h"
 #include "shell/gsApp.h"
@@ -261,14 +262,27 @@ int gsMain(const GS_RUN_OPTIONS& options) {
     }
   }
   PlInstanceLock* lock = nullptr;
-  switch (plInstanceLockAcquire(options.instanceLock.c_str(), &lock)) {
+  PlInstanceLockInfo held;
+  switch (plInstanceLockAcquire(options.instanceLock.c_str(), &lock, &held)) {
     case PlInstanceLockResult::Acquired: break;
-    case PlInstanceLockResult::Held: return 0;  // another copy runs: end at once, silently
+    case PlInstanceLockResult::Held:
+      // Another copy runs: this one ends at once, before any window.
+      if (held.holder != 0) {
+        std::fprintf(stderr, "Another copy of the game is running (process %d holds the lock %s); this copy ends.\n",
+                     held.holder, held.path.c_str());
+      } else {
+        std::fprintf(stderr, "Another copy of the game is running (it holds the lock %s); this copy ends.\n",
+                     held.path.c_str());
+      }
+      return 1;
     case PlInstanceLockResult::Failed:
-      std::fprintf(stderr, "The single-instance lock \"%s\" could not be made in %s; the game ends.\n",
-                   options.instanceLock.c_str(), plInstanceLockFolder());
-      return 0;
+      std::fprintf(stderr, "The single-instance lock %s could not be taken (%s); the game ends.\n",
+                   held.path.empty() ? options.instanceLock.c_str() : held.path.c_str(), held.problem.c_str());
+      return 1;
   }
+  // From here a stop signal closes the program as its window's close does
+  // (noted now, acted on from the first frame).
+  plStopSignalInstall();
   if (options.headless) plWindowSystemInit(PlWindowBackend::Headless);
   PL_ONLINE_CONFIG& online = plOnlineConfig();
   online.account = options.onlineAccount;
@@ -290,6 +304,7 @@ int gsMain(const GS_RUN_OPTIONS& options) {
     box.text = kGsOnlineFailText;
     box.caption = kGsFatalCaption;
     plMessageBoxOk(box);
+    plStopSignalRemove();
     plInstanceLockRelease(lock);
     return 1;
   }
@@ -332,6 +347,7 @@ int gsMain(const GS_RUN_OPTIONS& options) {
 
   if (started == 0 && !options.inputScript.empty()) gsInputScriptPlay(script);
   if (started == 0) kyWindowRun();
+  plStopSignalRemove();
   gsInputScriptStop();
   gsAppTerm();
   gsSeqSetObserver(nullptr);

@@ -11,6 +11,7 @@
 #include "game/manager/gmGameCamera.h"
 #include "game/manager/gmMain.h"
 #include "game/objects/gmMapColl.h"
+#include "game/objects/gmObjSys.h"
 #include "game/objects/gmObjWork.h"
 #include "game/player/gmPlyBossHold.h"
 #include "game/player/gmPlyState.h"
@@ -35,6 +36,11 @@ constexpr int32_t kR4tCrashCue = 14;
 constexpr int32_t kR4tEngineFade = 30;
 constexpr uint32_t kR4tArenaCode = 8;
 constexpr int32_t kR4tActTimeMax = 35999;
+// Out of sight below: the body's top (its height above its origin) past the
+// view's bottom by the margin; back in, it waits just above the top bound.
+constexpr float kR4tBodyHeight = 256.0f;
+constexpr int16_t kR4tGoneMargin = 80;
+constexpr float kR4tAboveTop = 16.0f;
 
 void r4tStill(GM_OBJ_WORK* body) {
   body->speed = GM_VEC3{};
@@ -44,6 +50,36 @@ void r4tStill(GM_OBJ_WORK* body) {
 float r4tCentre() {
   const GM_MAP_COLL& bounds = gmCameraBounds();
   return float(bounds.left + bounds.right) / 2.0f;
+}
+
+void r4tDrop(GM_OBJ_WORK* body);
+
+// The aim from out of sight above the view: the drop-zone marker and the
+// slower warning; the drop follows after the aim's frames.
+void r4tAim(GM_OBJ_WORK* body) {
+  GM_BOSS_FINAL_WORK* b = gmBossFinalBody(body);
+  b->timer = kR4tAim;
+  gmBossFinalDropMark(body, r4tCentre() + b->xOffset);
+  b->flags |= kBfAiming;
+  gmBossFinalWarnStart(body, kR4tWarn);
+  b->step = r4tDrop;
+}
+
+// The killing window has passed and the body falls through where the floor
+// was (the floor breaks and the view's bottom opens, so the players of an
+// arena over a pit fall with it). Once it has fallen out of sight it comes
+// back for its last hit point, from above the view as it first came: a fight
+// whose players are still there can still end.
+void r4tFallen(GM_OBJ_WORK* body) {
+  if (!gmViewIsOutside(body->pos.x, body->pos.y - kR4tBodyHeight, kR4tGoneMargin, 0, 0, 0, 0)) return;
+  GM_BOSS_FINAL_WORK* b = gmBossFinalBody(body);
+  r4tStill(body);
+  body->pos.y = float(gmCameraBounds().top) - kR4tAboveTop;
+  body->moveFlags = (body->moveFlags & ~(kGmMoveGround | kGmMoveGravity)) | kGmMoveNoMap | 0x10u;
+  body->flags &= ~kGmObjDefeated;
+  b->flags &= ~(kBfNoTarget | kBfNoSteps);
+  b->xOffset = gmBossFinalArenaOffset(gmActTime);
+  r4tAim(body);
 }
 
 void r4tOver(GM_OBJ_WORK* body) {
@@ -59,7 +95,7 @@ void r4tOver(GM_OBJ_WORK* body) {
   b->flags |= kBfNoTarget | kBfNoSteps;
   gmBossFinalSetFightFlags(body, kFfLastStandOver);
   gmGmkSpawnCameraLimit(kR4tArenaCode);
-  b->step = gmObjNop;
+  b->step = r4tFallen;
 }
 
 void r4tShake(GM_OBJ_WORK* body) {
@@ -120,11 +156,7 @@ void r4tAbove(GM_OBJ_WORK* body) {
   if (!gmBossFinalAboveScreen(body)) return;
   gmBossFinalSetFightFlags(body, kFfLastStand);
   b->flags &= ~(kBfJumpDust | kBfLandDust);
-  b->timer = kR4tAim;
-  gmBossFinalDropMark(body, r4tCentre() + b->xOffset);
-  b->flags |= kBfAiming;
-  gmBossFinalWarnStart(body, kR4tWarn);
-  b->step = r4tDrop;
+  r4tAim(body);
 }
 
 void r4tLift(GM_OBJ_WORK* body) {

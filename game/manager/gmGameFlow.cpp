@@ -7,6 +7,7 @@
 #include "framework/kyRand.h"
 #include "framework/kyScreen.h"
 #include "framework/kyStreak.h"
+#include "framework/kyTrace.h"
 #include "framework/kyTrail.h"
 #include "game/manager/gmDeco.h"
 #include "game/manager/gmDepth.h"
@@ -149,6 +150,7 @@ void loadBbmBuilt(GS_TASK_HEAD* head) {
   gmMainStatus &= ~kGmStBbmLoading;
   gmMainState.bbmRow = w->row;
   gBbmHeld = w->row;
+  kyTrace("boss row %d loaded", int(w->row));
   kyTaskEnd(head->task);
 }
 
@@ -168,9 +170,11 @@ void releaseBbmStep(GS_TASK_HEAD* head) {
   const int bank1 = gmEffBankReleasePoll();
   if (!sets || !bank0 || !bank1) return;
   gmLoadBbFree();
-  static_cast<GM_BBM_WORK*>(head->extra)->done = 1;
+  auto* w = static_cast<GM_BBM_WORK*>(head->extra);
+  w->done = 1;
   gmMainStatus &= ~kGmStBbmReleasing;
   gmMainState.bbmRow = -1;
+  kyTrace("boss row %d released", int(w->row));
   gBbmHeld = -1;
   head->main = releaseBbmIdle;
 }
@@ -354,6 +358,7 @@ void gmLoadBbm(int32_t row) {
   if (!bbmRowValid(row) || row == gmMainState.bbmRow) return;
   if (row == gBbmHeld && !(gmMainStatus & (kGmStBbmLoading | kGmStBbmReleasing))) {
     gmMainState.bbmRow = row;
+    kyTrace("boss row %d loaded (its models kept from the last try)", int(row));
     return;
   }
   if (gmMainState.bbmRow == -1 && !(gmMainStatus & kGmStBbmLoading)) {
@@ -383,6 +388,8 @@ bool gmReleaseBbmWithStage() {
   if (gmMainStatus & kGmStBbmReleasing) {
     if (gReleaseBbm || gBbmWaitRow[1] >= 0) return false;
     // The game's close ended the release: nothing is left to wait on.
+    const int32_t ended = bbmRowValid(gmMainState.bbmRow) ? gmMainState.bbmRow : gBbmHeld;
+    kyTrace("boss row %d released (with the stage)", int(ended));
     gmMainStatus &= ~kGmStBbmReleasing;
     gmMainState.bbmRow = -1;
     gBbmHeld = -1;

@@ -1,5 +1,6 @@
 #include "online/net/aoSync.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "framework/kyMalloc.h"
@@ -93,6 +94,10 @@ void aoSyncFail() {
 
 void aoSyncGiveUp() {
   if (aoNetModeGet() < 2 || !aoSessionInGame()) return;
+  // The session's own words: the service may be well; the link to the other player is not.
+  std::fprintf(stderr,
+               "online: the link to the other player stalled (last heard from %u frames ago); the session ends.\n",
+               aoCtx().sync ? unsigned(aoCtx().sync->sinceHeard) : 0u);
   aoNetModeSet(kAoModeSignedIn);
   aoCtx().session->Leave();
 }

@@ -29,10 +29,11 @@ const char* const kLobbyUsage =
     "  --store=PATH     the store (default: in memory); the service does not start on one it cannot use\n"
     "  --max-clients=N  connections it takes at once (default 64; more are told it is full)\n"
     "  --per-address=N  connections one address may hold at once (default 8; 0 no limit)\n"
-    "  --idle-timeout=MS  when full, a signed-in connection idle this long makes room (default 120000)\n"
+    "  --idle-timeout=MS  when full, a signed-in connection that has not played this long makes room (default 120000)\n"
     "  --hello-timeout=MS  time a connection has to sign in (default 5000)\n"
     "  --new-accounts=N  new accounts taken per hour in all (default 600; 0 no limit)\n"
     "  --new-accounts-per-address=N  new accounts taken per hour from one address (default 10; 0 no limit)\n"
+    "  --sign-ins-per-address=N  sign-ins one address may start per minute (default 60; 0 no limit)\n"
     "  --delay=MS       delay of unreliable peer-to-peer packets\n"
     "  --jitter=MS      extra random delay of unreliable packets, up to MS\n"
     "  --loss=PERCENT   share of unreliable packets lost\n"
@@ -141,6 +142,8 @@ int main(int argc, char** argv) {
       config.newAccountsPerHour = uint32_t(n);
     } else if (name == "--new-accounts-per-address" && (ok = ok && lobbyNumber(value.c_str(), 0, 1000000, &n))) {
       config.newAccountsPerAddress = uint32_t(n);
+    } else if (name == "--sign-ins-per-address" && (ok = ok && lobbyNumber(value.c_str(), 0, 1000000, &n))) {
+      config.hellosPerAddress = uint32_t(n);
     } else if (name == "--delay" && (ok = ok && lobbyNumber(value.c_str(), 0, 60000, &n))) {
       config.delayMs = uint32_t(n);
     } else if (name == "--jitter" && (ok = ok && lobbyNumber(value.c_str(), 0, 60000, &n))) {

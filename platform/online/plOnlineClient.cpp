@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/online/plOnlineClaims.h"
 #include "platform/online/plOnlineSignIn.h"
 
 namespace {
@@ -57,6 +58,10 @@ PlOnlineClient::PlOnlineClient(const PL_ONLINE_CLIENT_CONFIG& config, std::uniqu
   if (config_.name.size() > kPlOnlineNameMax) config_.name.resize(kPlOnlineNameMax);
   if (config_.name.empty()) config_.name = "Player";
   names_[config_.account] = config_.name;
+  if (!config_.claimsPath.empty()) {
+    const std::vector<std::string> claims = plOnlineClaimsLoad(config_.claimsPath);
+    claimedBefore_ = std::find(claims.begin(), claims.end(), claimEntry()) != claims.end();
+  }
   if (!link_ || config_.account == 0) {
     lost_ = true;
     return;
@@ -67,6 +72,10 @@ PlOnlineClient::PlOnlineClient(const PL_ONLINE_CLIENT_CONFIG& config, std::uniqu
   int channel = 0;
   std::vector<uint8_t> bytes;
   while (!lost_ && link_->poll(&channel, &bytes)) receive(channel, bytes.data(), bytes.size());
+}
+
+std::string PlOnlineClient::claimEntry() const {
+  return std::to_string(config_.account) + " " + config_.service;
 }
 
 void PlOnlineClient::put(int channel, const std::vector<uint8_t>& bytes) {
@@ -538,13 +547,21 @@ bool PlOnlineClient::handle(int channel, PlWireReader& r, uint8_t kind) {
     case kPlMsgChallenge: {
       // One challenge before the welcome; a second only after a claim that
       // another connection's claim of the account beat, and not for a claim.
-      std::vector<uint8_t> reply;
-      if (welcomed_ || challenges_ >= 2 || !plSignInReply(r, config_.account, config_.secret, &reply)) return false;
-      const bool claim = reply.front() == kPlMsgClaim;
-      if (challenges_ == 1 && (!claimed_ || claim)) return false;
-      claimed_ = claim;
+      PL_SIGNIN_CHALLENGE challenge;
+      if (welcomed_ || challenges_ >= 2 || !plSignInReadChallenge(r, &challenge)) return false;
+      if (challenges_ == 1 && (!claimed_ || !challenge.claimed)) return false;
+      if (!challenge.claimed && claimedBefore_) {
+        // Claimed here before: a service that asks again lost its store or
+        // is another posing as it. Nothing is sent.
+        std::fprintf(stderr, "online: the lobby service %s asks to claim account %u again, which this game claimed "
+                     "there before; not signed in.\n", config_.service.c_str(), unsigned(config_.account));
+        refusal_ = kPlRefuseClaimedBefore;
+        lose();
+        return true;
+      }
+      claimed_ = !challenge.claimed;
       ++challenges_;
-      link_->send(kPlWireControl, reply);
+      link_->send(kPlWireControl, plSignInReply(challenge, config_.account, config_.secret, config_.service));
       return true;
     }
     case kPlMsgWelcome: {
@@ -552,6 +569,10 @@ bool PlOnlineClient::handle(int channel, PlWireReader& r, uint8_t kind) {
       if (!r.done() || welcomed_ || challenges_ == 0) return false;
       for (const std::string& a : names) achievements_[a] = true;
       welcomed_ = true;
+      if (claimed_) {
+        claimedBefore_ = true;
+        if (!config_.claimsPath.empty()) plOnlineClaimsAdd(config_.claimsPath, claimEntry());
+      }
       // What the game sent while the sign-in went on goes now, in order.
       std::deque<std::pair<int, std::vector<uint8_t>>> held;
       held.swap(held_);

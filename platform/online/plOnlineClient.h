@@ -32,6 +32,12 @@ struct PL_ONLINE_CLIENT_CONFIG {
   uint32_t inviteAccount = 0;
   // The account's secret (platform/online/plOnlineSecret.h).
   PL_ONLINE_SECRET secret;
+  // The service's name as this game reaches it: the account's key is made
+  // for it (plOnlineSignIn.h).
+  std::string service;
+  // The file of the services where the account was claimed
+  // (plOnlineClaims.h; "": none, the claims of this client alone count).
+  std::string claimsPath;
   // Time a call waits for its answer.
   uint32_t callTimeoutMs = 10000;
 };
@@ -148,6 +154,8 @@ class PlOnlineClient {
     PL_ONLINE_ENTRY e;
     std::vector<int32_t> details;
   };
+  // The line of the claims file for this account on this service.
+  std::string claimEntry() const;
   PlOnlineCall startCall(int id, std::vector<uint8_t>& message);
   void finishCall(Event ev);
   void expireCalls();
@@ -168,6 +176,7 @@ class PlOnlineClient {
   bool lost_ = false;
   int challenges_ = 0;       // challenges of the sign-in answered
   bool claimed_ = false;     // the last answer claimed the account
+  bool claimedBefore_ = false;  // the account was claimed on this service
   bool welcomed_ = false;    // signed in
   std::deque<std::pair<int, std::vector<uint8_t>>> held_;
   PlOnlineCall nextCall_ = 0x1000;

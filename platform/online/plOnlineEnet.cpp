@@ -3,6 +3,7 @@
 #include <enet/enet.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <mutex>
@@ -38,11 +39,48 @@ ENetPacket* enetPacket(int channel, const std::vector<uint8_t>& bytes) {
   return enet_packet_create(bytes.data(), bytes.size(), flags);
 }
 
-// Links give up on a peer whose reliable data stays unacknowledged this long
-// (a lossy link of a few percent resends now and then; only a dead one
-// stays silent for seconds).
-constexpr uint32_t kEnetTimeoutMinMs = 5000;
-constexpr uint32_t kEnetTimeoutMaxMs = 15000;
+// A link gives up on a peer from which nothing at all has arrived for
+// kEnetSilentMs: only a dead link stays silent that long. ENet's own rule
+// is left far behind it (kEnetGiveUpMs), for it goes by one reliable packet:
+// while one waits for its acknowledgement nothing else is sent to keep the
+// link alive, and its resend interval doubles at each loss, so that four or
+// five losses of one packet in a row (within a minute on a link that loses
+// a tenth of its datagrams each way and delivers some late, since late
+// ones widen the first interval) would end a link on which everything else
+// comes through. For the same reason the interval stops growing at
+// kEnetResendMaxMs (or the first interval, when longer): a lost packet is
+// sent again within a second, not after seconds.
+constexpr uint32_t kEnetSilentMs = 5000;
+// The service waits longer: a game whose thread is held up (a long load)
+// sends nothing meanwhile, and takes what came once it goes on.
+constexpr uint32_t kEnetServiceSilentMs = 10000;
+constexpr uint32_t kEnetGiveUpMs = 30000;
+constexpr uint32_t kEnetResendMaxMs = 1000;
+
+// The wall clock in milliseconds: a link's time-outs run in real time,
+// whatever clock the game or a test gives the service.
+uint64_t enetWallMs() {
+  return uint64_t(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+          .count());
+}
+
+void enetLinkRules(ENetPeer* peer) {
+  enet_peer_timeout(peer, 0, kEnetGiveUpMs, kEnetGiveUpMs);
+  enetKeepEveryPacket(peer);
+}
+
+// Run after each service of the host: holds down the resend interval of the
+// peer's unacknowledged reliable packets.
+void enetHoldResends(ENetPeer* peer) {
+  const uint32_t most = std::max(kEnetResendMaxMs, peer->roundTripTime + 4 * peer->roundTripTimeVariance);
+  for (ENetListIterator it = enet_list_begin(&peer->sentReliableCommands);
+       it != enet_list_end(&peer->sentReliableCommands); it = enet_list_next(it)) {
+    auto* sent = reinterpret_cast<ENetOutgoingCommand*>(it);
+    sent->roundTripTimeout = std::min(sent->roundTripTimeout, most);
+  }
+}
+
 // Data a client may have on its way into the service before ENet drops it.
 constexpr size_t kEnetWaitingMax = 1024 * 1024;
 
@@ -99,6 +137,7 @@ class EnetLink final : public PlOnlineLink {
     ENetEvent ev;
     while (peer_ && enet_host_service(host_, &ev, 0) > 0) {
       if (ev.type == ENET_EVENT_TYPE_RECEIVE) {
+        heard();
         *channel = ev.channelID;
         bytes->assign(ev.packet->data, ev.packet->data + ev.packet->dataLength);
         enet_packet_destroy(ev.packet);
@@ -106,6 +145,8 @@ class EnetLink final : public PlOnlineLink {
       }
       if (ev.type == ENET_EVENT_TYPE_DISCONNECT) peer_ = nullptr;
     }
+    // Everything that arrived has been taken: a link silent for too long is dead.
+    if (peer_ && !heard()) close();
     return false;
   }
   void close() override {
@@ -115,8 +156,21 @@ class EnetLink final : public PlOnlineLink {
   }
 
  private:
+  // Notes whether a datagram came since the last look and holds down the
+  // resend interval; false once nothing has come for kEnetSilentMs.
+  bool heard() {
+    enetHoldResends(peer_);
+    const uint64_t now = enetWallMs();
+    if (host_->totalReceivedPackets != received_) {
+      received_ = host_->totalReceivedPackets;
+      heardAt_ = now;
+    }
+    return now - heardAt_ < kEnetSilentMs;
+  }
   ENetHost* host_;
   ENetPeer* peer_;
+  uint32_t received_ = 0;
+  uint64_t heardAt_ = enetWallMs();
 };
 
 }  // namespace
@@ -152,7 +206,15 @@ int PlOnlineEnetServer::intercept(ENetHost* host, ENetEvent*) {
   if (!self || self->host_ != host || host->receivedDataLength < 2) return 0;
   // Only a handshake's first datagram names no slot (the top peer id).
   const uint32_t peerId = (uint32_t(host->receivedData[0]) << 8 | host->receivedData[1]) & ENET_PROTOCOL_MAXIMUM_PEER_ID;
-  if (peerId != ENET_PROTOCOL_MAXIMUM_PEER_ID) return 0;
+  if (peerId != ENET_PROTOCOL_MAXIMUM_PEER_ID) {
+    // A datagram for a slot: its link is alive if it comes from the slot's peer.
+    const ENetAddress& from = host->receivedAddress;
+    if (peerId < host->peerCount && peerId < self->heard_.size() && host->peers[peerId].address.host == from.host &&
+        host->peers[peerId].address.port == from.port) {
+      self->heard_[peerId] = enetWallMs();
+    }
+    return 0;
+  }
   const PL_ONLINE_SERVICE_CONFIG& config = self->service_.config();
   uint32_t open = 0;
   for (size_t i = 0; i < host->peerCount; ++i) {
@@ -167,7 +229,17 @@ int PlOnlineEnetServer::intercept(ENetHost* host, ENetEvent*) {
 }
 
 void PlOnlineEnetServer::expireHalfOpen(uint64_t nowMs) {
+  const PL_ONLINE_SERVICE_CONFIG& config = service_.config();
   halfOpen_.resize(host_->peerCount);
+  std::map<uint32_t, uint32_t> open;  // address -> its unfinished handshakes
+  size_t free = 0;
+  for (size_t i = 0; i < host_->peerCount; ++i) {
+    const ENetPeer& p = host_->peers[i];
+    free += p.state == ENET_PEER_STATE_DISCONNECTED;
+    if (enetHalfOpen(p)) ++open[p.address.host];
+  }
+  // Slots are wanted when an address could not start its handshakes.
+  const bool wanted = free < config.halfOpenPerAddress;
   for (size_t i = 0; i < host_->peerCount; ++i) {
     ENetPeer& p = host_->peers[i];
     HalfOpen& h = halfOpen_[i];
@@ -179,12 +251,35 @@ void PlOnlineEnetServer::expireHalfOpen(uint64_t nowMs) {
       h = HalfOpen{true, p.connectID, nowMs};
       continue;
     }
-    if (nowMs - h.since < service_.config().halfOpenMs) continue;
+    // A handshake on a poor link can take seconds: it is left to finish
+    // unless its address is at its limit or the slots are wanted.
+    if (nowMs - h.since < config.halfOpenMs) continue;
+    if (open[p.address.host] < config.halfOpenPerAddress && !wanted) continue;
     service_.note("connection handshakes left unfinished", enetAddressText(p.address),
-                  "a connection handshake left unfinished for " + std::to_string(service_.config().halfOpenMs) +
-                      " ms was ended");
-    enet_peer_reset(&p);
+                  "a connection handshake left unfinished for " + std::to_string(config.halfOpenMs) + " ms was ended");
+    // The client hears that the connection ended (should the datagram come through).
+    --open[p.address.host];
+    enet_peer_disconnect_now(&p, 0);
     h = HalfOpen{};
+  }
+}
+
+void PlOnlineEnetServer::endSilent() {
+  const uint64_t now = enetWallMs();
+  std::vector<uint32_t> silent;
+  for (const auto& [conn, peer] : peers_) {
+    enetHoldResends(peer);
+    if (now - heard_[size_t(peer - host_->peers)] >= kEnetServiceSilentMs) silent.push_back(conn);
+  }
+  for (uint32_t conn : silent) {
+    ENetPeer* peer = peers_[conn];
+    service_.note("links that went silent", enetAddressText(peer->address),
+                  "nothing came on connection " + std::to_string(conn) + " for " +
+                      std::to_string(kEnetServiceSilentMs) + " ms; it was ended");
+    peer->data = nullptr;
+    enet_peer_disconnect_now(peer, 0);
+    peers_.erase(conn);
+    service_.disconnected(conn);
   }
 }
 
@@ -204,6 +299,7 @@ bool PlOnlineEnetServer::listen(const std::string& address, uint16_t port) {
   host_->maximumPacketSize = kPlWireMessageMax;
   host_->maximumWaitingData = kEnetWaitingMax;
   host_->intercept = &PlOnlineEnetServer::intercept;
+  heard_.assign(host_->peerCount, 0);
   // One address's slots: its connections, its unfinished handshakes and a
   // few more, so that one turned away hears why.
   const PL_ONLINE_SERVICE_CONFIG& config = service_.config();
@@ -224,9 +320,9 @@ void PlOnlineEnetServer::serve(uint32_t timeoutMs) {
     if (ev.type == ENET_EVENT_TYPE_CONNECT) {
       const uint32_t conn = nextConn_++;
       ev.peer->data = reinterpret_cast<void*>(uintptr_t(conn));
-      enet_peer_timeout(ev.peer, 0, kEnetTimeoutMinMs, kEnetTimeoutMaxMs);
-      enetKeepEveryPacket(ev.peer);
+      enetLinkRules(ev.peer);
       peers_[conn] = ev.peer;
+      heard_[size_t(ev.peer - host_->peers)] = enetWallMs();
       service_.connected(conn, enetAddressText(ev.peer->address));
     } else if (ev.type == ENET_EVENT_TYPE_RECEIVE) {
       const uint32_t conn = uint32_t(uintptr_t(ev.peer->data));
@@ -243,6 +339,7 @@ void PlOnlineEnetServer::serve(uint32_t timeoutMs) {
     got = enet_host_check_events(host_, &ev);
   }
   tEnetServing = nullptr;
+  endSilent();
   const uint64_t now = enetNowMs();
   expireHalfOpen(now);
   service_.tick(now);
@@ -294,9 +391,8 @@ std::unique_ptr<PlOnlineLink> plOnlineEnetConnect(const std::string& address, ui
   for (uint32_t waited = 0; waited < timeoutMs; waited += 10) {
     if (enet_host_service(host, &ev, 10) > 0) {
       if (ev.type == ENET_EVENT_TYPE_CONNECT) {
-        enet_peer_timeout(peer, 0, kEnetTimeoutMinMs, kEnetTimeoutMaxMs);
+        enetLinkRules(peer);
         enet_peer_ping_interval(peer, 250);
-        enetKeepEveryPacket(peer);
         // The service counts the connection once it hears this end's acknowledgement.
         enet_host_flush(host);
         return std::make_unique<EnetLink>(host, peer);

@@ -5,9 +5,12 @@
 //
 // A connection handshake takes one of the host's slots before the client is
 // known to answer. The server leaves unanswered the handshakes of an
-// address that already has `halfOpenPerAddress` unfinished, and ends any
-// left unfinished for `halfOpenMs`, so that half-open connections from one
-// address cannot fill the slots; both are logged one line per address.
+// address that already has `halfOpenPerAddress` unfinished, and ends one
+// left unfinished for `halfOpenMs` once its address is at that limit or the
+// free slots are fewer than it, so that half-open connections from one
+// address cannot fill the slots while a handshake that a poor link holds up
+// still finishes; the client is told (a disconnect). Both are logged one
+// line per address.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -49,11 +52,15 @@ class PlOnlineEnetServer {
   // ENet's look at each datagram before it is taken: a handshake from an
   // address with too many unfinished is dropped (returns 1).
   static int intercept(_ENetHost* host, _ENetEvent* event);
-  // Ends the handshakes left unfinished too long.
+  // Ends the handshakes left unfinished too long while slots are wanted.
   void expireHalfOpen(uint64_t nowMs);
+  // Ends the connections from which nothing has arrived for too long (see
+  // kEnetServiceSilentMs) and holds down their resend intervals.
+  void endSilent();
 
   _ENetHost* host_ = nullptr;
   std::vector<HalfOpen> halfOpen_;  // by slot
+  std::vector<uint64_t> heard_;     // by slot: when a datagram last came from its peer (wall clock, ms)
   uint16_t port_ = 0;
   uint32_t nextConn_ = 1;
   std::map<uint32_t, _ENetPeer*> peers_;   // connection -> its peer

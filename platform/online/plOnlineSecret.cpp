@@ -1,6 +1,7 @@
 #include "platform/online/plOnlineSecret.h"
 
 #include <fcntl.h>
+#include <sodium.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,15 +11,24 @@
 #include <cstring>
 #include <string>
 
-bool plOnlineRandomSecret(PL_ONLINE_SECRET* out) {
-  size_t got = 0;
-  while (got < sizeof out->bytes) {
-    const ssize_t n = getrandom(out->bytes + got, sizeof out->bytes - got, 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    got += size_t(n);
-  }
+bool plOnlineRandomBytes(void* out, size_t size) {
+  // libsodium ends the process when its source fails; a probe of the same
+  // source first keeps to the rule that a failed source signs no one in and
+  // invents nothing.
+  uint8_t probe = 0;
+  ssize_t n;
+  do {
+    n = getrandom(&probe, 1, 0);
+  } while (n < 0 && errno == EINTR);
+  if (n != 1) return false;
+  static const bool ready = sodium_init() >= 0;
+  if (!ready) return false;
+  randombytes_buf(out, size);
   return true;
+}
+
+bool plOnlineRandomSecret(PL_ONLINE_SECRET* out) {
+  return plOnlineRandomBytes(out->bytes, sizeof out->bytes);
 }
 
 namespace {
@@ -43,34 +53,30 @@ PL_ONLINE_SECRET_STATE secretFresh(const std::string& path, const std::string& w
 // does not exist; 0: it cannot be read or has another size (*why says so);
 // 1: read.
 int secretRead(const std::string& path, uint8_t* bytes, size_t size, std::string* why) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  // Without O_NONBLOCK a named pipe would hold the open until a writer came.
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) {
     if (errno == ENOENT) return -1;
-    *why = std::strerror(errno);
+    *why = errno == ENXIO ? "not a regular file" : std::strerror(errno);
     return 0;
   }
   struct stat st{};
-  const bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == off_t(size) &&
-                  read(fd, bytes, size) == ssize_t(size);
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    *why = "not a regular file";
+    return 0;
+  }
+  const bool ok = st.st_size == off_t(size) && read(fd, bytes, size) == ssize_t(size);
   close(fd);
   if (!ok) *why = "not a secret of " + std::to_string(size) + " bytes";
   return ok ? 1 : 0;
 }
 
-// Writes the file whole (owner-only) under a temporary name, then moves it
-// into place; false (said in one line) when it could not be.
 bool secretWrite(const std::string& path, const uint8_t* bytes, size_t size) {
-  const std::string tmp = path + ".new";
-  const int w = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-  bool ok = w >= 0 && fchmod(w, 0600) == 0 && write(w, bytes, size) == ssize_t(size) && fsync(w) == 0;
-  if (w >= 0) ok = close(w) == 0 && ok;
-  ok = ok && rename(tmp.c_str(), path.c_str()) == 0;
-  if (!ok) {
-    std::fprintf(stderr, "online account secret %s: cannot be written (%s); it lasts for this run only.\n",
-                 path.c_str(), std::strerror(errno));
-    unlink(tmp.c_str());
-  }
-  return ok;
+  if (plOnlineWriteOwnerOnly(path, bytes, size)) return true;
+  std::fprintf(stderr, "online account secret %s: cannot be written (%s); it lasts for this run only.\n",
+               path.c_str(), std::strerror(errno));
+  return false;
 }
 
 bool secretNone(const std::string& path, PL_ONLINE_SECRET* out) {
@@ -81,6 +87,20 @@ bool secretNone(const std::string& path, PL_ONLINE_SECRET* out) {
 }
 
 }  // namespace
+
+bool plOnlineWriteOwnerOnly(const std::string& path, const uint8_t* bytes, size_t size) {
+  const std::string tmp = path + ".new";
+  const int w = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+  bool ok = w >= 0 && fchmod(w, 0600) == 0 && write(w, bytes, size) == ssize_t(size) && fsync(w) == 0;
+  if (w >= 0) ok = close(w) == 0 && ok;
+  ok = ok && rename(tmp.c_str(), path.c_str()) == 0;
+  if (!ok) {
+    const int why = errno;
+    unlink(tmp.c_str());
+    errno = why;
+  }
+  return ok;
+}
 
 PL_ONLINE_SECRET_STATE plOnlineLoadSecret(const std::string& path, PL_ONLINE_SECRET* out) {
   PL_ONLINE_SECRET read_{};
@@ -96,10 +116,10 @@ PL_ONLINE_SECRET_STATE plOnlineLoadSecret(const std::string& path, PL_ONLINE_SEC
 }
 
 bool plOnlineRandomAccount(uint32_t* out) {
-  PL_ONLINE_SECRET r;
   for (int attempt = 0; attempt < 4; ++attempt) {
-    if (!plOnlineRandomSecret(&r)) return false;
-    *out = uint32_t(r.bytes[0]) | uint32_t(r.bytes[1]) << 8 | uint32_t(r.bytes[2]) << 16 | uint32_t(r.bytes[3]) << 24;
+    uint8_t r[4];
+    if (!plOnlineRandomBytes(r, sizeof r)) return false;
+    *out = uint32_t(r[0]) | uint32_t(r[1]) << 8 | uint32_t(r[2]) << 16 | uint32_t(r[3]) << 24;
     if (*out != 0) return true;
   }
   return false;

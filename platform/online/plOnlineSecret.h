@@ -1,6 +1,6 @@
-// An account's secret on the player's side: 32 random bytes from the
-// operating system, made on the first sign-in and kept in a file of its own
-// beside the save (readable by its owner only). The secret proves to the
+// An account's secret on the player's side: 32 random bytes (libsodium's,
+// from the operating system's source), made on the first sign-in and kept
+// in a file of its own beside the save (readable by its owner only). The secret proves to the
 // lobby service that the account is this player's (it never travels, see
 // plOnlineSignIn.h); it is never printed.
 //
@@ -22,8 +22,14 @@ enum PL_ONLINE_SECRET_STATE : int {
   kPlSecretKept = 2,     // the file's secret, or a new one now kept in it
 };
 
-// Fills the secret from the operating system's random source; false (with
-// errno set) when the source failed.
+// Random bytes from libsodium, drawn from the operating system's source;
+// false (with errno set) when the source failed.
+bool plOnlineRandomBytes(void* out, size_t size);
+// Writes a file whole, readable and writable by its owner only, under a
+// temporary name that is then moved into place; false (errno set) when it
+// could not be.
+bool plOnlineWriteOwnerOnly(const std::string& path, const uint8_t* bytes, size_t size);
+// Fills the secret with random bytes (as plOnlineRandomBytes).
 bool plOnlineRandomSecret(PL_ONLINE_SECRET* out);
 // The secret kept at path, made and written (owner-only) when the file does
 // not exist. When it exists but is not a secret or cannot be read or

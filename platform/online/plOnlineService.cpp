@@ -14,6 +14,11 @@ namespace {
 // Senders (accounts, addresses) whose shares are kept before full ones are
 // forgotten.
 constexpr size_t kServiceSharesKept = 4096;
+// The period over which the new-account allowances refill.
+constexpr double kServiceHourMs = 3600000.0;
+// Connections past the cap that may wait to sign in while the service is
+// full (the ENet host keeps as many slots past it).
+constexpr size_t kServiceWaitingMax = 8;
 
 // A persona name or lobby data text as the service passes it on: valid
 // UTF-8 without control characters (a bad byte becomes '?', a control
@@ -82,21 +87,50 @@ PlOnlineService::PlOnlineService(const PL_ONLINE_SERVICE_CONFIG& config, SendFn 
   if (!storeOk_ && !config_.requireStore) {
     std::fprintf(stderr, "online store %s: %s; the service goes on with an empty store in memory.\n",
                  config_.storePath.c_str(), store_.problem().c_str());
+  } else if (storeOk_ && !store_.inMemory()) {
+    std::fprintf(stderr, "online store %s: %zu accounts.\n", config_.storePath.c_str(), store_.accountCount());
   }
 }
 
 PlOnlineService::~PlOnlineService() {
-  store_.flush();
+  if (!store_.flush()) storeFailed();
+}
+
+void PlOnlineService::storeFailed() {
+  note("the store could not write", "",
+       "online store " + config_.storePath + ": the last changes could not be written (" + store_.error() +
+           "); they are lost");
 }
 
 void PlOnlineService::commit() {
   const bool ok = store_.flush();
+  if (!ok) storeFailed();
   std::vector<Answer> answers;
   answers.swap(answers_);
   for (Answer& a : answers) {
     const std::vector<uint8_t>& bytes = ok ? a.done : a.failed;
     if (!bytes.empty()) send(a.account, kPlWireControl, bytes);
   }
+  std::vector<Held> held;
+  held.swap(held_);
+  for (const Held& h : held) {
+    auto it = conns_.find(h.conn);
+    if (it == conns_.end() || !it->second.committing || it->second.asked != h.account) continue;
+    it->second.committing = false;
+    if (ok) {
+      signedIn(h.conn, it->second);
+      takeWaiting(h.conn);
+    } else {
+      // The new account's allowance is given back: nothing was kept.
+      if (it->second.claiming) newAccountGiveBack(it->second.address);
+      refuse(h.conn, kPlRefuseStore, "the store could not keep its new account");
+    }
+  }
+}
+
+void PlOnlineService::hold(uint32_t conn, Conn& c) {
+  c.committing = true;
+  held_.push_back(Held{conn, c.asked});
 }
 
 size_t PlOnlineService::queued(uint32_t conn) const {
@@ -175,7 +209,7 @@ uint32_t PlOnlineService::accountOf(uint32_t conn) const {
 bool PlOnlineService::connected(uint32_t conn, const std::string& address) {
   Conn c;
   c.address = address;
-  c.since = c.refilled = c.active = now_;
+  c.since = c.refilled = c.played = now_;
   c.tokens = config_.requestBurst;
   conns_[conn] = std::move(c);
   const uint32_t fromThere = address.empty() ? 0 : ++perAddress_[address];
@@ -183,25 +217,44 @@ bool PlOnlineService::connected(uint32_t conn, const std::string& address) {
     refuse(conn, kPlRefuseAddress, "too many connections from its address");
     return false;
   }
-  if (conns_.size() > config_.maxClients && !makeRoom(conn)) {
+  // When full, a newcomer may take the place of an idle connection once it
+  // has signed in (and shown whether it has a standing); with none idle it
+  // is turned away at once. Those waiting to sign in past the cap are few.
+  const bool full = conns_.size() > config_.maxClients;
+  if (full && (!anyIdle() || conns_.size() > config_.maxClients + kServiceWaitingMax)) {
     refuse(conn, kPlRefuseFull, "the service is full");
     return false;
   }
   return true;
 }
 
-bool PlOnlineService::makeRoom(uint32_t newcomer) {
-  uint32_t idlest = 0;
+bool PlOnlineService::anyIdle() const {
+  for (const auto& [conn, c] : conns_) {
+    if (c.account != 0 && now_ - c.played >= config_.idleMs) return true;
+  }
+  return false;
+}
+
+bool PlOnlineService::standing(uint32_t account) {
+  return lobbyOf_.count(account) != 0 || store_.hasScore(account);
+}
+
+bool PlOnlineService::makeRoom(uint32_t newcomer, bool newcomerStanding) {
+  uint32_t pick = 0;
+  bool pickStanding = true;
   uint64_t oldest = UINT64_MAX;
   for (const auto& [conn, c] : conns_) {
-    if (conn == newcomer || c.account == 0 || now_ - c.active < config_.idleMs) continue;
-    if (c.active < oldest) {
-      oldest = c.active;
-      idlest = conn;
+    if (conn == newcomer || c.account == 0 || now_ - c.played < config_.idleMs) continue;
+    const bool held = standing(c.account);
+    if (held && !newcomerStanding) continue;
+    if (pick == 0 || (pickStanding && !held) || (held == pickStanding && c.played < oldest)) {
+      pick = conn;
+      pickStanding = held;
+      oldest = c.played;
     }
   }
-  if (!idlest) return false;
-  refuse(idlest, kPlRefuseIdle, "idle past its time while the service was full");
+  if (!pick) return false;
+  refuse(pick, kPlRefuseIdle, "idle past its time while the service was full");
   return true;
 }
 
@@ -270,6 +323,19 @@ void PlOnlineService::leave(uint32_t account, uint32_t why) {
   memberChange(l, account, account, why);
 }
 
+void PlOnlineService::takeWaiting(uint32_t conn) {
+  for (;;) {
+    auto it = conns_.find(conn);
+    if (it == conns_.end() || it->second.waiting.empty()) break;
+    Conn& c = it->second;
+    const Waiting& next = c.waiting.front();
+    if (!mayTake(conn, c, next.channel, next.bytes.data(), next.bytes.size())) break;
+    Waiting m = std::move(c.waiting.front());
+    c.waiting.pop_front();
+    if (!take(conn, m.channel, m.bytes.data(), m.bytes.size())) break;
+  }
+}
+
 void PlOnlineService::tick(uint64_t nowMs) {
   now_ = std::max(now_, nowMs);
   std::vector<uint32_t> late, ready;
@@ -278,19 +344,7 @@ void PlOnlineService::tick(uint64_t nowMs) {
     if (!c.waiting.empty()) ready.push_back(conn);
   }
   for (uint32_t conn : late) refuse(conn, kPlRefuseSlow, "no sign-in in time");
-  // Waiting requests go on in order while their connection may make them.
-  for (uint32_t conn : ready) {
-    for (;;) {
-      auto it = conns_.find(conn);
-      if (it == conns_.end() || it->second.waiting.empty()) break;
-      Conn& c = it->second;
-      const Waiting& next = c.waiting.front();
-      if (!mayTake(conn, c, next.channel, next.bytes.data(), next.bytes.size())) break;
-      Waiting m = std::move(c.waiting.front());
-      c.waiting.pop_front();
-      if (!take(conn, m.channel, m.bytes.data(), m.bytes.size())) break;
-    }
-  }
+  for (uint32_t conn : ready) takeWaiting(conn);
   commit();
   std::stable_sort(delayed_.begin(), delayed_.end(), [](const Delayed& a, const Delayed& b) {
     return a.due != b.due ? a.due < b.due : a.order < b.order;
@@ -303,13 +357,13 @@ void PlOnlineService::tick(uint64_t nowMs) {
   log_.tick(now_);
 }
 
-void PlOnlineService::relay(uint32_t from, uint32_t to, int channel, int sendType, const uint8_t* p, size_t n) {
+bool PlOnlineService::relay(uint32_t from, uint32_t to, int channel, int sendType, const uint8_t* p, size_t n) {
   // Only members of one lobby reach each other.
   Lobby* l = lobbyOf(from);
-  if (!l || to == from) return;
+  if (!l || to == from) return false;
   bool member = false;
   for (const PL_WIRE_MEMBER& m : l->wire.members) member = member || m.account == to;
-  if (!member) return;
+  if (!member) return false;
   std::vector<uint8_t> payload(p, p + n);
   int copies = 1;
   const int queue = sendType == kPlP2PReliable ? 1 : 0;
@@ -325,11 +379,11 @@ void PlOnlineService::relay(uint32_t from, uint32_t to, int channel, int sendTyp
       copies = 2;
     }
   }
-  if (payload.empty()) return;  // truncated to nothing: nothing arrives
+  if (payload.empty()) return true;  // truncated to nothing: nothing arrives
   PlWireWriter w(kPlMsgP2P);
   w.u32(from).u8(uint32_t(channel)).u8(uint32_t(sendType)).u16(uint32_t(payload.size())).raw(payload.data(), payload.size());
   auto target = byAccount_.find(to);
-  if (queue == 0 && target != byAccount_.end() && queued(target->second) > config_.replyBytesMax) return;
+  if (queue == 0 && target != byAccount_.end() && queued(target->second) > config_.replyBytesMax) return true;
   for (int c = 0; c < copies; ++c) {
     if (queue == 1) {
       send(to, kPlWireReliable, w.bytes());
@@ -343,6 +397,7 @@ void PlOnlineService::relay(uint32_t from, uint32_t to, int channel, int sendTyp
       delayed_.push_back(Delayed{now_ + delay, delayedOrder_++, to, w.bytes()});
     }
   }
+  return true;
 }
 
 bool PlOnlineService::injectInvite(uint32_t from, uint32_t to) {
@@ -356,7 +411,8 @@ bool PlOnlineService::injectInvite(uint32_t from, uint32_t to) {
 }
 
 bool PlOnlineService::mayTake(uint32_t conn, Conn& c, int channel, const uint8_t* bytes, size_t size) {
-  if (queued(conn) > config_.replyBytesMax) return false;
+  // What a sign-in sends while it waits for the store waits with it.
+  if (c.committing || queued(conn) > config_.replyBytesMax) return false;
   const bool p2p = size > 0 && bytes[0] == kPlMsgSendP2P;
   if (p2p) {
     // A reliable packet waits while its receiver has too much unread.
@@ -376,7 +432,6 @@ bool PlOnlineService::received(uint32_t conn, int channel, const uint8_t* bytes,
   auto it = conns_.find(conn);
   if (it == conns_.end()) return false;
   Conn& c = it->second;
-  c.active = now_;
   if (c.waiting.empty() && mayTake(conn, c, channel, bytes, size)) return take(conn, channel, bytes, size);
   // An unreliable packet that cannot go now is lost, as on any busy link.
   if (channel == kPlWireUnreliable) return true;
@@ -420,16 +475,15 @@ void PlOnlineService::sendParts(uint32_t account, const std::vector<uint8_t>& he
 }
 
 bool PlOnlineService::newAccountAllowed(const std::string& address, bool take) {
-  constexpr double kHourMs = 3600000.0;
   Bucket* all = nullptr;
   Bucket* own = nullptr;
   if (config_.newAccountsPerHour) {
-    fill(newAccounts_, config_.newAccountsPerHour, kHourMs);
+    fill(newAccounts_, config_.newAccountsPerHour, kServiceHourMs);
     all = &newAccounts_;
   }
   // The process's own connections are not limited per address.
   if (config_.newAccountsPerAddress && !address.empty()) {
-    own = &share(newAccountsBy_, address, config_.newAccountsPerAddress, kHourMs);
+    own = &share(newAccountsBy_, address, config_.newAccountsPerAddress, kServiceHourMs);
   }
   if ((all && all->tokens < 1) || (own && own->tokens < 1)) return false;
   if (take) {
@@ -437,6 +491,17 @@ bool PlOnlineService::newAccountAllowed(const std::string& address, bool take) {
     if (own) own->tokens -= 1;
   }
   return true;
+}
+
+void PlOnlineService::newAccountGiveBack(const std::string& address) {
+  if (config_.newAccountsPerHour) {
+    fill(newAccounts_, config_.newAccountsPerHour, kServiceHourMs);
+    newAccounts_.tokens = std::min<double>(config_.newAccountsPerHour, newAccounts_.tokens + 1);
+  }
+  if (config_.newAccountsPerAddress && !address.empty()) {
+    Bucket& own = share(newAccountsBy_, address, config_.newAccountsPerAddress, kServiceHourMs);
+    own.tokens = std::min<double>(config_.newAccountsPerAddress, own.tokens + 1);
+  }
 }
 
 bool PlOnlineService::hello(uint32_t conn, Conn& c, PlWireReader& r) {
@@ -448,20 +513,23 @@ bool PlOnlineService::hello(uint32_t conn, Conn& c, PlWireReader& r) {
   const uint32_t account = r.u32();
   const std::string name = serviceCleanName(r.text(kPlOnlineNameMax));
   if (!r.done() || account == 0) return false;
-  std::vector<uint8_t> salt, key;
-  c.claiming = !store_.secret(account, &salt, &key);
-  if (c.claiming) {
-    if (!newAccountAllowed(c.address, false)) {
-      refuse(conn, kPlRefuseBusy, "no more new accounts for now");
+  // Each answer tells whether the account exists: one address may not ask
+  // for many.
+  if (config_.hellosPerAddress && !c.address.empty()) {
+    Bucket& asked = share(hellosBy_, c.address, config_.hellosPerAddress, 60000.0);
+    if (asked.tokens < 1) {
+      refuse(conn, kPlRefuseFlood, "too many sign-ins from its address");
       return true;
     }
-    // The salt the claim's key is made with.
-    PL_ONLINE_SECRET s;
-    if (!plOnlineRandomSecret(&s)) return false;
-    std::copy(s.bytes, s.bytes + sizeof c.salt, c.salt);
-  } else if (salt.size() == sizeof c.salt && key.size() == kPlSignInProofSize) {
-    std::copy(salt.begin(), salt.end(), c.salt);
-  } else {
+    asked.tokens -= 1;
+  }
+  std::vector<uint8_t> stored;
+  c.claiming = !store_.storedKey(account, &stored);
+  if (c.claiming && !newAccountAllowed(c.address, false)) {
+    refuse(conn, kPlRefuseBusy, "no more new accounts for now");
+    return true;
+  }
+  if (!c.claiming && stored.size() != kPlSignInProofSize) {
     // A key the store holds damaged can never be answered.
     refuse(conn, kPlRefuseSecret, "the account's key in the store is damaged");
     return true;
@@ -471,14 +539,11 @@ bool PlOnlineService::hello(uint32_t conn, Conn& c, PlWireReader& r) {
 }
 
 bool PlOnlineService::challenge(uint32_t conn, Conn& c, uint32_t account, bool claiming) {
-  PL_ONLINE_SECRET fresh;
-  if (!plOnlineRandomSecret(&fresh)) return false;
-  static_assert(sizeof fresh.bytes == sizeof c.challenge);
-  std::copy(fresh.bytes, fresh.bytes + sizeof c.challenge, c.challenge);
+  if (!plOnlineRandomBytes(c.challenge, sizeof c.challenge)) return false;
   c.asked = account;
   c.claiming = claiming;
   PlWireWriter w(kPlMsgChallenge);
-  w.u8(claiming ? 0 : 1).raw(c.salt, sizeof c.salt).raw(c.challenge, sizeof c.challenge);
+  w.u8(claiming ? 0 : 1).raw(c.challenge, sizeof c.challenge);
   if (send_) send_(conn, kPlWireControl, w.bytes());
   return true;
 }
@@ -488,36 +553,41 @@ bool PlOnlineService::prove(uint32_t conn, Conn& c, PlWireReader& r, uint8_t kin
   // A claim answers only a challenge that asked for one, and an answer only
   // one that did not.
   if (!r.done() || c.asked == 0 || c.claiming != (kind == kPlMsgClaim)) return false;
-  std::vector<uint8_t> salt, key;
-  const bool kept = store_.secret(c.asked, &salt, &key);
+  std::vector<uint8_t> stored;
+  const bool kept = store_.storedKey(c.asked, &stored);
   if (c.claiming) {
     // Claimed by another connection since the challenge: this one proves
     // the account as any later sign-in does (it may be the same player's).
-    if (kept) {
-      if (salt.size() != sizeof c.salt || key.size() != kPlSignInProofSize) {
-        refuse(conn, kPlRefuseSecret, "the account's key in the store is damaged");
-        return true;
-      }
-      std::copy(salt.begin(), salt.end(), c.salt);
-      return challenge(conn, c, c.asked, false);
-    }
+    if (kept) return challenge(conn, c, c.asked, false);
     if (!newAccountAllowed(c.address, true)) {
       refuse(conn, kPlRefuseBusy, "no more new accounts for now");
       return true;
     }
-    // Not signed in on a claim the store could not take.
-    if (!store_.putSecret(c.asked, std::vector<uint8_t>(c.salt, c.salt + sizeof c.salt),
-                          std::vector<uint8_t>(proof, proof + kPlSignInProofSize))) {
-      return false;
+    // Welcomed once the key is committed; turned away when the store
+    // cannot take it.
+    if (!store_.putStoredKey(c.asked, std::vector<uint8_t>(proof, proof + kPlSignInProofSize))) {
+      newAccountGiveBack(c.address);
+      refuse(conn, kPlRefuseStore, "the store could not keep its new account");
+      return true;
     }
+    hold(conn, c);
+    return true;
   } else {
     PL_SIGNIN_PROOF k;
-    const bool whole = kept && key.size() == sizeof k.bytes && salt.size() == sizeof c.salt &&
-                       std::equal(salt.begin(), salt.end(), c.salt);
-    if (whole) std::copy(key.begin(), key.end(), k.bytes);
-    const PL_SIGNIN_PROOF expected = plSignInAnswer(k, c.challenge, c.asked);
-    if (!whole || !plSignInSame(expected.bytes, proof, sizeof expected.bytes)) {
-      refuse(conn, kPlRefuseSecret, "wrong secret for the account");
+    const bool whole = kept && stored.size() == sizeof k.bytes;
+    if (whole) std::copy(stored.begin(), stored.end(), k.bytes);
+    if (!whole || !plSignInCheck(k, c.challenge, c.asked, proof)) {
+      refuse(conn, kPlRefuseSecret, whole ? "wrong secret for the account" : "the account's key in the store is damaged");
+      return true;
+    }
+    // A key claimed on another connection and not yet committed: this
+    // sign-in waits for it too.
+    const bool pending = std::any_of(held_.begin(), held_.end(), [&](const Held& h) {
+      auto it = conns_.find(h.conn);
+      return h.account == c.asked && it != conns_.end() && it->second.claiming;
+    });
+    if (pending) {
+      hold(conn, c);
       return true;
     }
   }
@@ -533,7 +603,13 @@ void PlOnlineService::signedIn(uint32_t conn, Conn& c) {
   // The owner signing in again replaces a connection it left behind.
   auto held = byAccount_.find(account);
   if (held != byAccount_.end()) refuse(held->second, kPlRefuseTaken, "the account signed in again");
+  // A full service takes it in the place of an idle connection, if one may go.
+  if (byAccount_.size() >= config_.maxClients && !makeRoom(conn, standing(account))) {
+    refuse(conn, kPlRefuseFull, "the service is full");
+    return;
+  }
   c.account = account;
+  c.played = now_;
   byAccount_[account] = conn;
   store_.putUser(account, c.name);
   PlWireWriter w(kPlMsgWelcome);
@@ -556,6 +632,7 @@ bool PlOnlineService::handle(uint32_t conn, Conn& c, int channel, PlWireReader& 
       const int type = int(r.range(r.u8(), kPlLobbyPrivate, kPlLobbyPublic));
       const int limit = int(r.range(r.u8(), 1, kPlOnlineMemberMax));
       if (!r.done() || call == 0) return false;
+      c.played = now_;
       leave(me, kPlMemberLeft);
       Lobby l;
       l.wire.id = plOnlineLobbyId(nextLobby_++);
@@ -663,6 +740,7 @@ bool PlOnlineService::handle(uint32_t conn, Conn& c, int channel, PlWireReader& 
         } else if (l.wire.members.size() >= l.wire.limit) {
           response = kPlEnterFull;
         } else {
+          c.played = now_;
           leave(me, kPlMemberLeft);
           // leave() cannot have removed this lobby: the user was not in it.
           Lobby& joined = lobbies_[id];
@@ -696,7 +774,7 @@ bool PlOnlineService::handle(uint32_t conn, Conn& c, int channel, PlWireReader& 
     case kPlMsgSendP2P: {
       PL_WIRE_P2P m;
       if (!r.p2p(channel, &m)) return false;
-      relay(me, m.peer, m.channel, m.sendType, m.bytes, m.size);
+      if (relay(me, m.peer, m.channel, m.sendType, m.bytes, m.size)) c.played = now_;
       return true;
     }
     case kPlMsgFindBoard: {
@@ -740,6 +818,7 @@ bool PlOnlineService::handle(uint32_t conn, Conn& c, int channel, PlWireReader& 
       PlWireWriter failed(kPlMsgScoreUploaded);
       failed.u64(call).u8(0).u64(board).i32(score).u8(0).i32(0).i32(0);
       answers_.push_back(Answer{me, std::move(w.bytes()), u.changed ? std::move(failed.bytes()) : w.bytes()});
+      c.played = now_;
       return true;
     }
     case kPlMsgDownload: {
@@ -780,6 +859,7 @@ bool PlOnlineService::handle(uint32_t conn, Conn& c, int channel, PlWireReader& 
       w.u8(uint32_t(newly.size()));
       for (const std::string& a : newly) w.text(a);
       answers_.push_back(Answer{me, std::move(w.bytes()), {}});
+      c.played = now_;
       return true;
     }
     default:

@@ -10,19 +10,22 @@
 // user leaves its lobby, the others are told). A connection signs in within
 // a few seconds, or is turned away with a reason it can show: it names its
 // account, the service sends a fresh random challenge, and the connection
-// answers it with a keyed hash under the account's key (the first sign-in
-// of an account claims it by sending the key instead; new accounts are
-// limited per address and in all). See plOnlineSignIn.h. Each connection
+// answers it with its key for this service, masked with a keyed hash under
+// the stored key (the first sign-in of an account claims it by sending the
+// stored key instead; new accounts are limited per address and in all). See plOnlineSignIn.h. Each connection
 // has a bounded share of the service: its requests are taken at a limited
 // rate, and while the replies it has not yet taken pass a bound they wait;
 // past a bounded number waiting it is dropped. One address holds a bounded
-// number of connections; when the service is full, the signed-in connection
-// idle longest past the idle time makes room for a new one. Invitations are
+// number of connections; when the service is full, a connection that signs
+// in takes the place of the one that has not played for the longest past the
+// idle time (players with a score or a lobby keep theirs against a newcomer
+// without either). Sign-ins are limited per address. Invitations are
 // rationed per account and per address, whatever connection they come on.
 // What clients do wrong is logged one line per cause and address, then
 // counted (plOnlineLogLimit.h). The service knows the game's leaderboards
 // (their order and the values they take) and achievements, and refuses
-// others. Store changes are grouped into one transaction per tick.
+// others. Store changes are grouped into one transaction per tick; a claim
+// is welcomed, as a score is acknowledged, only once it is committed.
 #pragma once
 #include <cstdint>
 #include <deque>
@@ -62,8 +65,10 @@ struct PL_ONLINE_SERVICE_CONFIG {
   // Connections one address may hold at once (0: no limit). Players behind
   // one router share an address.
   uint32_t perAddressMax = 8;
-  // When the service is full, a signed-in connection that has sent nothing
-  // for this long is dropped to make room for a new one.
+  // When the service is full, a signed-in connection that has not played
+  // for this long (see Conn::played) may be dropped to make room for one
+  // that signs in; players with a score or a lobby are dropped last, and
+  // only for one that has either too.
   uint32_t idleMs = 120000;
   // Connection handshakes one address may leave unfinished at once, and the
   // time a handshake may stay unfinished (the ENet host keeps these).
@@ -76,6 +81,10 @@ struct PL_ONLINE_SERVICE_CONFIG {
   // start and refills evenly over the hour (0: no limit).
   uint32_t newAccountsPerHour = 600;
   uint32_t newAccountsPerAddress = 10;
+  // Sign-ins (Hellos) one address may start per minute: each tells whether
+  // the account it names exists (0: no limit). Whole at start, refilled
+  // evenly over the minute.
+  uint32_t hellosPerAddress = 60;
   // Requests a connection may make per second (peer-to-peer packets aside;
   // 0: no limit) and at once after a quiet time.
   uint32_t requestRate = 60;
@@ -143,13 +152,17 @@ class PlOnlineService {
     std::string name;
     std::string address;
     // The sign-in under way: the account the Hello named (0: no Hello yet),
-    // whether it claims the account, the salt and the challenge sent.
+    // whether it claims the account, and the challenge sent.
     uint32_t asked = 0;
     bool claiming = false;
-    uint8_t salt[16] = {};
+    // Proved, and waiting for the commit of the account's key.
+    bool committing = false;
     uint8_t challenge[32] = {};
     uint64_t since = 0;   // when it connected
-    uint64_t active = 0;  // when it last sent something
+    // When it last played: signed in, sent a peer-to-peer packet to a member
+    // of its lobby, created or joined a lobby, or stored a score or an
+    // achievement. Searches and board queries are not play.
+    uint64_t played = 0;
     double tokens = 0;    // requests it may make now
     uint64_t refilled = 0;
     std::deque<Waiting> waiting;
@@ -167,6 +180,11 @@ class PlOnlineService {
     uint32_t account;
     std::vector<uint8_t> done, failed;  // failed empty: nothing is sent
   };
+  // A sign-in that waits for the commit of its account's key.
+  struct Held {
+    uint32_t conn;
+    uint32_t account;
+  };
   struct Delayed {
     uint64_t due;
     uint64_t order;
@@ -175,8 +193,7 @@ class PlOnlineService {
   };
   bool handle(uint32_t conn, Conn& c, int channel, PlWireReader& r, uint8_t kind);
   bool hello(uint32_t conn, Conn& c, PlWireReader& r);
-  // Sends a fresh challenge for the account (claiming: it has no key yet;
-  // the salt is in c).
+  // Sends a fresh challenge for the account (claiming: it has no key yet).
   bool challenge(uint32_t conn, Conn& c, uint32_t account, bool claiming);
   // The answer to the challenge, or the claim of an account without a key.
   bool prove(uint32_t conn, Conn& c, PlWireReader& r, uint8_t kind);
@@ -184,10 +201,15 @@ class PlOnlineService {
   // Whether a new account may be taken from the address now (`take`: and
   // takes it).
   bool newAccountAllowed(const std::string& address, bool take);
+  // Gives back a new account taken from the address's and the whole
+  // allowance (its claim was not kept).
+  void newAccountGiveBack(const std::string& address);
   // Whether a message of the connection may be taken now (it takes a
   // request's share when it is one).
   bool mayTake(uint32_t conn, Conn& c, int channel, const uint8_t* bytes, size_t size);
   bool take(uint32_t conn, int channel, const uint8_t* bytes, size_t size);
+  // Takes the connection's waiting messages in order while it may.
+  void takeWaiting(uint32_t conn);
   void refill(Conn& c);
   // Fills a share of `top` per `periodMs` up to now, never past `top`.
   void fill(Bucket& b, double top, double periodMs) const;
@@ -197,12 +219,23 @@ class PlOnlineService {
   // Takes one invitation from the sender's account and address shares
   // (false: either is used up; neither is taken).
   bool takeInvite(const Conn& c);
-  // Drops the signed-in connection idle longest past the idle time (false:
-  // none is).
-  bool makeRoom(uint32_t newcomer);
+  // Whether the account has a standing that keeps its place when the
+  // service is full: a score on a board or a lobby.
+  bool standing(uint32_t account);
+  // Drops the signed-in connection that has not played for the longest past
+  // the idle time, those without a standing first, and those with one only
+  // for a newcomer that has one too (false: none may go).
+  bool makeRoom(uint32_t newcomer, bool newcomerStanding);
+  // Whether some signed-in connection is idle past the idle time.
+  bool anyIdle() const;
   // Commits the store's changes, then sends the answers that waited for it
-  // (or their failures when the commit failed).
+  // (or their failures when the commit failed), and welcomes the sign-ins
+  // that waited for it (or turns them away).
   void commit();
+  // Welcomes the connection once the account's key is committed.
+  void hold(uint32_t conn, Conn& c);
+  // Notes why the store failed (through the log's limit).
+  void storeFailed();
   // Sends a reply in parts (see plOnlineWire.h): head, then per part a more
   // byte, a count (16 bits when wide) and the items (written after a kind byte).
   void sendParts(uint32_t account, const std::vector<uint8_t>& head, bool wideCount,
@@ -214,7 +247,9 @@ class PlOnlineService {
   void leave(uint32_t account, uint32_t why);
   void broadcastState(const Lobby& l);
   void memberChange(const Lobby& l, uint32_t changed, uint32_t making, uint32_t bits);
-  void relay(uint32_t from, uint32_t to, int channel, int sendType, const uint8_t* p, size_t n);
+  // Passes a peer-to-peer packet to a member of the sender's lobby (false:
+  // the receiver is none).
+  bool relay(uint32_t from, uint32_t to, int channel, int sendType, const uint8_t* p, size_t n);
   Lobby* lobbyOf(uint32_t account);
   uint32_t random();
 
@@ -234,10 +269,12 @@ class PlOnlineService {
   uint64_t delayedOrder_ = 0;
   std::vector<Delayed> delayed_;
   std::vector<Answer> answers_;  // waiting for the store's commit
+  std::vector<Held> held_;       // sign-ins waiting for the store's commit
   std::map<std::string, uint32_t> perAddress_;  // address -> its connections
   std::map<uint32_t, Bucket> invitesByAccount_;
   std::map<std::string, Bucket> invitesByAddress_;
   Bucket newAccounts_;
   std::map<std::string, Bucket> newAccountsBy_;  // by address; whole ones are forgotten
+  std::map<std::string, Bucket> hellosBy_;       // by address; whole ones are forgotten
   PlOnlineLogLimit log_;
 };

@@ -1,18 +1,23 @@
-// The sign-in's proofs, as both ends compute them. The service keeps per
-// account a salt and the account's key, SHA-256(salt || secret); the secret
-// itself stays with the player. The first sign-in of an account claims it:
-// the client sends the key made with the salt the service chose. Every later
-// sign-in answers a fresh random challenge with HMAC-SHA-256 under the key
-// of the challenge and the account number, so that an answer read off the
-// network is worth nothing on another connection.
+// The sign-in's proofs, as both ends compute them (libsodium's hashes). A
+// client's key is made for one service: from the account's secret, the
+// account and the service's name as the client reaches it, so that no
+// service learns a key of another. The service keeps only a hash of that
+// key (the stored key), which signs in nowhere, not even on that service.
+// The first sign-in of an account claims it by sending the stored key.
+// Every later one answers a fresh random challenge: the client key masked
+// with a keyed hash of the challenge and the account under the stored key.
+// The service takes the mask off and checks that what is left hashes to
+// the stored key. An answer read off the network is worth nothing on
+// another connection, and what the service receives or keeps is worth
+// nothing on another service.
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/online/plOnlineWire.h"
 
-inline constexpr size_t kPlSignInSaltSize = 16;
 inline constexpr size_t kPlSignInChallengeSize = 32;
 inline constexpr size_t kPlSignInProofSize = 32;
 
@@ -20,13 +25,24 @@ struct PL_SIGNIN_PROOF {
   uint8_t bytes[kPlSignInProofSize] = {};
 };
 
-PL_SIGNIN_PROOF plSignInKey(const uint8_t salt[kPlSignInSaltSize], const PL_ONLINE_SECRET& secret);
-PL_SIGNIN_PROOF plSignInAnswer(const PL_SIGNIN_PROOF& key, const uint8_t challenge[kPlSignInChallengeSize],
+// The client's key of the account on the service named `service`.
+PL_SIGNIN_PROOF plSignInClientKey(const PL_ONLINE_SECRET& secret, uint32_t account, const std::string& service);
+// What the service keeps of a client key.
+PL_SIGNIN_PROOF plSignInStoredKey(const PL_SIGNIN_PROOF& clientKey);
+// The answer to a challenge.
+PL_SIGNIN_PROOF plSignInAnswer(const PL_SIGNIN_PROOF& clientKey, const uint8_t challenge[kPlSignInChallengeSize],
                                uint32_t account);
-// The reply to a challenge (read after its kind byte): the answer, or the
-// claim of an account the service has no key of. False when the challenge
-// is malformed.
-bool plSignInReply(PlWireReader& challenge, uint32_t account, const PL_ONLINE_SECRET& secret,
-                   std::vector<uint8_t>* reply);
-// Equal, in a time that does not depend on where they differ.
-bool plSignInSame(const uint8_t* a, const uint8_t* b, size_t size);
+// Whether an answer proves the stored key's client key (in a time that
+// does not depend on the answer).
+bool plSignInCheck(const PL_SIGNIN_PROOF& stored, const uint8_t challenge[kPlSignInChallengeSize], uint32_t account,
+                   const uint8_t answer[kPlSignInProofSize]);
+// A challenge (read after its kind byte). False when it is malformed.
+struct PL_SIGNIN_CHALLENGE {
+  bool claimed = false;  // the account has a key there (false: the service asks for a claim)
+  uint8_t bytes[kPlSignInChallengeSize] = {};
+};
+bool plSignInReadChallenge(PlWireReader& r, PL_SIGNIN_CHALLENGE* out);
+// The reply to a challenge: the answer, or the claim of an account the
+// service has no key of.
+std::vector<uint8_t> plSignInReply(const PL_SIGNIN_CHALLENGE& challenge, uint32_t account,
+                                   const PL_ONLINE_SECRET& secret, const std::string& service);

@@ -1,13 +1,20 @@
 #include "platform/online/plOnlineStore.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
+#include "platform/online/plOnlineStoreLog.h"
 #include "platform/online/plOnlineTypes.h"
+#include "platform/plChildGuard.h"
 
 namespace {
 
@@ -21,7 +28,18 @@ const char* const kStoreSchema =
     " score INTEGER NOT NULL, details BLOB, updated INTEGER NOT NULL, PRIMARY KEY (board, account));"
     "CREATE TABLE IF NOT EXISTS achievements (app INTEGER NOT NULL, account INTEGER NOT NULL,"
     " name TEXT NOT NULL, achieved INTEGER NOT NULL, time INTEGER NOT NULL, PRIMARY KEY (app, account, name));"
-    "CREATE TABLE IF NOT EXISTS secrets (account INTEGER PRIMARY KEY, salt BLOB NOT NULL, hash BLOB NOT NULL);";
+    "CREATE TABLE IF NOT EXISTS keys (account INTEGER PRIMARY KEY, stored BLOB NOT NULL);";
+// Gives a store the service's number.
+const char* const kStoreNumber = "PRAGMA application_id = 1264144211";  // kStoreAppId
+
+// The number in a store's header that says it is the lobby service's ("KYOS").
+constexpr int64_t kStoreAppId = 0x4B594F53;
+// The tables of a store; one made before stores carried their number holds
+// these alone ("secrets": the keys of an earlier sign-in).
+const char* const kStoreTables[] = {"users",  "friends", "boards",          "scores",
+                                    "achievements", "keys", "secrets", "sqlite_sequence"};
+// A log larger than this is opened without a look at its frames.
+constexpr off_t kStoreLogChecked = 64 << 20;
 
 // The log kept beside the file: a commit that leaves it at 1 000 pages (4 KB
 // each) or more copies it into the file itself, and a log that starts over
@@ -48,10 +66,10 @@ const char* const kStoreSql[] = {
     "SELECT achieved FROM achievements WHERE app = ?1 AND account = ?2 AND name = ?3",
     "INSERT INTO achievements (app, account, name, achieved, time) VALUES (?1, ?2, ?3, 1, ?4)"
     " ON CONFLICT (app, account, name) DO UPDATE SET achieved = 1, time = ?4",
-    "SELECT salt, hash FROM secrets WHERE account = ?1",
-    "INSERT INTO secrets (account, salt, hash) VALUES (?1, ?2, ?3)"
-    " ON CONFLICT (account) DO UPDATE SET salt = ?2, hash = ?3",
+    "SELECT stored FROM keys WHERE account = ?1",
+    "INSERT INTO keys (account, stored) VALUES (?1, ?2) ON CONFLICT (account) DO UPDATE SET stored = ?2",
     "SELECT id FROM boards",
+    "SELECT COUNT(*) FROM keys",
 };
 
 // Resets a statement when it goes out of scope, so that it never holds a
@@ -102,6 +120,68 @@ uint32_t storeKey(int sort, int32_t score) {
 bool storeFits(sqlite3_int64 account, sqlite3_int64 score, sqlite3_int64 updated) {
   return account > 0 && account <= int64_t(UINT32_MAX) && score >= INT32_MIN && score <= INT32_MAX &&
          updated >= 0 && updated < int64_t(UINT32_MAX);
+}
+
+// The store's files: the file, its write-ahead log and the log's index.
+const char* const kStoreFileEndings[] = {"", "-wal", "-shm"};
+
+// Makes a new store at path, readable and writable by its owner only: its
+// tables are made under a temporary name, which is then moved into place,
+// so that a store file, once there, is whole. (SQLite gives the log and
+// its index the file's mode.) False with *why when it could not be made.
+bool storeCreate(const std::string& path, std::string* why) {
+  const std::string tmp = path + ".new";
+  for (const char* ending : {"", "-journal"}) unlink((tmp + ending).c_str());
+  const int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  bool ok = fd >= 0 && fchmod(fd, 0600) == 0;
+  if (fd >= 0) ok = ::close(fd) == 0 && ok;
+  if (!ok) {
+    *why = std::string("cannot be made (") + std::strerror(errno) + ")";
+    unlink(tmp.c_str());
+    return false;
+  }
+  sqlite3* db = nullptr;
+  ok = sqlite3_open_v2(tmp.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK &&
+       sqlite3_exec(db, kStoreSchema, nullptr, nullptr, nullptr) == SQLITE_OK &&
+       sqlite3_exec(db, kStoreNumber, nullptr, nullptr, nullptr) == SQLITE_OK;
+  if (!ok) *why = std::string("cannot be made (") + (db ? sqlite3_errmsg(db) : "out of memory") + ")";
+  sqlite3_close(db);
+  if (ok && rename(tmp.c_str(), path.c_str()) != 0) {
+    *why = std::string("cannot be made (") + std::strerror(errno) + ")";
+    ok = false;
+  }
+  if (!ok) unlink(tmp.c_str());
+  return ok;
+}
+
+// False, with *why, when the store's log is damaged (plOnlineStoreLog.h).
+bool storeLogWhole(const std::string& path, std::string* why) {
+  const std::string log = path + "-wal";
+  const int fd = open(log.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return true;
+  struct stat st{};
+  std::vector<uint8_t> bytes;
+  bool read = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kStoreLogChecked;
+  if (read) {
+    bytes.resize(size_t(st.st_size));
+    read = ::read(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size());
+  }
+  ::close(fd);
+  std::string damage;
+  if (!read || plOnlineStoreLogWhole(bytes.data(), bytes.size(), &damage)) return true;
+  *why = "its log " + log + " is damaged: " + damage + " (move the log away to open the store as it was before)";
+  return false;
+}
+
+// Takes from an existing store's files what anyone but their owner may do.
+void storeOwnerOnly(const std::string& path) {
+  for (const char* ending : kStoreFileEndings) {
+    struct stat st{};
+    const std::string file = path + ending;
+    if (stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 077)) {
+      chmod(file.c_str(), st.st_mode & 0700);
+    }
+  }
 }
 
 }  // namespace
@@ -161,6 +241,8 @@ void PlOnlineStore::close() {
   }
   if (db_) sqlite3_close(db_);
   db_ = nullptr;
+  if (!guarded_.empty()) plChildGuardForget(guarded_);
+  guarded_.clear();
 }
 
 bool PlOnlineStore::exec(const char* sql) {
@@ -174,13 +256,35 @@ sqlite3_stmt* PlOnlineStore::stmt(Stmt s) {
 bool PlOnlineStore::openAt(const std::string& path) {
   close();
   const bool memory = path.empty() || path == ":memory:";
-  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+  if (!memory) {
+    // A file that is there must be a store, whole: it is looked at before
+    // SQLite takes it (SQLite would make an empty file a new store, and
+    // drop a damaged log's frames from the first bad one on).
+    struct stat st{};
+    if (stat(path.c_str(), &st) != 0) {
+      if (errno != ENOENT || !storeCreate(path, &problem_)) return false;
+    } else if (S_ISREG(st.st_mode) && st.st_size == 0) {
+      problem_ = "an empty file (0 bytes), not a store of the lobby service";
+      return false;
+    }
+    if (!storeLogWhole(path, &problem_)) return false;
+  }
+  const int flags = SQLITE_OPEN_READWRITE | (memory ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
+  if (!memory) {
+    // A forked child keeps neither the file nor its log open.
+    std::error_code ec;
+    guarded_ = std::filesystem::weakly_canonical(path, ec).string();
+    if (ec) guarded_ = path;
+    plChildGuardCloseOnFork(guarded_);
+  }
   if (sqlite3_open_v2(memory ? ":memory:" : path.c_str(), &db_, flags, nullptr) != SQLITE_OK) return false;
   sqlite3_busy_timeout(db_, 2000);
   // Reading the schema first finds a file that is no database before
   // anything is written to it.
   if (!exec("SELECT COUNT(*) FROM sqlite_master")) return false;
-  if (!memory && !check()) return false;
+  bool numbered = false;
+  if (!memory && (!check() || !identify(&numbered))) return false;
+  if (!memory) storeOwnerOnly(path);
   // The log is copied into the file by the store's own thread; should it
   // fall behind, a commit that leaves the log past its bound copies it
   // itself.
@@ -191,7 +295,7 @@ bool PlOnlineStore::openAt(const std::string& path) {
   // A run after a crash starts from the log folded back in whole (unless
   // another process holds the file: then the log is copied as it goes).
   if (!memory) sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
-  if (!exec(kStoreSchema)) return false;
+  if (!exec(kStoreSchema) || (!memory && !numbered && !exec(kStoreNumber))) return false;
   static_assert(sizeof(kStoreSql) / sizeof(kStoreSql[0]) == kStmtCount);
   for (int i = 0; i < kStmtCount; ++i) {
     if (sqlite3_prepare_v2(db_, kStoreSql[i], -1, &stmts_[i], nullptr) != SQLITE_OK) return false;
@@ -226,6 +330,40 @@ bool PlOnlineStore::check() {
   return ok;
 }
 
+bool PlOnlineStore::identify(bool* numbered) {
+  sqlite3_stmt* q = nullptr;
+  int64_t id = -1;
+  if (sqlite3_prepare_v2(db_, "PRAGMA application_id", -1, &q, nullptr) == SQLITE_OK && sqlite3_step(q) == SQLITE_ROW) {
+    id = sqlite3_column_int64(q, 0);
+  }
+  sqlite3_finalize(q);
+  *numbered = id == kStoreAppId;
+  if (*numbered) return true;
+  if (id != 0) {
+    char line[96];
+    std::snprintf(line, sizeof line, "another program's database (its application number is 0x%08llx)",
+                  static_cast<unsigned long long>(uint32_t(id)));
+    problem_ = line;
+    return false;
+  }
+  // A file without the number: a new one, or a store made before stores
+  // carried it, holds none but the store's tables.
+  std::string others;
+  if (sqlite3_prepare_v2(db_, "SELECT name FROM sqlite_master WHERE type = 'table'", -1, &q, nullptr) == SQLITE_OK) {
+    while (sqlite3_step(q) == SQLITE_ROW) {
+      const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(q, 0));
+      const std::string name = t ? t : "";
+      const bool ours = std::any_of(std::begin(kStoreTables), std::end(kStoreTables),
+                                    [&](const char* table) { return name == table; });
+      if (!ours && others.size() < 200) others += (others.empty() ? "" : ", ") + name;
+    }
+  }
+  sqlite3_finalize(q);
+  if (others.empty()) return true;
+  problem_ = "another program's database (its tables " + others + ")";
+  return false;
+}
+
 bool PlOnlineStore::open(const std::string& path) {
   problem_.clear();
   if (openAt(path)) return true;
@@ -244,8 +382,7 @@ bool PlOnlineStore::flush() {
   if (!open_) return true;
   open_ = false;
   if (exec("COMMIT")) return true;
-  std::fprintf(stderr, "online store: the last changes could not be written (%s); they are lost.\n",
-               sqlite3_errmsg(db_));
+  error_ = sqlite3_errmsg(db_);
   exec("ROLLBACK");
   loadIndexes();  // again from what the file holds
   return false;
@@ -367,6 +504,18 @@ bool PlOnlineStore::row(uint64_t boardId, const Index& ix, uint32_t account, Row
   return true;
 }
 
+bool PlOnlineStore::hasScore(uint32_t account) {
+  if (!ready()) return false;
+  // One look per board (a few dozen) along the key of the scores.
+  for (const auto& [board, ix] : indexes_) {
+    StoreStep q(stmt(kScoreGet));
+    sqlite3_bind_int64(q.s, 1, sqlite3_int64(board));
+    sqlite3_bind_int64(q.s, 2, account);
+    if (sqlite3_step(q.s) == SQLITE_ROW) return true;
+  }
+  return false;
+}
+
 bool PlOnlineStore::entryAt(uint64_t boardId, const Index& ix, size_t at, PL_STORE_ENTRY* out) {
   Row r{};
   out->account = ix.rows[at].account;
@@ -474,27 +623,29 @@ bool PlOnlineStore::entries(uint64_t boardId, int kind, uint32_t account, int32_
   return true;
 }
 
-bool PlOnlineStore::secret(uint32_t account, std::vector<uint8_t>* salt, std::vector<uint8_t>* hash) {
+bool PlOnlineStore::storedKey(uint32_t account, std::vector<uint8_t>* stored) {
   if (!ready()) return false;
-  StoreStep q(stmt(kSecretGet));
+  StoreStep q(stmt(kKeyGet));
   sqlite3_bind_int64(q.s, 1, account);
   if (sqlite3_step(q.s) != SQLITE_ROW) return false;
-  const auto* s = static_cast<const uint8_t*>(sqlite3_column_blob(q.s, 0));
-  const int sn = sqlite3_column_bytes(q.s, 0);
-  const auto* h = static_cast<const uint8_t*>(sqlite3_column_blob(q.s, 1));
-  const int hn = sqlite3_column_bytes(q.s, 1);
-  salt->assign(s, s + (s ? sn : 0));
-  hash->assign(h, h + (h ? hn : 0));
+  const auto* k = static_cast<const uint8_t*>(sqlite3_column_blob(q.s, 0));
+  const int n = sqlite3_column_bytes(q.s, 0);
+  stored->assign(k, k + (k ? n : 0));
   return true;
 }
 
-bool PlOnlineStore::putSecret(uint32_t account, const std::vector<uint8_t>& salt, const std::vector<uint8_t>& hash) {
+bool PlOnlineStore::putStoredKey(uint32_t account, const std::vector<uint8_t>& stored) {
   if (!ready() || !begin()) return false;
-  StoreStep q(stmt(kSecretPut));
+  StoreStep q(stmt(kKeyPut));
   sqlite3_bind_int64(q.s, 1, account);
-  sqlite3_bind_blob(q.s, 2, salt.data(), int(salt.size()), SQLITE_TRANSIENT);
-  sqlite3_bind_blob(q.s, 3, hash.data(), int(hash.size()), SQLITE_TRANSIENT);
+  sqlite3_bind_blob(q.s, 2, stored.data(), int(stored.size()), SQLITE_TRANSIENT);
   return sqlite3_step(q.s) == SQLITE_DONE;
+}
+
+size_t PlOnlineStore::accountCount() {
+  if (!ready()) return 0;
+  StoreStep q(stmt(kKeyCount));
+  return sqlite3_step(q.s) == SQLITE_ROW ? size_t(std::max<sqlite3_int64>(0, sqlite3_column_int64(q.s, 0))) : 0;
 }
 
 std::vector<std::string> PlOnlineStore::achievements(uint32_t app, uint32_t account) {

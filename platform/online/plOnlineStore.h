@@ -1,4 +1,4 @@
-// The lobby service's store in SQLite: users with the hash of their secret,
+// The lobby service's store in SQLite: users with their stored keys,
 // friends, leaderboards with their scores, and achievements. Every statement
 // is prepared once with bound parameters. Changes are grouped: the first
 // change opens a transaction and flush() commits it (the service flushes
@@ -9,8 +9,10 @@
 // bounded: should that thread fall behind a stream of commits, the commit
 // that leaves the log at its bound copies it itself; and a log left by a
 // crash is folded into the file at open. A file that cannot be opened, is no
-// database or fails its check is left untouched, and the store goes on empty
-// in memory.
+// database, fails its check, is empty, is another program's database or has
+// a damaged log (plOnlineStoreLog.h) is left untouched, and the store goes
+// on empty in memory. A new store is made owner-only, whole under a
+// temporary name, and carries the service's number in its header.
 //
 // Ranks come from an index kept in memory per board (every board's is built
 // at open, so that no request waits for one):
@@ -61,14 +63,19 @@ class PlOnlineStore {
   // Why the last open failed ("" when it did not).
   const std::string& problem() const { return problem_; }
 
-  // Commits the changes made since the last flush. False (reported once per
-  // failure) when they could not be written: they are lost.
+  // Commits the changes made since the last flush. False when they could
+  // not be written: they are lost, and error() says why.
   bool flush();
+  // Why the last flush failed.
+  const std::string& error() const { return error_; }
 
   bool putUser(uint32_t account, const std::string& name);
-  // The salted hash of an account's secret (false: the account has none yet).
-  bool secret(uint32_t account, std::vector<uint8_t>* salt, std::vector<uint8_t>* hash);
-  bool putSecret(uint32_t account, const std::vector<uint8_t>& salt, const std::vector<uint8_t>& hash);
+  // The stored key of an account (plOnlineSignIn.h; false: the account has
+  // none yet).
+  bool storedKey(uint32_t account, std::vector<uint8_t>* stored);
+  bool putStoredKey(uint32_t account, const std::vector<uint8_t>& stored);
+  // The accounts that have a key.
+  size_t accountCount();
   std::string userName(uint32_t account);
   // Makes `friendAccount` a friend of account (one way). Without any row an
   // account counts every user as a friend.
@@ -88,6 +95,8 @@ class PlOnlineStore {
                std::vector<PL_STORE_ENTRY>* out);
 
   std::vector<std::string> achievements(uint32_t app, uint32_t account);
+  // Whether the account holds a score on any board.
+  bool hasScore(uint32_t account);
   // Sets every name achieved in one transaction; `newly` gets the names that
   // were not achieved before.
   bool setAchievements(uint32_t app, uint32_t account, const std::vector<std::string>& names, uint64_t time,
@@ -96,7 +105,7 @@ class PlOnlineStore {
  private:
   enum Stmt {
     kPutUser, kUserName, kAddFriend, kFindBoard, kAddBoard, kBoardById, kBoardOrder, kScoreGet, kScorePut,
-    kBoardRows, kFriendList, kAchList, kAchGet, kAchPut, kSecretGet, kSecretPut, kBoardIds, kStmtCount
+    kBoardRows, kFriendList, kAchList, kAchGet, kAchPut, kKeyGet, kKeyPut, kBoardIds, kKeyCount, kStmtCount
   };
   // One row of a board's index: the score as an unsigned key in the board's
   // order, the upload's sequence number and the account.
@@ -117,6 +126,10 @@ class PlOnlineStore {
   };
   bool openAt(const std::string& path);
   bool check();
+  // Whether the file is this service's store (its number, or an older
+  // store's tables alone; *numbered: it has the number); problem_ says what
+  // it is when it is not.
+  bool identify(bool* numbered);
   // Builds the index of every board in the file.
   bool loadIndexes();
   void startCheckpoints(const std::string& path);
@@ -132,10 +145,12 @@ class PlOnlineStore {
            std::vector<int32_t>* details);
   bool entryAt(uint64_t board, const Index& ix, size_t at, PL_STORE_ENTRY* out);
   sqlite3* db_ = nullptr;
+  std::string guarded_;  // the file's path, closed in forked children
   sqlite3_stmt* stmts_[kStmtCount] = {};
   bool memory_ = true;
   bool open_ = false;  // a transaction is open
   std::string problem_;
+  std::string error_;
   std::map<uint64_t, Index> indexes_;
   std::thread checkpointer_;
   std::mutex checkpointMutex_;

@@ -86,7 +86,11 @@ enum : int {
   kPlRefuseAddress = 7,  // the client's address holds as many connections as it may
   kPlRefuseIdle = 8,     // idle past the idle time while the service was full
   kPlRefuseBusy = 9,     // new accounts from this address, or in all, are over their allowance
-  kPlRefuseLast = kPlRefuseBusy,
+  kPlRefuseStore = 10,   // the store could not keep the new account (its disk is full, or it fails)
+  kPlRefuseLast = kPlRefuseStore,
+  // The client's own, never sent: the service asked to claim an account
+  // this game claimed there before.
+  kPlRefuseClaimedBefore = 64,
 };
 const char* plOnlineRefusalText(int reason);
 

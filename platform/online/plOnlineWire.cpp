@@ -11,6 +11,10 @@ const char* plOnlineRefusalText(int reason) {
     case kPlRefuseAddress: return "the lobby service takes no more connections from this address";
     case kPlRefuseIdle: return "the lobby service was full and this connection had been idle too long";
     case kPlRefuseBusy: return "the lobby service takes no more new accounts for now; try again later";
+    case kPlRefuseStore: return "the lobby service could not keep this new account; try again later";
+    case kPlRefuseClaimedBefore:
+      return "the lobby service asked to claim this account again, which this game claimed there before (it lost "
+             "its store, or another service poses as it)";
     default: return "the lobby service refused the sign-in";
   }
 }

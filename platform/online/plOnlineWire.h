@@ -21,8 +21,9 @@
 // The version a Hello carries (it comes first in the Hello of every
 // version). The service turns another version away with kPlRefuseVersion,
 // whose message every version reads alike, so that no client meets a
-// message it cannot read (3: the challenge sign-in, refusals 7 to 9).
-inline constexpr uint32_t kPlWireVersion = 3;
+// message it cannot read (3: the challenge sign-in, refusals 7 to 9; 4: keys
+// made per service, the stored key, refusal 10).
+inline constexpr uint32_t kPlWireVersion = 4;
 
 enum : int { kPlWireControl = 0, kPlWireReliable = 1, kPlWireUnreliable = 2, kPlWireChannels = 3 };
 
@@ -41,7 +42,7 @@ enum : uint8_t {
   kPlMsgDownload = 11,       // u64 call, u64 board, u8 kind, i32 start, i32 end
   kPlMsgStoreAch = 12,       // u8 n, n × text name
   kPlMsgAnswer = 13,         // 32 bytes: the answer to the challenge (plOnlineSignIn.h)
-  kPlMsgClaim = 14,          // 32 bytes: the key of an account that had none
+  kPlMsgClaim = 14,          // 32 bytes: the stored key of an account that had none
 };
 // Service to client.
 enum : uint8_t {
@@ -58,7 +59,7 @@ enum : uint8_t {
   kPlMsgEntries = 74,        // u64 call, u64 board, u8 more, u16 n, n × {u32 account, text name, i32 rank, i32 score, u8 k, k × i32} (a part)
   kPlMsgAchStored = 75,      // u8 n, n × text name (newly achieved)
   kPlMsgRefused = 76,        // u8 reason (kPlRefuse*); the service then ends the connection
-  kPlMsgChallenge = 77,      // u8 claimed, 16 bytes salt, 32 bytes challenge (claimed 0: claim the account)
+  kPlMsgChallenge = 77,      // u8 claimed, 32 bytes challenge (claimed 0: claim the account)
 };
 
 // The largest message either end sends; longer replies come in parts.

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "framework/kyDebug.h"
 #include "game/manager/gmGameCamera.h"
 #include "game/manager/gmGameHooks.h"
 #include "game/manager/gmMain.h"
@@ -36,6 +37,33 @@ constexpr uint32_t kCamScripted = 0x40;
 // campaign's stages are drawn without the lower border).
 constexpr int32_t kMapBottomMargin = 528;
 constexpr int32_t kMapBottomMarginCampaign = 16;
+
+// The camera commands that take numbers, each said once per script run.
+enum : uint32_t {
+  kCmdCameraPlace = 0x1,
+  kCmdOffsetSet = 0x2,
+  kCmdSwaySet = 0x4,
+  kCmdZoomTo = 0x8,
+  kCmdClipSet = 0x10,
+};
+
+// A camera command's numbers args[first] to args[first + count - 1] are all
+// finite; else the command is refused (the camera stays as it was) and says
+// so once: a NaN or infinite place would reach every reader of the camera.
+bool finiteArgs(CServiceGameMain& service, const ER_VM_ARGS& args, uint32_t first, uint32_t count, uint32_t cmd,
+                const char* name) {
+  for (uint32_t i = first; i < first + count; ++i) {
+    const float v = args.F(i);
+    if (std::isfinite(v)) continue;
+    if (!service.NonFiniteSaid(cmd)) {
+      kyDebugPrintf("script: camera command %s refused: its value %u is %g, not a finite number; the camera stays "
+                    "as it was\n",
+                    name, i, double(v));
+    }
+    return false;
+  }
+  return true;
+}
 
 void setCameraFlag(uint32_t bit, bool on) {
   if (GM_CAMERA* c = gmCameraGet(0)) c->flags = on ? c->flags | bit : c->flags & ~bit;
@@ -144,6 +172,7 @@ ER_VM_RESULT gmScriptCmdCameraBase(CServiceGameMain&, ER_VM_ARGS& args) {
 }
 
 ER_VM_RESULT gmScriptCmdCameraPlace(CServiceGameMain& service, ER_VM_ARGS& args) {
+  if (!finiteArgs(service, args, 0, 3, kCmdCameraPlace, "place")) return ER_VM_CONTINUE;
   const float x = args.F(0), y = args.F(1), z = args.F(2);
   gmCameraSetPosition(x, y, z);
   GM_SCRIPT_SWAY& sway = service.Sway();
@@ -163,6 +192,7 @@ ER_VM_RESULT gmScriptCmdOffsetGet(CServiceGameMain& service, ER_VM_ARGS& args) {
 }
 
 ER_VM_RESULT gmScriptCmdOffsetSet(CServiceGameMain& service, ER_VM_ARGS& args) {
+  if (!finiteArgs(service, args, 1, 2, kCmdOffsetSet, "offset")) return ER_VM_CONTINUE;
   if (GM_PLY_WORK* p = offsetPlayer(service)) {
     float* pair = args.U(0) ? p->cameraTargetOffset : p->cameraOffset;
     pair[0] = args.F(1);
@@ -234,6 +264,7 @@ ER_VM_RESULT gmScriptCmdSwayGet(CServiceGameMain& service, ER_VM_ARGS& args) {
 }
 
 ER_VM_RESULT gmScriptCmdSwaySet(CServiceGameMain& service, ER_VM_ARGS& args) {
+  if (!finiteArgs(service, args, 0, 3, kCmdSwaySet, "sway")) return ER_VM_CONTINUE;
   GM_SCRIPT_SWAY& sway = service.Sway();
   for (uint32_t i = 0; i < 3; ++i) sway.amplitude[i] = args.F(i);
   sway.period = args.I(3);
@@ -245,7 +276,8 @@ ER_VM_RESULT gmScriptCmdZoomGet(CServiceGameMain&, ER_VM_ARGS& args) {
   return ER_VM_CONTINUE;
 }
 
-ER_VM_RESULT gmScriptCmdZoomTo(CServiceGameMain&, ER_VM_ARGS& args) {
+ER_VM_RESULT gmScriptCmdZoomTo(CServiceGameMain& service, ER_VM_ARGS& args) {
+  if (!finiteArgs(service, args, 0, 1, kCmdZoomTo, "zoom")) return ER_VM_CONTINUE;
   const float scale = args.F(0);
   // A frame count of 0 reaches the target in one step.
   const uint32_t frames = args.U(1) ? args.U(1) : 1;
@@ -262,7 +294,8 @@ ER_VM_RESULT gmScriptCmdClipGet(CServiceGameMain&, ER_VM_ARGS& args) {
   return ER_VM_CONTINUE;
 }
 
-ER_VM_RESULT gmScriptCmdClipSet(CServiceGameMain&, ER_VM_ARGS& args) {
+ER_VM_RESULT gmScriptCmdClipSet(CServiceGameMain& service, ER_VM_ARGS& args) {
+  if (!finiteArgs(service, args, 1, 2, kCmdClipSet, "clip")) return ER_VM_CONTINUE;
   const uint32_t n = args.U(0);
   if (GM_CAMERA* c = n < kGmCameraMax ? gmCameraGet(int32_t(n)) : nullptr) {
     c->nearZ = args.F(1);

@@ -22,6 +22,7 @@
 #include "game/manager/gmMain.h"
 #include "game/manager/gmRing.h"
 #include "game/objects/gmEvtLayer.h"
+#include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmObjSys.h"
 #include "game/player/gmPlyState.h"
@@ -287,6 +288,7 @@ TEST_F(Boss4StageRun, BossFourChaseWonByPadInTheFinalZoneAndItsRowIsReleased) {
   gBossPlay = b4FinalPlay;
   gBossWatch = b4FinalWatch;
   gBossTrace = b4Trace;
+  gBossTraceEvents = true;
   const std::string last = "row 3 released";
   ASSERT_EQ(run(kB4FinalStage, last, 400, 20000), 0) << events() << output;
   const std::vector<std::string> want = {"scene 1 gsSysInitScene (from 0, exit code 0)",
@@ -301,6 +303,46 @@ TEST_F(Boss4StageRun, BossFourChaseWonByPadInTheFinalZoneAndItsRowIsReleased) {
                                          "the boss flew off",
                                          last};
   EXPECT_EQ(milestones(), want) << events() << output;
+  // The trace tells the row's load and the boss's own release of it.
+  const size_t loaded = output.find("boss row 3 loaded\n");
+  ASSERT_NE(loaded, std::string::npos) << output;
+  EXPECT_NE(output.find("boss row 3 released\n", loaded), std::string::npos) << output;
+}
+
+// ---- stage 15, whose own models list is row 3's: the row loads a second
+// time what the stage itself loaded. Below stage 28 the view keeps out of an
+// 8-block margin round the map, and placed objects are made only near the
+// view, so the act (written for stage 31, whose floor lies in that margin)
+// goes 9 blocks lower. ----
+
+constexpr int kB4OwnRowStage = 15;
+constexpr int kB4MarginRows = 9;
+
+BossStageMap b4Lowered(BossStageMap m, int rows) {
+  for (BossStageSolid& s : m.solids) s.by0 = uint16_t(s.by0 + rows);
+  for (BossStagePlace& o : m.objects) o.y += rows * 64;
+  for (auto& r : m.rings) r.second += rows * 64;
+  return m;
+}
+
+// The trigger at the start asks for the row; its load and, at the close,
+// its release show in the trace.
+TEST_F(BossStageRun, RowThreeLoadsInItsOwnStageAndTheTraceShowsItsLoadAndRelease) {
+  bossStageWrite(cwd.path(), kB4OwnRowStage, b4Lowered(b4Map(true), kB4MarginRows), {});
+  bossRowFilesWrite(cwd.path(), 3, bosstest::boss4Archive());
+  gBossWatch = [] {
+    if (gmBbmRow == 3) bossRecordOnce("row 3 in");
+  };
+  gBossTrace = b4Trace;
+  gBossTraceEvents = true;
+  ASSERT_EQ(run(kB4OwnRowStage, "row 3 in", 300, 3000), 0) << events() << output;
+  const std::vector<std::string> want = {"scene 1 gsSysInitScene (from 0, exit code 0)",
+                                         "scene 6 gmGameStart (from 1, exit code 5)", "stage 15 start", "row 3 in"};
+  EXPECT_EQ(milestones(), want) << events() << output;
+  const size_t loaded = output.find("boss row 3 loaded\n");
+  ASSERT_NE(loaded, std::string::npos) << output;
+  EXPECT_NE(output.find("boss row 3 released", loaded), std::string::npos) << output;
+  EXPECT_EQ(output.find("still referenced"), std::string::npos) << output;
 }
 
 // The boss wins: the lead, without rings, stands where the body comes down
@@ -350,3 +392,4 @@ TEST_F(BossStageRun, BossFourTakesALifeFromALeadStandingWhereItLands) {
 }
 
 }  // namespace
+

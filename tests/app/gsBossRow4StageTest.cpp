@@ -241,6 +241,9 @@ void r4Keep(BossPad& pad, GM_PLY_WORK* p, float from, float gap) {
   if (std::fabs(x - from) < gap) pad.hold(side < 0 ? kPlPadLeft : kPlPadRight);
 }
 
+// Whether the plan lets the last stand's first killing window pass.
+bool gR4PassFirstWindow = false;
+
 void r4Play(BossPad& pad, GM_PLY_WORK* p) {
   if (r4WalkIn(pad, p)) return;
   GM_OBJ_WORK* body = r4Body();
@@ -248,6 +251,11 @@ void r4Play(BossPad& pad, GM_PLY_WORK* p) {
   const GM_OBJ_WORK* core = bossFind(r4::kCoreType);
   const uint32_t f = r4Fight();
   if (!body || !b || !core || (f & r4::kFfBeaten)) return;
+  // The last stand's crashes so far: each opens a killing window.
+  static int windows = 0;
+  static bool crashing = false;
+  if (b->state == 7 && b->motionRow == 30 && !crashing) ++windows;
+  crashing = b->state == 7 && b->motionRow == 30;
   const float x = p->obj.pos.x;
   const bool grounded = body->pos.y >= b->groundY - 1.0f;
   const bool falling = !grounded && body->speed.y > 0.0f;
@@ -308,7 +316,8 @@ void r4Play(BossPad& pad, GM_PLY_WORK* p) {
   // burst round the body lasts about 40 frames.
   static int crashFrames = 0;
   crashFrames = b->state == 7 && b->motionRow >= 30 ? crashFrames + 1 : 0;
-  const bool lastStandOpen = crashFrames > 45 && (b->flags & r4::kBfKillable);
+  const bool lastStandOpen =
+      crashFrames > 45 && (b->flags & r4::kBfKillable) && (!gR4PassFirstWindow || windows >= 2);
   if (recoilOpen || phaseOneOpen || lastStandOpen) {
     r4AttackCore(pad, p, body, core);
     return;
@@ -335,6 +344,7 @@ void r4Play(BossPad& pad, GM_PLY_WORK* p) {
 // the first life.
 TEST_F(BossStageRun, RowFourBossBeatenThroughItsPhasesAndTheActClears) {
   r4Write(cwd.path(), true);
+  gR4PassFirstWindow = false;
   gBossPlay = r4Play;
   gBossWatch = r4Watch;
   gBossTrace = r4Trace;
@@ -361,6 +371,34 @@ TEST_F(BossStageRun, RowFourBossBeatenThroughItsPhasesAndTheActClears) {
   seen.erase(seen.begin() + std::min(phaseTwo, lastStand));
   EXPECT_EQ(seen, want) << events() << output;
   EXPECT_EQ(output.find("still referenced"), std::string::npos) << output;
+}
+
+// The lead lets the last stand's killing window pass: the floor gives way
+// under the body, which falls out of sight and comes back from above for its
+// last hit point; the blow in the second window beats it and the act clears.
+TEST_F(BossStageRun, RowFourBossWhoseKillingWindowPassesComesBackAndIsBeaten) {
+  r4Write(cwd.path(), true);
+  gR4PassFirstWindow = true;
+  gBossPlay = r4Play;
+  gBossWatch = [] {
+    r4Watch();
+    const r4::GM_BOSS_FINAL_WORK* b = r4BodyWork();
+    if (r4Fight() & r4::kFfLastStandOver) bossRecordOnce("the killing window passed");
+    if (b && b->state == 7 && (b->flags & r4::kBfAiming) && (r4Fight() & r4::kFfLastStandOver))
+      bossRecordOnce("back from above");
+  };
+  gBossTrace = r4Trace;
+  const std::string next = "result screen started";
+  ASSERT_EQ(run(kR4Stage, next, 600, 40000), 0) << events() << output;
+  std::vector<std::string> seen = milestones();
+  const auto at = [&](const std::string& e) { return std::find(seen.begin(), seen.end(), e) - seen.begin(); };
+  for (const char* e : {"the killing window passed", "back from above", "hit, 0 left", "beaten", "act cleared"})
+    ASSERT_LT(size_t(at(e)), seen.size()) << e << "\n" << events();
+  EXPECT_LT(at("last stand"), at("the killing window passed")) << events();
+  EXPECT_LT(at("the killing window passed"), at("back from above")) << events();
+  EXPECT_LT(at("back from above"), at("hit, 0 left")) << events();
+  EXPECT_LT(at("hit, 0 left"), at("beaten")) << events();
+  EXPECT_EQ(at("a life lost"), std::ptrdiff_t(seen.size())) << events();
 }
 
 // The boss wins: the lead, without a ring, stays where the fight's walk-in

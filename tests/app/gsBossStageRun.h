@@ -22,6 +22,7 @@
 
 #include "framework/kyRand.h"
 #include "framework/kyTask.h"
+#include "framework/kyTrace.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmStageStart.h"
 #include "game/objects/gmEvtLayer.h"
@@ -133,6 +134,10 @@ inline std::function<std::string()> gBossTrace;
 // taken from the play (the wall-time bound covers a load that never ends).
 inline uint64_t gBossPlayBudget = 0;
 inline uint64_t gBossPlayFrames = 0;
+// The stage events of --trace in the run's output from the game's start on
+// (the run's own scene observer stands in for the option's, which would
+// take the scene changes from it).
+inline bool gBossTraceEvents = false;
 
 inline int bossDriverMain(KY_TCB*) {
   ++gBossFrame;
@@ -161,6 +166,7 @@ inline void bossOnScene(int from, int to, int exitCode) {
   bossRecord("scene " + std::to_string(to) + " " + gsSeqEntryName(to) + " (from " + std::to_string(from) +
              ", exit code " + std::to_string(exitCode) + ")");
   if (to == 6 && !gBossDriver) {
+    if (gBossTraceEvents) kyTraceSet(kKyTraceEvents);
     gBossDriver = kyTaskCreate(kyDefaultTaskManager, bossDriverMain, nullptr, 1, 0, 0, "TEST_BOSS_DRIVER");
   } else if (to != 6 && gBossDriver) {
     kyTaskEnd(gBossDriver);
@@ -190,6 +196,7 @@ class BossStageRun : public ::testing::Test {
     gBossPlay = nullptr;
     gBossWatch = nullptr;
     gBossTrace = nullptr;
+    gBossTraceEvents = false;
     // Pad 0 is plugged in from the start (--stage plays player 1 on it).
     std::ofstream(cwd.path() + "/idle.txt") << "0+ 0 -\n";
     options.inputScript = cwd.path() + "/idle.txt";

@@ -2,6 +2,7 @@
 // the title; with --stage straight into each kind of stage; and driven by an
 // input script from the title into a stage.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -355,6 +356,57 @@ TEST(GameRun, TheSaveSceneWithoutMessageBoxOrMapFilesWritesTheSaveAndGoesOn) {
     if (c.events.front() == "stage 0 start") {
       EXPECT_EQ(after[0] | (after[1] & 0x3) << 8, 2);
     }
+  }
+}
+
+// Started for a window with no display to show it on, the program runs
+// without one and says so once; asked to run headless, it says nothing of it.
+TEST(GameRun, NoDisplayIsSaidOnceAndTheRunGoesOnWithoutAWindow) {
+  const struct {
+    const char* args;
+    size_t said;
+  } cases[] = {{"", 1}, {"--headless", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    ScopedTempCwd cwd;
+    GameOutput r = runGame(cwd.path(), std::string(c.args) + " --trace --no-pacing --frames=3 --instance-lock=game_run_test",
+                           "env -u DISPLAY -u WAYLAND_DISPLAY -u KY_HEADLESS");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    size_t said = 0;
+    for (size_t at = r.output.find("no display"); at != std::string::npos; at = r.output.find("no display", at + 1))
+      ++said;
+    EXPECT_EQ(said, c.said) << r.output;
+    if (c.said) EXPECT_NE(r.output.find("no display: running without a window\n"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("scene 1 gsSysInitScene"), std::string::npos) << r.output;
+  }
+}
+
+// A named pipe in place of a file the program reads at start-up would hold
+// the open until someone wrote to it: each is refused in one line naming it,
+// and the run goes on with the defaults.
+TEST(GameRun, ANamedPipeInPlaceOfAStartUpFileIsRefusedAndTheDefaultsUsed) {
+  const struct {
+    const char* file;  // under the run's folder
+    const char* said;  // after the folder
+  } cases[] = {
+      {"/Config/UserConfig.cfg", "/Config/UserConfig.cfg is not a regular file; the default settings are used.\n"},
+      {"/Config/Keyboard.cfg", "Keyboard.cfg: not a regular file; player 1 plays on pad 0 or the keyboard"},
+      {"/ky_game_online_account.key",
+       "/ky_game_online_account.key: not a regular file; signing in with a new one for this run.\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    ScopedTempCwd cwd;
+    std::filesystem::create_directories(cwd.path() + "/Config");
+    ASSERT_EQ(mkfifo((cwd.path() + c.file).c_str(), 0600), 0);
+    GameOutput r = runGame(cwd.path(), "--headless --trace --no-pacing --frames=3 --instance-lock=game_run_test", "",
+                           placeProgram(cwd.path()));
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const std::string said = std::string(c.said).rfind("Keyboard", 0) == 0 ? c.said : cwd.path() + c.said;
+    const size_t at = r.output.find(said);
+    EXPECT_NE(at, std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find(said, at + 1), std::string::npos) << "said twice: " << r.output;
+    EXPECT_NE(r.output.find("scene 1 gsSysInitScene"), std::string::npos) << r.output;
   }
 }
 

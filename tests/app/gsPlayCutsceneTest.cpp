@@ -61,4 +61,35 @@ TEST(PlayCutscene, BusyActorsInFrontDoNotStarveTheThreadThatGivesTheStartWord) {
   EXPECT_EQ(r.output.find("CManager:"), std::string::npos) << "the script was not given up: " << r.output;
 }
 
+// A scene whose actor places the camera at a value that is no number, every
+// frame (a NaN made by its own arithmetic, 0 / 0): the command is refused
+// with one line, the camera stays where it was and the stage plays on.
+std::vector<uint8_t> nanCameraScene() {
+  Asm a;
+  a.L("main").CMP(M(0), I(0x10000002)).JZ("stop");
+  a.THREAD("camera", I(0)).MOV(M(1), I(1)).END();
+  a.L("camera").MOV(R(0), F(0.0f)).FDIV(R(0), F(0.0f));
+  a.PUSH(R(0)).PUSH(F(100.0f)).PUSH(F(100.0f)).NATIVE(I(0xEF000011)).POP(R(1)).POP(R(1)).POP(R(1));
+  a.WAIT(I(1)).JMP("camera");
+  a.L("stop").SOLO().MOV(M(2), I(1)).END();
+  return a.image({.entry = "main", .G = 36, .Z = 4060});
+}
+
+TEST(PlayCutscene, ACameraPlacedAtNoNumberIsRefusedOnceAndTheStagePlaysOn) {
+  ScopedTempCwd cwd;
+  playWriteTitle(cwd.path());
+  playWriteStage(cwd.path(), 0, StageCourseDesc{});
+  writeScene(cwd.path(), "CUTSCENE/SCENE01/SCRIPT.AYK", nanCameraScene());
+  GameOutput r = runScript(cwd.path(), std::string(kPlayScriptIntoStageZero) + "stage\n60 quit\n", "");
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  expectCleanClose(r.output);
+  const std::string line = "script: camera command place refused: its value ";
+  const size_t at = r.output.find(line);
+  ASSERT_NE(at, std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("not a finite number; the camera stays as it was\n", at), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find(line, at + 1), std::string::npos) << "said more than once";
+  EXPECT_EQ(traceEvents(r.output), traceThen(kPlayTraceIntoStageZero, {"stage 0 end (the program closes)"}))
+      << r.output;
+}
+
 }  // namespace

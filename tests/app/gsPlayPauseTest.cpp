@@ -135,4 +135,15 @@ TEST(PlayPause, AClosedProgramWhileAQuestionShowsLeavesNothing) {
   }
 }
 
+// Backspace (the default keys' back) pressed and let go between two frames,
+// quicker than a frame lasts, still pauses: the press counts in the next
+// frame. The player plays on the keyboard (no pad plugged in).
+TEST(PlayPause, AKeyTapShorterThanAFramePauses) {
+  ScopedTempCwd cwd;
+  writeStageZero(cwd.path());
+  GameOutput r = runScript(cwd.path(), "stage\n60 tap backspace\n180 quit\n", "--stage=0");
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_EQ(traceMissing(traceEvents(r.output), afterStart({"pause menu takes input"})), "") << r.output;
+}
+
 }  // namespace

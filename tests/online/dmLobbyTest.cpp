@@ -318,6 +318,7 @@ TEST_F(LobbyTest, ASignInTurnedAwayIsShownWithItsReason) {
   }));
   PL_ONLINE_CLIENT_CONFIG elsewhere;
   elsewhere.account = 31;
+  elsewhere.service = "memory";  // the game's name of a service of its own that keeps no store
   ASSERT_EQ(plOnlineLoadSecret(plOnlineConfig().secretPath, &elsewhere.secret), kPlSecretKept);
   PlOnlineClient other(elsewhere, plOnlineEnetConnect("127.0.0.1", plOnlineHostedPort(), 5000));
   testwait::stepUntil([] { return !plOnlineLoggedOn(); }, [&] {

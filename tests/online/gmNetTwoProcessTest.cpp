@@ -479,6 +479,55 @@ TEST_F(TwoProcess, TheProgressExchangeCompletesOverALossyLink) {
   EXPECT_EQ(r.peers[0].frames, r.peers[1].frames);
 }
 
+// A poor link between each peer and the service, both ways and for every
+// kind of datagram, that also delivers some datagrams twice and holds some
+// back past those sent after them: at a tenth lost, and at a fifth, the
+// whole stage is played and its results agree. (The transport used to give
+// up on a link once one reliable message had been lost five times in a row,
+// which at a fifth lost came within half a minute.) Nothing the game says
+// blames the service. The two links run at once, each with its own service
+// and peers.
+TEST_F(TwoProcess, ALinkThatLosesDuplicatesAndReordersPlaysAWholeStage) {
+  struct Case {
+    uint32_t loss;
+    uint64_t seed;
+  } cases[] = {{10, 3}, {20, 4}};
+  twoproc::TwoProcessRun runs[2];
+  std::vector<std::thread> threads;
+  for (size_t c = 0; c < 2; ++c) {
+    twoproc::TwoProcessRun& run = runs[c];
+    run.lossy = PL_LOSSY_LINK{cases[c].loss, 50, 100, cases[c].seed, 1, 2};
+    run.stepUs = 16667;  // the game's 60 frames a second
+    run.frames = 3000;
+    run.seconds = 110;
+    run.tag = "_link" + std::to_string(c);
+    threads.emplace_back([&run] { run.run(); });
+  }
+  for (std::thread& t : threads) t.join();
+  for (size_t c = 0; c < 2; ++c) {
+    const twoproc::TwoProcessRun& run = runs[c];
+    SCOPED_TRACE(std::to_string(cases[c].loss) + "% lost");
+    std::fprintf(stderr, "%u%% lost (%llu lost, %llu twice, %llu late): %zu and %zu frames\n", cases[c].loss,
+                 static_cast<unsigned long long>(run.lost), static_cast<unsigned long long>(run.duplicated),
+                 static_cast<unsigned long long>(run.reordered), run.peers[0].frames.size(), run.peers[1].frames.size());
+    EXPECT_GT(run.duplicated, 0u);
+    EXPECT_GT(run.reordered, 0u);
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_EQ(run.peers[i].status, 0) << i;
+      EXPECT_EQ(run.peers[i].frames.size(), 3000u) << i;
+      EXPECT_NE(run.line(i, "values"), "") << i;
+      EXPECT_EQ(run.line(i, "exit"), "exit 0 mode 3") << i;
+      for (const std::string& said : run.peers[i].said) {
+        EXPECT_EQ(said.find("did not answer"), std::string::npos) << said;
+        EXPECT_EQ(said.find("refused"), std::string::npos) << said;
+      }
+    }
+    EXPECT_EQ(run.peers[0].frames, run.peers[1].frames);
+    EXPECT_EQ(run.line(0, "values"), run.line(1, "values"));
+    if (HasFailure()) run.report();
+  }
+}
+
 TEST_F(TwoProcess, TheHostGivesUpOnAGuestThatIsGone) {
   r.guestExitAt = 1500;
   r.run();

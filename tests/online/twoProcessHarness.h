@@ -6,6 +6,7 @@
 // digit) and other lines.
 #pragma once
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -162,10 +163,16 @@ inline bool signInAndMeet(bool host, uint64_t account, PeerClock::time_point dea
   return meet(host, deadline);
 }
 
-// A child process with the environment given on top of this one's.
-inline pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+// A child process with the environment given on top of this one's (and its
+// standard error in `errPath`, when given).
+inline pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                   const std::string& errPath = "") {
   const pid_t pid = fork();
   if (pid != 0) return pid;
+  if (!errPath.empty()) {
+    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (err >= 0) dup2(err, STDERR_FILENO);
+  }
   // The peer runs its one case, whatever shard this process is.
   for (const char* name : {"GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX", "GTEST_FILTER"}) unsetenv(name);
   for (const std::string& e : env) putenv(strdup(e.c_str()));
@@ -235,6 +242,7 @@ struct PeerResult {
   int status = -1;  // exit status, -1 killed at the limit
   std::vector<std::string> frames;  // the frame lines
   std::vector<std::string> tail;    // every other line
+  std::vector<std::string> said;    // what the game told the player ("online: ..." lines)
 };
 
 inline std::vector<std::string> readLines(const std::string& path) {
@@ -286,7 +294,10 @@ struct TwoProcessRun {
   int voteMoves[2] = {-1, -1};  // host, guest: see KY_NET_PEER_VOTE_MOVES
   int hostPlays = 0;  // the host's player setting in the lobby (1: the partner): see KY_NET_PEER_HOST_PLAYS
   std::string peerTest = "NetPeer.Run";  // the case each peer runs
+  std::string tag;  // tells apart the files of runs that go on at once in one process
   PeerResult peers[2];  // host, guest
+  // What the lossy proxy did, once run.
+  uint64_t lost = 0, duplicated = 0, reordered = 0;
 
   void run() {
     ServiceRun service;
@@ -297,9 +308,10 @@ struct TwoProcessRun {
       proxy->setLossPercent(0);
     }
     const std::string dir = ::testing::TempDir();
-    const std::string logs[2] = {dir + "/ky_peer_host_" + std::to_string(getpid()) + ".log",
-                                 dir + "/ky_peer_guest_" + std::to_string(getpid()) + ".log"};
-    const std::string release = dir + "/ky_peer_release_" + std::to_string(getpid());
+    const std::string id = std::to_string(getpid()) + tag;
+    const std::string logs[2] = {dir + "/ky_peer_host_" + id + ".log", dir + "/ky_peer_guest_" + id + ".log"};
+    const std::string release = dir + "/ky_peer_release_" + id;
+    const std::string errs[2] = {logs[0] + ".err", logs[1] + ".err"};
     std::remove(release.c_str());
     bool released = false;
     bool lossBegun = false;
@@ -316,7 +328,7 @@ struct TwoProcessRun {
       if (i == 1 && guestExitAt) env.push_back("KY_NET_PEER_EXIT_AT=" + std::to_string(guestExitAt));
       if (killServiceAt) env.push_back("KY_NET_PEER_STALL_AT=" + std::to_string(killServiceAt));
       env.push_back("KY_NET_PEER_HOST_PLAYS=" + std::to_string(hostPlays));
-      pids[i] = spawn({selfPath(), "--gtest_filter=" + peerTest}, env);
+      pids[i] = spawn({selfPath(), "--gtest_filter=" + peerTest}, env, errs[i]);
     }
     const auto until = PeerClock::now() + std::chrono::seconds(seconds);
     bool done[2] = {};
@@ -360,6 +372,15 @@ struct TwoProcessRun {
         (frame ? peers[i].frames : peers[i].tail).push_back(l);
       }
       std::remove(logs[i].c_str());
+      for (const std::string& l : readLines(errs[i])) {
+        if (l.rfind("online:", 0) == 0) peers[i].said.push_back(l);
+      }
+      std::remove(errs[i].c_str());
+    }
+    if (proxy) {
+      lost = proxy->lost();
+      duplicated = proxy->duplicated();
+      reordered = proxy->reordered();
     }
     std::remove(release.c_str());
   }
@@ -369,6 +390,7 @@ struct TwoProcessRun {
     for (int i = 0; i < 2; ++i) {
       std::fprintf(stderr, "%s: status %d, %zu frames\n", i ? "guest" : "host", peers[i].status, peers[i].frames.size());
       for (const std::string& l : peers[i].tail) std::fprintf(stderr, "  %s\n", l.c_str());
+      for (const std::string& l : peers[i].said) std::fprintf(stderr, "  said: %s\n", l.c_str());
     }
   }
   // The first tail line that starts with `key`, "" when none.

@@ -152,6 +152,20 @@ TEST_F(Storage, ARequestWhileOneRunsIsBusyAndTheFirstGoesOn) {
   EXPECT_EQ(second.progress, 2u);
 }
 
+// A job's end is never taken in the pass of tasks that started it, however
+// quick the worker was: that would depend on the wall clock, and an unpaced
+// run would reach the loaded save a frame earlier on some runs than others.
+TEST_F(Storage, AJobsEndIsTakenFromTheNextPassOnOnly) {
+  saveFileStore(savePath, bytesOf(freshRecord()));
+  GS_SAVE_DATA into{};
+  ASSERT_EQ(aoStorage::Load(&into, 0), 1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the worker's read is long over
+  kyTaskManagerRun(kyDefaultTaskManager);                       // the pass that started it
+  EXPECT_EQ(aoStorage::Operation(), kAoStorageLoading);
+  finish();
+  EXPECT_EQ(aoStorage::Error(), kAoStorageOk);
+}
+
 TEST_F(Storage, ASaveWritesTheRecordAsItWasWhenItStarted) {
   GS_SAVE_DATA r = freshRecord();
   r.eventFlags = 0x10;

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -120,15 +121,30 @@ TEST_F(CloseSave, ASaveUnderWayThatWroteTheRecordIsNotWrittenTwice) {
   EXPECT_EQ(std::memcmp(&onDisk, &gsSysRecord.save.player[0], sizeof onDisk), 0);
 }
 
+// A full disk: the line says what is left on it, an earlier save or none.
 TEST_F(CloseSave, AWriteThatFailsIsReportedAndStopsLaterSaves) {
-  loadedThenCleared(true);
-  plSaveFileInjectFault(PlSaveFault::CreateFails);
-  closeSave();
-  EXPECT_FALSE(std::filesystem::exists(savePath));
-  EXPECT_EQ(gsSysRecord.save.mainSaveEnable, 0u);
-  const std::string out = plDebugCaptureEnd();
-  EXPECT_NE(out.find("could not be written; the old save is kept"), std::string::npos) << out;
-  plDebugCaptureBegin();
+  const struct {
+    const char* what;
+    bool earlier;
+    const char* said;
+  } cases[] = {
+      {"no save on the disk yet", false, "could not be written; there is no save.\n"},
+      {"an earlier save on the disk", true, "could not be written; the old save is kept.\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    gsUserResetAll();
+    std::filesystem::remove(savePath);
+    if (c.earlier) std::ofstream(savePath) << "an earlier save";
+    loadedThenCleared(true);
+    plSaveFileInjectFault(PlSaveFault::ShortWrite);
+    closeSave();
+    EXPECT_EQ(std::filesystem::exists(savePath), c.earlier);
+    EXPECT_EQ(gsSysRecord.save.mainSaveEnable, 0u);
+    const std::string out = plDebugCaptureEnd();
+    EXPECT_NE(out.find(c.said), std::string::npos) << out;
+    plDebugCaptureBegin();
+  }
 }
 
 }  // namespace

@@ -75,6 +75,7 @@ TEST(InputScript, RefusesABadLineNamingIt) {
     const char* error;
   } cases[] = {
       {"0 0 jump", "line 1: unknown button \"jump\""},
+      {"0 tap f1", "line 1: unknown key \"f1\""},
       {"\n0 4 a", "line 2: the pad is 0 to 3, not \"4\""},
       {"0 0 a+", "line 1: unknown button \"\""},
       {"5-4 0 a", "line 1: bad frames \"5-4\""},

@@ -11,6 +11,7 @@
 
 #include "framework/kyDevice.h"
 #include "framework/kyFrame.h"
+#include "framework/kyWindow.h"
 #include "platform/plCallLog.h"
 #include "platform/plDebug.h"
 #include "platform/plDeviceRecord.h"
@@ -91,10 +92,10 @@ void takeRecordSizes(const char* line) {
   gCounted = r.unrecordedDraws + r.unrecordedClears;
 }
 
-TEST_F(Entry, SecondInstanceEndsAtOnceAndSilently) {
+TEST_F(Entry, SecondInstanceEndsAtOnceWithoutAWindow) {
   PlInstanceLock* first = nullptr;
   ASSERT_EQ(plInstanceLockAcquire(options.instanceLock.c_str(), &first), PlInstanceLockResult::Acquired);
-  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(run(), 1);
   EXPECT_EQ(log, (std::vector<std::string>{"plInstanceLockAcquire"}));  // no online service, no window
   EXPECT_TRUE(gBoxTexts.empty());
   plInstanceLockRelease(first);
@@ -180,6 +181,67 @@ TEST_F(Entry, LockOfARunThatDiedIsFreeAgain) {
     EXPECT_EQ(plInstanceLockAcquire(bad, &lock), PlInstanceLockResult::Failed) << bad;
     EXPECT_EQ(lock, nullptr);
   }
+}
+
+// The quit prompt's box, as the window system shows it: from a forked child
+// that the box waits for. Its id goes to the test through gBoxChildPipe.
+int gBoxChildPipe[2] = {-1, -1};
+PlAnswer forkingBox(const PlMessageBoxDesc&) {
+  const pid_t child = fork();
+  if (child == 0) {
+    const pid_t self = getpid();
+    if (write(gBoxChildPipe[1], &self, sizeof self) != sizeof self) _exit(1);
+    for (;;) pause();  // the question stays on the screen
+  }
+  waitpid(child, nullptr, 0);
+  return PlAnswer::No;
+}
+bool gPromptAsked = false;
+void askToCloseOnceTheWindowIsUp(const char*) {
+  KY_WINDOW* w = kyWindowRecord();
+  if (gPromptAsked || !w || !w->handle) return;
+  gPromptAsked = true;
+  PlMessage m;
+  m.type = PlMsg::Close;
+  plWindowInject(w->handle, m);
+}
+
+// The program is killed while its quit prompt is open: the box's child ends
+// with it, and held neither the lock nor the online store meanwhile, so the
+// next copy starts.
+TEST_F(Entry, TheQuitPromptsChildEndsWithAKilledProgramAndHoldsNothing) {
+  options.frameLimit = 0;
+  options.onlineStore = cwd.path() + "/online.db";
+  ASSERT_EQ(pipe(gBoxChildPipe), 0);
+  const pid_t game = fork();
+  ASSERT_GE(game, 0);
+  if (game == 0) {
+    plMessageBoxSetHook(forkingBox);
+    plCallLogSetObserver(askToCloseOnceTheWindowIsUp);
+    plCallLogBegin();
+    gsMain(options);
+    _exit(0);
+  }
+  pid_t box = 0;
+  ASSERT_EQ(read(gBoxChildPipe[0], &box, sizeof box), ssize_t(sizeof box));
+  close(gBoxChildPipe[0]);
+  close(gBoxChildPipe[1]);
+  std::vector<std::string> held;
+  const std::string fds = "/proc/" + std::to_string(box) + "/fd";
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(fds, ec)) {
+    const std::string target = std::filesystem::read_symlink(e.path(), ec).string();
+    if (target.rfind(cwd.path(), 0) == 0) held.push_back(target);
+  }
+  EXPECT_EQ(held, std::vector<std::string>{});
+  kill(game, SIGKILL);
+  ASSERT_TRUE(testwait::childReaped(game, nullptr, testwait::kAsyncLimit));
+  const bool boxEnded = testwait::sleepUntil([&] { return kill(box, 0) != 0; });
+  EXPECT_TRUE(boxEnded) << "the box's child outlived the program";
+  if (!boxEnded) kill(box, SIGKILL);
+  PlInstanceLock* lock = nullptr;
+  EXPECT_EQ(plInstanceLockAcquire(options.instanceLock.c_str(), &lock), PlInstanceLockResult::Acquired);
+  plInstanceLockRelease(lock);
 }
 
 TEST_F(Entry, OnlineServiceDownShowsTheFatalErrorAndEnds) {

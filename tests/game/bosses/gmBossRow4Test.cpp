@@ -1416,6 +1416,26 @@ TEST_F(Row4StandTest, AnAirborneLeadIsNotStunnedAndThePassedWindowLeavesTheBodyI
   EXPECT_EQ(hp(), 1);
 }
 
+// The window passed: the body falls out of sight through where the floor
+// was, then comes back from above the view for its last hit point, and a
+// touch in the new window is the killing blow.
+TEST_F(Row4StandTest, APassedWindowsBodyFallsOutOfSightAndComesBackForItsLastHitPoint) {
+  toCrash(false);
+  ASSERT_TRUE(runUntil([&] { return (w()->fightFlags & kFfLastStandOver) != 0; }, 600, "over"));
+  ASSERT_TRUE(runUntil([&] { return (b()->flags & kBfAiming) != 0; }, 600, "back above"));
+  EXPECT_LT(bodyObj()->pos.y, float(gmCameraBounds().top));
+  EXPECT_EQ(bodyObj()->flags & kGmObjDefeated, 0u);
+  EXPECT_EQ(hp(), 1);
+  ASSERT_TRUE(runUntil([&] { return b()->motionRow == 29; }, 400, "drop again"));
+  EXPECT_EQ(bodyObj()->pos.x, (gmCameraBounds().left + gmCameraBounds().right) / 2.0f + b()->xOffset);
+  ASSERT_TRUE(runUntil([&] { return b()->motionRow == 30; }, 400, "crash again"));
+  EXPECT_EQ(b()->flags & kBfArmour, 0u);
+  gmBossFinalOnContact(&gmStageObj(bodyObj())->box[0], &ply[0]->box[kGmPlyBoxBody]);
+  EXPECT_EQ(hp(), 0);
+  ASSERT_TRUE(runUntil([&] { return b()->state == 11; }, 5, "defeat"));
+  EXPECT_NE(w()->fightFlags & kFfBeaten, 0u);
+}
+
 TEST_F(Row4StandTest, AGroundedLeadIsStunnedAndTheKillingBlowLoosensSixParts) {
   toCrash(true);
   // The killing blow: a touch of the open body.

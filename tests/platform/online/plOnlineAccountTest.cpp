@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/online/plOnlineApi.h"
+#include "platform/online/plOnlineClaims.h"
 #include "platform/online/plOnlineSecret.h"
 #include "platform/plOnline.h"
 #include "tests/platform/online/plOnlineProcessSupport.h"
@@ -51,6 +52,12 @@ TEST(OnlineAccount, AGameWithoutAnAccountMakesItsOwnOnceAndMovingTheFileMovesIt)
   ASSERT_EQ(kept.size(), 41u);
   struct stat st{};
   ASSERT_EQ(stat(first.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  // Beside it, owner-only too, the claim made on this service as the game reaches it.
+  const std::string claims = dir.file("first_account.claims");
+  EXPECT_EQ(plOnlineClaimsLoad(claims),
+            std::vector<std::string>{std::to_string(a) + " 127.0.0.1:" + std::to_string(service.port())});
+  ASSERT_EQ(stat(claims.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   // Another player on another machine gets another account, and both are on
   // at once (by default they no longer share account 1).

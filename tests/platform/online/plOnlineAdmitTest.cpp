@@ -121,6 +121,101 @@ TEST(OnlineAdmit, OneAddressHoldsFewConnectionsAndAnIdleOneMakesRoomWhenTheServi
   for (size_t i = 1; i < held.size(); ++i) EXPECT_TRUE(held[i]->loggedOn()) << i;
 }
 
+// Stores a score for the client's account (true once it is acknowledged).
+bool admitScore(PlOnlineClient& c) {
+  OnlineRecorder r;
+  c.registerCallResult(&r, c.findOrCreateBoard("3", kPlSortDescending, kPlDisplayNumeric));
+  if (!admitRunUntil({&c}, [&] { return r.count(kPlOnlineBoardFound) == 1; })) return false;
+  c.registerCallResult(&r, c.uploadScore(r.last<PL_ONLINE_BOARD_FOUND>(kPlOnlineBoardFound).board, kPlUploadForce, 900,
+                                         nullptr, 0));
+  return admitRunUntil({&c}, [&] { return r.count(kPlOnlineScoreUploaded) == 1; });
+}
+
+// A full service: idle means "not playing" (board and lobby queries do not
+// count), and a connection signing in takes the place of the one idle
+// longest among those without a score or lobby; those with one make room
+// only for another with one.
+TEST(OnlineAdmit, AFullServiceMakesRoomFromIdlePlayersAndThoseWithAScoreComeFirst) {
+  OnlineServiceProcess service;
+  ASSERT_TRUE(service.start({"--max-clients=2", "--idle-timeout=1000"}));
+  const uint16_t port = service.port();
+  const auto signIn = [&](const char* from, uint32_t account) {
+    auto c = onlineClientFrom(from, account, port);
+    admitRunUntil({c.get()}, [&] { return c->signedIn() || c->refusal() != 0; });
+    return c;
+  };
+  // An account with a score that is away for now.
+  {
+    auto away = signIn("127.0.0.2", 160);
+    ASSERT_TRUE(away->signedIn());
+    ASSERT_TRUE(admitScore(*away));
+  }
+  auto scorer = signIn("127.0.0.3", 161);
+  ASSERT_TRUE(scorer->signedIn());
+  ASSERT_TRUE(admitScore(*scorer));
+  auto asker = signIn("127.0.0.4", 162);
+  ASSERT_TRUE(asker->signedIn());
+  // Past the idle time: the scorer does nothing, the other asks for lobby
+  // lists and boards all along.
+  const auto askAway = [&](std::chrono::milliseconds span, std::vector<PlOnlineClient*> others) {
+    const auto until = OnlineClock::now() + span;
+    others.push_back(asker.get());
+    admitRunUntil(others, [&] {
+      asker->requestLobbyList();
+      asker->findOrCreateBoard("3", kPlSortDescending, kPlDisplayNumeric);
+      usleep(100000);
+      return OnlineClock::now() > until;
+    });
+  };
+  askAway(std::chrono::milliseconds(1500), {scorer.get()});
+  // A newcomer takes the asker's place, not that of the scorer, idle longer.
+  auto newcomer = signIn("127.0.0.5", 163);
+  EXPECT_TRUE(newcomer->signedIn());
+  admitRunUntil({scorer.get(), asker.get()}, [&] { return asker->refusal() != 0; });
+  EXPECT_EQ(asker->refusal(), kPlRefuseIdle);
+  EXPECT_TRUE(scorer->loggedOn());
+  // Both in now have a score and are idle: another newcomer without one is
+  // turned away; the account with a score takes the place of the idlest.
+  ASSERT_TRUE(admitScore(*newcomer));
+  usleep(1200000);
+  auto third = signIn("127.0.0.6", 164);
+  EXPECT_EQ(third->refusal(), kPlRefuseFull);
+  EXPECT_TRUE(scorer->loggedOn());
+  EXPECT_TRUE(newcomer->loggedOn());
+  auto back = signIn("127.0.0.2", 160);
+  EXPECT_TRUE(back->signedIn());
+  admitRunUntil({scorer.get(), newcomer.get(), back.get()}, [&] { return scorer->refusal() != 0; });
+  EXPECT_EQ(scorer->refusal(), kPlRefuseIdle);
+  EXPECT_TRUE(newcomer->loggedOn());
+}
+
+// Each sign-in tells whether the account it names exists: one address may
+// start only so many a minute (past them it is told it sends too much, and
+// the service logs it once), however often it reconnects; another address
+// is not held back.
+TEST(OnlineAdmit, SignInsArePacedPerAddress) {
+  OnlineTempDir dir;
+  const std::string log = dir.file("service.log");
+  OnlineServiceProcess service;
+  ASSERT_TRUE(service.start({"--new-accounts-per-address=0"}, log));
+  const uint16_t port = service.port();
+  int refused = 0, answered = 0;
+  for (uint32_t i = 0; i < 70; ++i) {
+    auto probe = onlineClientFrom("127.0.0.2", 200 + i, port);
+    ASSERT_TRUE(admitRunUntil({probe.get()}, [&] { return probe->signedIn() || probe->refusal() != 0; })) << i;
+    if (probe->refusal() == kPlRefuseFlood) ++refused;
+    if (probe->signedIn()) ++answered;
+  }
+  EXPECT_GE(answered, 60);  // the minute's allowance, and what refilled meanwhile
+  EXPECT_LE(answered, 66);
+  EXPECT_EQ(answered + refused, 70);
+  auto other = onlineClientFrom("127.0.0.3", 300, port);
+  EXPECT_TRUE(admitRunUntil({other.get()}, [&] { return other->signedIn(); }));
+  ASSERT_TRUE(service.command("quit\n"));
+  ASSERT_EQ(service.exitCode(), 0);
+  EXPECT_EQ(onlineLinesWith(log, "turned away: too many sign-ins from its address (from 127.0.0.2;"), 1u);
+}
+
 TEST(OnlineAdmit, InvitationsAreRationedPerAccountAndAddressAcrossConnections) {
   OnlineServiceProcess service;
   ASSERT_TRUE(service.start());
@@ -156,7 +251,8 @@ TEST(OnlineAdmit, RefusedSignInsWriteOneLinePerCauseAndAddressThenACount) {
   OnlineTempDir dir;
   const std::string log = dir.file("service.log");
   OnlineServiceProcess service;
-  ASSERT_TRUE(service.start({}, log));
+  // A hundred sign-ins from one address within seconds.
+  ASSERT_TRUE(service.start({"--sign-ins-per-address=0"}, log));
   const uint16_t port = service.port();
   auto owner = onlineEnetClient(140, "Owner", port, 1);
   // The owner's claim of the account is done before any thief tries it: a

@@ -75,13 +75,12 @@ TEST(OnlineGuard, AnAccountSignsInOnlyWithItsSecretAndTheRefusalSaysWhy) {
     EXPECT_EQ(first.refusal(), kPlRefuseTaken);
     EXPECT_TRUE(second.loggedOn());
   }
-  // Only a salted hash is kept, and it outlives the service.
+  // Only the stored key is kept, and it outlives the service.
   OnlineWorld again(config);
-  std::vector<uint8_t> salt, hash;
-  ASSERT_TRUE(again.hub->service().store().secret(5, &salt, &hash));
-  EXPECT_EQ(hash.size(), 32u);
-  EXPECT_FALSE(salt.empty());
-  EXPECT_NE(hash, std::vector<uint8_t>(32, 1));
+  std::vector<uint8_t> stored;
+  ASSERT_TRUE(again.hub->service().store().storedKey(5, &stored));
+  EXPECT_EQ(stored.size(), 32u);
+  EXPECT_NE(stored, std::vector<uint8_t>(32, 1));
   PlOnlineClient thief(guardConfig(5, "Thief", 2), again.hub->connect());
   thief.runCallbacks();
   EXPECT_EQ(thief.refusal(), kPlRefuseSecret);
@@ -194,19 +193,25 @@ TEST(OnlineGuard, TheServiceProgramTurnsAwayWhatItCannotTakeOrAWrongSecretWithAR
   ASSERT_FALSE(said.empty());
   EXPECT_EQ(said.front(), (std::vector<uint8_t>{kPlMsgRefused, kPlRefuseSlow}));
   auto now = onlineEnetClient(42, "Now", service.port());
-  auto wrong = plOnlineEnetConnect("127.0.0.1", service.port(), 5000);
-  ASSERT_TRUE(wrong);
-  // A client of the version before, whose Hello carried the secret itself.
+  // Clients of the versions before: version 2, whose Hello carried the
+  // secret itself, and version 3, whose key was made with a salt the
+  // service chose: each is told it speaks another version.
   const std::vector<uint8_t> oldSecret(32, 1);
-  wrong->send(kPlWireControl,
-              PlWireWriter(kPlMsgHello).u32(2).u32(43).text("Old").raw(oldSecret.data(), oldSecret.size()).bytes());
-  said.clear();
-  ASSERT_TRUE(onlineRunUntil(*now, *other, [&] {
-    guardDrain(*wrong, &said);
-    return !said.empty();
-  }));
-  EXPECT_EQ(said.front(), (std::vector<uint8_t>{kPlMsgRefused, kPlRefuseVersion}));
-  EXPECT_TRUE(now->loggedOn());
+  const std::vector<uint8_t> olds[] = {
+      PlWireWriter(kPlMsgHello).u32(2).u32(43).text("Old").raw(oldSecret.data(), oldSecret.size()).bytes(),
+      plWireHello(43, "Old", 3)};
+  for (const std::vector<uint8_t>& hello : olds) {
+    auto wrong = plOnlineEnetConnect("127.0.0.1", service.port(), 5000);
+    ASSERT_TRUE(wrong);
+    wrong->send(kPlWireControl, hello);
+    said.clear();
+    ASSERT_TRUE(onlineRunUntil(*now, *other, [&] {
+      guardDrain(*wrong, &said);
+      return !said.empty();
+    }));
+    EXPECT_EQ(said.front(), (std::vector<uint8_t>{kPlMsgRefused, kPlRefuseVersion}));
+    EXPECT_TRUE(now->loggedOn());
+  }
   // Another player with the account's number but not its secret.
   auto thief = onlineEnetClient(42, "Thief", service.port(), 7);
   ASSERT_TRUE(onlineRunUntil(*now, *thief, [&] { return thief->refusal() != 0; }));

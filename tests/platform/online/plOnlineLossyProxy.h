@@ -1,10 +1,13 @@
 // A UDP proxy in front of the lobby service that makes a poor link: each
 // client gets a port of its own on loopback, and every datagram, either way,
 // is lost with the given chance or delivered after a random delay in the
-// given range (so datagrams also overtake each other). Its own thread does
-// the work; the counts may be read while it runs.
+// given range (so datagrams also overtake each other); with the given
+// chances one is also delivered twice, or held back past the delays so that
+// the ones sent after it overtake it. Its own thread does the work; the
+// counts may be read while it runs.
 #pragma once
 #include <arpa/inet.h>
+#include <enet/enet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -12,6 +15,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
+#include <cstring>
 #include <chrono>
 #include <cstdint>
 #include <mutex>
@@ -25,7 +30,41 @@ struct PL_LOSSY_LINK {
   uint32_t delayMinMs = 20;
   uint32_t delayMaxMs = 40;
   uint64_t seed = 1;
+  uint32_t duplicatePercent = 0;  // of those delivered: a second copy, delayed on its own
+  uint32_t reorderPercent = 0;    // of those delivered: held back a further delayMaxMs to 3 * delayMaxMs
 };
+
+// Whether an ENet datagram carries a reliable message on `channel` (read
+// from the transport's own layout: a header, then commands one after the
+// other).
+inline bool onlineCarriesReliable(const uint8_t* d, size_t n, uint8_t channel) {
+  if (n < 2) return false;
+  const uint16_t peer = uint16_t(d[0] << 8 | d[1]);
+  if (peer & ENET_PROTOCOL_HEADER_FLAG_COMPRESSED) return false;
+  size_t at = (peer & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME) ? 4 : 2;
+  while (at + sizeof(ENetProtocolCommandHeader) <= n) {
+    const uint8_t command = d[at] & ENET_PROTOCOL_COMMAND_MASK;
+    const size_t size = enet_protocol_command_size(command);
+    if (size == 0 || at + size > n) return false;
+    size_t lengthAt = 0;  // where a message's length is, within its command
+    switch (command) {
+      case ENET_PROTOCOL_COMMAND_SEND_RELIABLE:
+        if (d[at + 1] == channel) return true;
+        lengthAt = offsetof(ENetProtocolSendReliable, dataLength);
+        break;
+      case ENET_PROTOCOL_COMMAND_SEND_UNRELIABLE: lengthAt = offsetof(ENetProtocolSendUnreliable, dataLength); break;
+      case ENET_PROTOCOL_COMMAND_SEND_UNSEQUENCED: lengthAt = offsetof(ENetProtocolSendUnsequenced, dataLength); break;
+      case ENET_PROTOCOL_COMMAND_SEND_FRAGMENT:
+      case ENET_PROTOCOL_COMMAND_SEND_UNRELIABLE_FRAGMENT:
+        lengthAt = offsetof(ENetProtocolSendFragment, dataLength);
+        break;
+      default: break;
+    }
+    at += size;
+    if (lengthAt) at += size_t(d[at - size + lengthAt] << 8 | d[at - size + lengthAt + 1]);
+  }
+  return false;
+}
 
 class OnlineLossyProxy {
  public:
@@ -61,8 +100,17 @@ class OnlineLossyProxy {
   uint16_t port(int i) const { return pairs_[size_t(i)].port; }
   uint64_t passed() const { return passed_; }
   uint64_t lost() const { return lost_; }
+  uint64_t duplicated() const { return duplicated_; }
+  uint64_t reordered() const { return reordered_; }
   // The share of datagrams lost from now on (the delays stay).
   void setLossPercent(uint32_t percent) { lossPercent_ = percent; }
+  // While set, every datagram from a client that carries a reliable message
+  // on `channel` is lost (everything else passes as before): one message
+  // lost over and over while the link carries the rest.
+  void loseReliableUp(bool on, uint8_t channel = 0) {
+    reliableChannel_ = channel;
+    loseReliable_ = on;
+  }
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -93,13 +141,22 @@ class OnlineLossyProxy {
     }
     return fd;
   }
+  bool chance(uint32_t percent) { return std::uniform_int_distribution<uint32_t>(0, 99)(rng_) < percent; }
   void pass(int fd, const sockaddr_in& to, const uint8_t* bytes, size_t n) {
-    if (std::uniform_int_distribution<uint32_t>(0, 99)(rng_) < lossPercent_) {
+    if (chance(lossPercent_)) {
       ++lost_;
       return;
     }
-    const uint32_t ms = std::uniform_int_distribution<uint32_t>(link_.delayMinMs, link_.delayMaxMs)(rng_);
-    queue_.push(Datagram{Clock::now() + std::chrono::milliseconds(ms), order_++, fd, to, {bytes, bytes + n}});
+    const int copies = chance(link_.duplicatePercent) ? 2 : 1;
+    duplicated_ += uint64_t(copies - 1);
+    for (int c = 0; c < copies; ++c) {
+      uint32_t ms = std::uniform_int_distribution<uint32_t>(link_.delayMinMs, link_.delayMaxMs)(rng_);
+      if (chance(link_.reorderPercent)) {
+        ms += std::uniform_int_distribution<uint32_t>(link_.delayMaxMs, 3 * link_.delayMaxMs)(rng_);
+        ++reordered_;
+      }
+      queue_.push(Datagram{Clock::now() + std::chrono::milliseconds(ms), order_++, fd, to, {bytes, bytes + n}});
+    }
   }
   void run() {
     std::vector<pollfd> fds;
@@ -126,6 +183,10 @@ class OnlineLossyProxy {
             if (k % 2 == 0) {
               p.client = from;
               p.known = true;
+              if (loseReliable_ && onlineCarriesReliable(buf, size_t(n), reliableChannel_)) {
+                ++lost_;
+                continue;
+              }
               pass(p.back, service_, buf, size_t(n));
             } else if (p.known) {
               pass(p.front, p.client, buf, size_t(n));
@@ -151,7 +212,11 @@ class OnlineLossyProxy {
   uint64_t order_ = 0;
   std::atomic<uint64_t> passed_{0};
   std::atomic<uint64_t> lost_{0};
+  std::atomic<uint64_t> duplicated_{0};
+  std::atomic<uint64_t> reordered_{0};
   std::atomic<uint32_t> lossPercent_;
   std::atomic<bool> stop_{false};
+  std::atomic<bool> loseReliable_{false};
+  std::atomic<uint8_t> reliableChannel_{0};
   std::thread thread_;
 };

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,6 +36,13 @@ class OnlineServiceProcess {
     if (pipe(in) != 0) return false;
     pid_ = fork();
     if (pid_ == 0) {
+      if (fileSizeLimit) {
+        // Writes past the size fail (as on a full disk) instead of ending
+        // the program.
+        const rlimit limit{fileSizeLimit, fileSizeLimit};
+        signal(SIGXFSZ, SIG_IGN);
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+      }
       dup2(out[1], STDOUT_FILENO);
       dup2(in[0], STDIN_FILENO);
       if (!logPath.empty()) {
@@ -96,6 +104,8 @@ class OnlineServiceProcess {
   }
   uint16_t port() const { return port_; }
   pid_t pid() const { return pid_; }
+  // The size past which no file of the program grows (0: no limit).
+  rlim_t fileSizeLimit = 0;
 
  private:
   pid_t pid_ = -1;

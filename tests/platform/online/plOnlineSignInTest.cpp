@@ -1,79 +1,173 @@
-// The sign-in: its hashes against the standard vectors, and what a player who
-// reads the traffic can do with what they read (nothing: a captured sign-in
-// replayed on a connection of its own is refused, and the owner stays on).
+// The sign-in: what a player who reads the traffic can do with what they
+// read (nothing: a captured sign-in replayed on a connection of its own is
+// refused, and the owner stays on).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <deque>
 #include <string>
 #include <vector>
 
-#include "platform/online/plSha256.h"
+#include "platform/online/plOnlineClaims.h"
 #include "tests/platform/online/plOnlineProcessSupport.h"
 
 namespace {
 
-std::string signInHex(const PL_SHA256& h) {
-  static const char* const kDigits = "0123456789abcdef";
-  std::string out;
-  for (uint8_t b : h.bytes) {
-    out += kDigits[b >> 4];
-    out += kDigits[b & 15];
+// A lobby service the test plays itself, for one client: what the client
+// sent, and what the test answers (read by the client when it next polls).
+class HostileLink final : public PlOnlineLink {
+ public:
+  bool up() const override { return up_; }
+  void send(int, const std::vector<uint8_t>& bytes) override {
+    if (up_) sent.push_back(bytes);
   }
-  return out;
+  bool poll(int* channel, std::vector<uint8_t>* bytes) override {
+    if (inbox.empty()) return false;
+    *channel = kPlWireControl;
+    *bytes = std::move(inbox.front());
+    inbox.pop_front();
+    return true;
+  }
+  void close() override { up_ = false; }
+  std::deque<std::vector<uint8_t>> inbox;
+  std::vector<std::vector<uint8_t>> sent;
+
+ private:
+  bool up_ = true;
+};
+
+std::vector<std::vector<uint8_t>> signInDrain(PlOnlineLink& link) {
+  std::vector<std::vector<uint8_t>> got;
+  int channel = 0;
+  std::vector<uint8_t> bytes;
+  while (link.poll(&channel, &bytes)) got.push_back(bytes);
+  return got;
 }
 
-std::vector<uint8_t> signInBytes(const std::string& s) {
-  return std::vector<uint8_t>(s.begin(), s.end());
+// What a connection of its own to the service hears after a Hello of the
+// account and then `proof` (as a claim or an answer) sent in reply to the
+// challenge; empty when the challenge did not come.
+std::vector<std::vector<uint8_t>> signInTry(PlOnlineMemHub& hub, uint32_t account, uint8_t kind,
+                                            const PL_SIGNIN_PROOF& proof, std::vector<uint8_t>* challenge = nullptr) {
+  auto link = hub.connect();
+  link->send(kPlWireControl, plWireHello(account, "Thief"));
+  std::vector<std::vector<uint8_t>> got = signInDrain(*link);
+  if (got.size() != 1 || got[0].front() != kPlMsgChallenge) return {};
+  if (challenge) *challenge = got[0];
+  link->send(kPlWireControl, PlWireWriter(kind).raw(proof.bytes, sizeof proof.bytes).bytes());
+  return signInDrain(*link);
 }
 
-TEST(OnlineSignIn, Sha256AndHmacMatchTheStandardVectors) {
-  struct Hash {
-    const char* what;
-    std::vector<uint8_t> data;
-    const char* digest;
-  } hashes[] = {
-      {"empty", {}, "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
-      {"abc", signInBytes("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
-      {"two blocks of padding", signInBytes("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"),
-       "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
-      {"a million a", std::vector<uint8_t>(1000000, 'a'),
-       "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+// The attack of a service the player joins on the player's account on
+// another: it learns the account's challenge there (a Hello needs no
+// sign-in), then asks the player's game to claim the account, or passes the
+// other service's challenge on, and tries what it received there. Nothing
+// of it signs in; a game asked to claim again where it claimed before says
+// so and sends nothing; and the other service's store, copied, signs in
+// nowhere either.
+TEST(OnlineSignIn, WhatAServiceReceivesOrStoresSignsInNowhereElse) {
+  OnlineTempDir dir;
+  PL_ONLINE_SERVICE_CONFIG config;
+  config.storePath = dir.file("real.db");
+  OnlineWorld w(config);
+  PlOnlineMemHub& real = *w.hub;
+  PL_ONLINE_CLIENT_CONFIG player;
+  player.account = 7;
+  player.name = "Player";
+  for (uint8_t& b : player.secret.bytes) b = 0x5a;
+  player.claimsPath = dir.file("account.claims");
+  const auto signIn = [&](const std::string& service, std::unique_ptr<PlOnlineLink> link) {
+    PL_ONLINE_CLIENT_CONFIG c = player;
+    c.service = service;
+    auto client = std::make_unique<PlOnlineClient>(c, std::move(link));
+    client->runCallbacks();
+    return client;
   };
-  for (const Hash& h : hashes) {
-    SCOPED_TRACE(h.what);
-    EXPECT_EQ(signInHex(plSha256(h.data.data(), h.data.size())), h.digest);
-  }
-  // HMAC-SHA-256 test cases 1, 2, 3, 4, 6 and 7 of RFC 4231.
-  struct Mac {
-    const char* what;
-    std::vector<uint8_t> key, data;
-    const char* mac;
-  } macs[] = {
-      {"case 1", std::vector<uint8_t>(20, 0x0b), signInBytes("Hi There"),
-       "b0344c61d8db38535ca8afceaf0bf12b881dc200c9833da726e9376c2e32cff7"},
-      {"case 2", signInBytes("Jefe"), signInBytes("what do ya want for nothing?"),
-       "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843"},
-      {"case 3", std::vector<uint8_t>(20, 0xaa), std::vector<uint8_t>(50, 0xdd),
-       "773ea91e36800e46854db8ebd09181a72959098b3ef8c122d9635514ced565fe"},
-      {"case 4", [] {
-         std::vector<uint8_t> k;
-         for (int i = 1; i <= 25; ++i) k.push_back(uint8_t(i));
-         return k;
-       }(),
-       std::vector<uint8_t>(50, 0xcd), "82558a389a443c0ea4cc819899f2083a85f0faa3e578f8077a2e3ff46729665b"},
-      {"case 6: a key longer than a block", std::vector<uint8_t>(131, 0xaa),
-       signInBytes("Test Using Larger Than Block-Size Key - Hash Key First"),
-       "60e431591ee0b67f0d8a26aacbf5b77f8e0bc6213728c5140546040f0ee37f54"},
-      {"case 7", std::vector<uint8_t>(131, 0xaa),
-       signInBytes("This is a test using a larger than block-size key and a larger than block-size data. The key needs "
-                   "to be hashed before being used by the HMAC algorithm."),
-       "9b09ffa71b942fcb27635fbcd5b0e944bfdc63644f0713938a7f51535c3a35e2"},
+  // The player has an account on the real service, and its game remembers it.
+  ASSERT_TRUE(signIn("real.example:27015", real.connect())->signedIn());
+  EXPECT_EQ(plOnlineClaimsLoad(player.claimsPath), std::vector<std::string>{"7 real.example:27015"});
+
+  // The hostile service asks the real one about the account: a challenge,
+  // and nothing of the account's key.
+  std::vector<uint8_t> realChallenge;
+  ASSERT_FALSE(signInTry(real, 7, kPlMsgAnswer, PL_SIGNIN_PROOF{}, &realChallenge).empty());
+  ASSERT_EQ(realChallenge.size(), 2 + kPlSignInChallengeSize);
+  EXPECT_EQ(realChallenge[1], 1);  // claimed there
+
+  // Joined, it asks the player's game to claim the account (new to it), and
+  // passes the real service's challenge on: it receives the stored key and
+  // an answer made for its own name.
+  const auto received = [&](const std::vector<uint8_t>& challenge) {
+    auto link = std::make_unique<HostileLink>();
+    HostileLink& hostile = *link;
+    hostile.inbox.push_back(challenge);
+    auto client = signIn("hostile.example:27015", std::move(link));
+    EXPECT_EQ(hostile.sent.size(), 2u);
+    return hostile.sent.size() == 2 ? hostile.sent[1] : std::vector<uint8_t>{};
   };
-  for (const Mac& m : macs) {
-    SCOPED_TRACE(m.what);
-    EXPECT_EQ(signInHex(plHmacSha256(m.key.data(), m.key.size(), m.data.data(), m.data.size())), m.mac);
+  std::vector<uint8_t> askClaim = realChallenge;
+  askClaim[1] = 0;
+  const std::vector<uint8_t> claim = received(askClaim);
+  const std::vector<uint8_t> relayed = received(realChallenge);
+  ASSERT_EQ(claim.size(), 1 + kPlSignInProofSize);
+  ASSERT_EQ(claim.front(), kPlMsgClaim);
+  ASSERT_EQ(relayed.size(), 1 + kPlSignInProofSize);
+  ASSERT_EQ(relayed.front(), kPlMsgAnswer);
+
+  // What the real service's store holds of the account (what a copy of it
+  // gives).
+  std::vector<uint8_t> kept;
+  ASSERT_TRUE(real.service().store().storedKey(7, &kept));
+  ASSERT_EQ(kept.size(), kPlSignInProofSize);
+  PL_SIGNIN_PROOF storedKey, claimed, answered;
+  std::copy(kept.begin(), kept.end(), storedKey.bytes);
+  std::copy(claim.begin() + 1, claim.end(), claimed.bytes);
+  std::copy(relayed.begin() + 1, relayed.end(), answered.bytes);
+
+  // Each, tried on the real service, as the claim it was and as the answer
+  // to a challenge of the real service (as it is, and as a client key).
+  struct Try {
+    const char* what;
+    PL_SIGNIN_PROOF proof;
+  } tries[] = {{"the claim received", claimed}, {"the answer received", answered}, {"the store's key", storedKey}};
+  for (const Try& t : tries) {
+    SCOPED_TRACE(t.what);
+    // A claimed account is not claimed again: the connection ends.
+    for (const std::vector<uint8_t>& m : signInTry(real, 7, kPlMsgClaim, t.proof)) EXPECT_NE(m.front(), kPlMsgWelcome);
+    for (int asKey = 0; asKey < 2; ++asKey) {
+      auto link = real.connect();
+      link->send(kPlWireControl, plWireHello(7, "Thief"));
+      const std::vector<std::vector<uint8_t>> c = signInDrain(*link);
+      ASSERT_EQ(c.size(), 1u);
+      PlWireReader r(c[0].data() + 1, c[0].size() - 1);
+      PL_SIGNIN_CHALLENGE challenge;
+      ASSERT_TRUE(plSignInReadChallenge(r, &challenge));
+      const PL_SIGNIN_PROOF proof = asKey ? plSignInAnswer(t.proof, challenge.bytes, 7) : t.proof;
+      link->send(kPlWireControl, PlWireWriter(kPlMsgAnswer).raw(proof.bytes, sizeof proof.bytes).bytes());
+      EXPECT_EQ(signInDrain(*link), (std::vector<std::vector<uint8_t>>{{kPlMsgRefused, kPlRefuseSecret}}));
+    }
   }
+
+  // Posing as the real service (on its address, or on the path to it), it
+  // asks the game to claim the account there again: the game says so in one
+  // line and sends nothing but its Hello.
+  {
+    auto link = std::make_unique<HostileLink>();
+    HostileLink& hostile = *link;
+    hostile.inbox.push_back(askClaim);
+    testing::internal::CaptureStderr();
+    auto client = signIn("real.example:27015", std::move(link));
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(hostile.sent.size(), 1u);
+    EXPECT_FALSE(client->loggedOn());
+    EXPECT_EQ(client->refusal(), kPlRefuseClaimedBefore);
+    EXPECT_EQ(said,
+              "online: the lobby service real.example:27015 asks to claim account 7 again, which this game claimed "
+              "there before; not signed in.\n");
+  }
+  // The player still signs in on the real service.
+  EXPECT_TRUE(signIn("real.example:27015", real.connect())->signedIn());
 }
 
 // The in-process service's clock moves only when it is pumped: a client that
@@ -119,9 +213,9 @@ TEST(OnlineSignIn, OfTwoClaimsOfOneAccountTheSecondProvesTheFirstsKey) {
     ASSERT_EQ(gotB.size(), 1u);
     const auto reply = [](const std::vector<uint8_t>& challenge, const PL_ONLINE_SECRET& secret) {
       PlWireReader r(challenge.data() + 1, challenge.size() - 1);
-      std::vector<uint8_t> out;
-      EXPECT_TRUE(plSignInReply(r, 9, secret, &out));
-      return out;
+      PL_SIGNIN_CHALLENGE c;
+      EXPECT_TRUE(plSignInReadChallenge(r, &c));
+      return plSignInReply(c, 9, secret, "");
     };
     const std::vector<uint8_t> claimA = reply(gotA[0], first), claimB = reply(gotB[0], second);
     ASSERT_EQ(claimA.front(), kPlMsgClaim);
@@ -176,7 +270,9 @@ TEST(OnlineSignIn, ASignInReadOffTheNetworkCannotBeReplayedThroughTheServiceProg
     std::vector<uint8_t> reply;
     EXPECT_TRUE(onlineRawSignIn(*link, 70, "Owner", secret, challenge));
     PlWireReader r(challenge->data() + 1, challenge->size() - 1);
-    EXPECT_TRUE(plSignInReply(r, 70, secret, &reply));
+    PL_SIGNIN_CHALLENGE c;
+    EXPECT_TRUE(plSignInReadChallenge(r, &c));
+    reply = plSignInReply(c, 70, secret, "");
     // Signed in before it goes.
     bool welcomed = false;
     testwait::stepUntil([&] { return welcomed || !link->up(); }, [&] {

@@ -33,7 +33,8 @@ TEST(OnlineStoreLog, TheLogStaysBoundedWhileTheServiceProgramWritesAndIsFoldedBa
   const std::string store = dir.file("log.db");
   const std::string log = store + "-wal";
   OnlineServiceProcess service;
-  ASSERT_TRUE(service.start({"--store=" + store, "--per-address=0", "--new-accounts-per-address=0"}));
+  ASSERT_TRUE(service.start(
+      {"--store=" + store, "--per-address=0", "--new-accounts-per-address=0", "--sign-ins-per-address=0"}));
   ASSERT_GE(logWrittenBytes(service.pid()), 0);
 
   // Clients upload to several boards each, a few uploads in flight apiece,

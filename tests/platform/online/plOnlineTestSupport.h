@@ -131,7 +131,8 @@ class OnlineWorld {
 // within the wall-time bound of asynchronous work (the link then holds what
 // came instead).
 inline bool onlineRawSignIn(PlOnlineLink& link, uint32_t account, const std::string& name,
-                            const PL_ONLINE_SECRET& secret = {}, std::vector<uint8_t>* challenge = nullptr) {
+                            const PL_ONLINE_SECRET& secret = {}, std::vector<uint8_t>* challenge = nullptr,
+                            const std::string& service = "") {
   link.send(kPlWireControl, plWireHello(account, name));
   const testwait::Deadline deadline;
   int channel = 0;
@@ -143,9 +144,9 @@ inline bool onlineRawSignIn(PlOnlineLink& link, uint32_t account, const std::str
   if (bytes.empty() || bytes[0] != kPlMsgChallenge) return false;
   if (challenge) *challenge = bytes;
   PlWireReader r(bytes.data() + 1, bytes.size() - 1);
-  std::vector<uint8_t> reply;
-  if (!plSignInReply(r, account, secret, &reply)) return false;
-  link.send(kPlWireControl, reply);
+  PL_SIGNIN_CHALLENGE c;
+  if (!plSignInReadChallenge(r, &c)) return false;
+  link.send(kPlWireControl, plSignInReply(c, account, secret, service));
   return true;
 }
 

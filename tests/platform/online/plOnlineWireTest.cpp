@@ -152,7 +152,7 @@ TEST(OnlineWire, AClientCountsAMalformedMessageAsALostLink) {
       {"a refusal of reason 0", 0, PlWireWriter(kPlMsgRefused).u8(0).bytes()},
       {"a second welcome", 0, PlWireWriter(kPlMsgWelcome).u8(0).bytes()},
       {"a challenge once signed in", 0, [] {
-         const std::vector<uint8_t> zeros(kPlSignInSaltSize + kPlSignInChallengeSize, 0);
+         const std::vector<uint8_t> zeros(kPlSignInChallengeSize, 0);
          return PlWireWriter(kPlMsgChallenge).u8(1).raw(zeros.data(), zeros.size()).bytes();
        }()},
       {"a result for another kind of call", 0, PlWireWriter(kPlMsgLobbyEnter).u64(0x1000).u64(good.id).u8(1).bytes()},

@@ -1,0 +1,186 @@
+// The store's files: its owner's alone, whichever program makes them; a
+// file that is not the service's store, or whose log is damaged, is refused
+// with its name and what is wrong, and left as it is; a store says at start
+// how many accounts it holds.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/online/plOnlineStore.h"
+#include "platform/plOnline.h"
+#include "tests/platform/online/plOnlineProcessSupport.h"
+
+namespace {
+
+// The permission bits of a file (-1: there is none).
+int storeFileMode(const std::string& path) {
+  struct stat st{};
+  return stat(path.c_str(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+}
+
+// The store, its log and the log's index are readable and writable by
+// their owner only, whatever the umask: as the service program makes them,
+// as the game makes its own, and when an older store was world-readable.
+TEST(OnlineStoreFile, TheStoreItsLogAndItsIndexAreTheOwnersAlone) {
+  const mode_t umaskBefore = umask(022);
+  OnlineTempDir dir;
+  const auto modes = [](const std::string& store) {
+    return std::vector<int>{storeFileMode(store), storeFileMode(store + "-wal"), storeFileMode(store + "-shm")};
+  };
+  const std::vector<int> ownerOnly = {0600, 0600, 0600};
+  {
+    SCOPED_TRACE("the service program's store");
+    const std::string store = dir.file("service.db");
+    OnlineServiceProcess service;
+    ASSERT_TRUE(service.start({"--store=" + store}));
+    auto client = onlineEnetClient(5, "Five", service.port());
+    ASSERT_TRUE(testwait::stepUntil([&] { return client->signedIn(); }, [&] { client->runCallbacks(); usleep(1000); }));
+    EXPECT_EQ(modes(store), ownerOnly);
+  }
+  {
+    SCOPED_TRACE("the game's own store");
+    const std::string store = dir.file("ky_game_online.db");
+    const PL_ONLINE_CONFIG saved = plOnlineConfig();
+    plOnlineConfig() = PL_ONLINE_CONFIG{};
+    plOnlineConfig().storePath = store;
+    ASSERT_TRUE(plOnlineInit());
+    plOnlineRunCallbacks();
+    EXPECT_TRUE(plOnlineLoggedOn());
+    EXPECT_EQ(modes(store), ownerOnly);
+    plOnlineShutdown();
+    plOnlineConfig() = saved;
+  }
+  {
+    SCOPED_TRACE("a store made world-readable");
+    const std::string store = dir.file("service.db");
+    for (const char* ending : {"", "-wal", "-shm"}) {
+      if (storeFileMode(store + ending) >= 0) ASSERT_EQ(chmod((store + ending).c_str(), 0644), 0);
+    }
+    OnlineServiceProcess service;
+    ASSERT_TRUE(service.start({"--store=" + store}));
+    auto client = onlineEnetClient(5, "Five", service.port());
+    ASSERT_TRUE(testwait::stepUntil([&] { return client->signedIn(); }, [&] { client->runCallbacks(); usleep(1000); }));
+    EXPECT_EQ(modes(store), ownerOnly);
+  }
+  umask(umaskBefore);
+}
+
+std::vector<uint8_t> storeFileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+void storeFilePut(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// A database another program made, with its SQL.
+void storeFileForeign(const std::string& path, const char* sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+}
+
+constexpr int kStoreFileAccounts = 600;
+
+// A store of the service whose last commits are still in its log, as a
+// crash leaves it: the service makes it, then 12 commits of 50 accounts
+// each go to the log alone, and the file and its log are copied to `copy`
+// before they are folded together.
+void storeFileWithLog(const std::string& path, const std::string& copy) {
+  { PlOnlineStore made; ASSERT_TRUE(made.open(path)); }
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "PRAGMA wal_autocheckpoint = 0", nullptr, nullptr, nullptr), SQLITE_OK);
+  for (int account = 1; account <= kStoreFileAccounts; account += 50) {
+    const std::string sql = "WITH RECURSIVE n(a) AS (SELECT " + std::to_string(account) + " UNION ALL SELECT a + 1 "
+                            "FROM n WHERE a < " + std::to_string(account + 49) + ") "
+                            "INSERT INTO keys (account, stored) SELECT a, randomblob(32) FROM n";
+    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+  }
+  for (const char* ending : {"", "-wal"}) storeFilePut(copy + ending, storeFileBytes(path + ending));
+  sqlite3_close(db);
+}
+
+// Files that are there and are not a store the service can take whole:
+// the service program does not start, names the file and what is wrong,
+// and leaves the file and its log as they were.
+TEST(OnlineStoreFile, AFileThatIsNotTheServicesStoreIsRefusedWithItsNameAndWhatIsWrong) {
+  OnlineTempDir dir;
+  struct Case {
+    const char* what;
+    const char* file;
+    std::function<void(const std::string&)> make;
+    const char* said;
+  } cases[] = {
+      {"an empty file", "empty.db", [](const std::string& p) { storeFilePut(p, {}); },
+       "an empty file (0 bytes), not a store of the lobby service"},
+      {"another program's database", "notes.db",
+       [](const std::string& p) { storeFileForeign(p, "CREATE TABLE notes (x); INSERT INTO notes VALUES (1)"); },
+       "another program's database (its tables notes)"},
+      {"another program's numbered database", "numbered.db",
+       [](const std::string& p) { storeFileForeign(p, "PRAGMA application_id = 7; CREATE TABLE users (x)"); },
+       "another program's database (its application number is 0x00000007)"},
+      {"a store whose log has a damaged frame", "damaged.db",
+       [&](const std::string& p) {
+         storeFileWithLog(dir.file("made.db"), p);
+         std::vector<uint8_t> log = storeFileBytes(p + "-wal");
+         const size_t frames = (log.size() - 32) / (24 + 4096);
+         ASSERT_GE(frames, 6u);
+         log[32 + (frames / 3) * (24 + 4096) + 24 + 100] ^= 0x55;
+         storeFilePut(p + "-wal", log);
+       },
+       "-wal is damaged: frame "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = dir.file(c.file);
+    c.make(path);
+    const std::vector<uint8_t> file = storeFileBytes(path), log = storeFileBytes(path + "-wal");
+    const std::string said = dir.file("said.log");
+    OnlineServiceProcess service;
+    EXPECT_FALSE(service.start({"--store=" + path}, said));
+    EXPECT_EQ(service.exitCode(), 1);
+    EXPECT_EQ(onlineLinesWith(said, "ky_lobby_service: the store " + path + " cannot be used ("), 1u);
+    EXPECT_EQ(onlineLinesWith(said, c.said), 1u);
+    EXPECT_EQ(storeFileBytes(path), file);
+    EXPECT_EQ(storeFileBytes(path + "-wal"), log);
+  }
+}
+
+// A store says at start how many accounts it holds: one left by a crash
+// with its commits in its log, whole; and one made before stores carried
+// the service's number (its accounts' keys of the earlier sign-in are not
+// counted: they are claimed anew).
+TEST(OnlineStoreFile, TheServiceSaysHowManyAccountsItsStoreHolds) {
+  OnlineTempDir dir;
+  const std::string crashed = dir.file("crashed.db"), older = dir.file("older.db");
+  storeFileWithLog(dir.file("made.db"), crashed);
+  storeFileForeign(older,
+                   "CREATE TABLE users (account INTEGER PRIMARY KEY, name TEXT NOT NULL);"
+                   "CREATE TABLE boards (id INTEGER PRIMARY KEY AUTOINCREMENT, app INTEGER NOT NULL,"
+                   " name TEXT NOT NULL, sort INTEGER NOT NULL, display INTEGER NOT NULL, UNIQUE (app, name));"
+                   "INSERT INTO boards (app, name, sort, display) VALUES (1, '3', 1, 0);"
+                   "CREATE TABLE secrets (account INTEGER PRIMARY KEY, salt BLOB NOT NULL, hash BLOB NOT NULL);"
+                   "INSERT INTO secrets VALUES (5, zeroblob(16), zeroblob(32));");
+  struct Case {
+    std::string path;
+    int accounts;
+  } cases[] = {{crashed, kStoreFileAccounts}, {older, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const std::string said = dir.file("said.log");
+    OnlineServiceProcess service;
+    ASSERT_TRUE(service.start({"--store=" + c.path}, said));
+    EXPECT_TRUE(testwait::sleepUntil([&] {
+      return onlineLinesWith(said, "online store " + c.path + ": " + std::to_string(c.accounts) + " accounts.") == 1;
+    }));
+  }
+}
+
+}  // namespace
