@@ -653,10 +653,13 @@ void gmCameraFollow(GM_CAMERA* c) {
   camKeepZ(c, aim.z);
   camShakeApply(c);
   c->base.z = 50.0f;
-  float bx = c->base.x, by = c->base.y;
+  // The base followed the aim in the rolled view's frame about the previous
+  // base; turned back into the world it stays on the players at any roll
+  // (kept in the frame it would run away once the roll passes a quarter).
+  if (c->roll != 0) camTurn(&c->base.x, &c->base.y, c->prevBase.x, c->prevBase.y, c->roll);
   float ox = c->offset.x, oy = c->offset.y;
   gmRotate2D(&ox, &oy, uint16_t(c->roll));
-  c->eye = GM_VEC3{bx + ox, by + oy, c->base.z + c->offset.z};
+  c->eye = GM_VEC3{c->base.x + ox, c->base.y + oy, c->base.z + c->offset.z};
   gmCameraLookOffset(c);
   c->viewCentre = c->eye;
   const GM_CAMERA_PIXELS px = camPixels();

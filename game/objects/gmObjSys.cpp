@@ -148,21 +148,26 @@ int gmObjOutOfView(GM_OBJ_WORK* obj) {
                          obj->viewRightOut, obj->viewBottomOut);
 }
 
-int gmViewIsOutside(float x, float y, int16_t margin, int16_t leftIn, int16_t topIn, int16_t rightOut,
-                    int16_t bottomOut) {
+GM_VIEW_RECT gmViewRect() {
   int32_t width = gmObjSys.viewW;
   int32_t height = gmObjSys.viewH;
   if (!gmNearOne(gmObjSys.viewScale[0])) width = int32_t((2.0f - gmObjSys.viewScale[0]) * float(width));
   if (!gmNearOne(gmObjSys.viewScale[1])) height = int32_t((2.0f - gmObjSys.viewScale[1]) * float(height));
-  if (!(gmObjSys.sysFlags & kGmSysCulling)) return 0;
   const int32_t vx = int32_t(gmScrollOriginX());
   const int32_t vy = int32_t(gmScrollOriginY());
+  return GM_VIEW_RECT{vx, vy, vx + width, vy + height};
+}
+
+int gmViewIsOutside(float x, float y, int16_t margin, int16_t leftIn, int16_t topIn, int16_t rightOut,
+                    int16_t bottomOut) {
+  if (!(gmObjSys.sysFlags & kGmSysCulling)) return 0;
+  const GM_VIEW_RECT v = gmViewRect();
   const int32_t px = int32_t(x);
   const int32_t py = int32_t(y);
-  const int32_t left = vx - margin + leftIn;
-  const int32_t right = vx + width + margin + rightOut;
-  const int32_t top = vy - margin + topIn;
-  const int32_t bottom = vy + height + margin + bottomOut;
+  const int32_t left = v.left - margin + leftIn;
+  const int32_t right = v.right + margin + rightOut;
+  const int32_t top = v.top - margin + topIn;
+  const int32_t bottom = v.bottom + margin + bottomOut;
   return (px < left || px > right || py < top || py > bottom) ? 1 : 0;
 }
 

@@ -110,6 +110,14 @@ void gmObjSetMapBox(GM_OBJ_WORK* obj, int16_t a, int16_t b, int16_t c, int16_t d
 void gmObjShakePattern(float timer, float* x, float* y);
 
 // --- kill test and view ---
+// The view the objects live in: the scroll origin and the view size, each
+// side narrowed to (2 - view scale) of it away from 1. The kill test, the
+// players' clamp into the view and the partner's off-screen test all
+// measure against it.
+struct GM_VIEW_RECT {
+  int32_t left, top, right, bottom;
+};
+GM_VIEW_RECT gmViewRect();
 int gmObjOutOfView(GM_OBJ_WORK* obj);
 int gmViewIsOutside(float x, float y, int16_t margin, int16_t leftIn, int16_t topIn, int16_t rightOut,
                     int16_t bottomOut);

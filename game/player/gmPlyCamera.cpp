@@ -202,12 +202,10 @@ int gmPlyPartnerOffScreen(GM_PLY_WORK* p) {
     return 0;
   }
   // The view as the clamp to the view measures it.
-  const float left = gmScrollOriginX(), top = gmScrollOriginY();
-  const float scale = 2.0f - gmCameraMgr.zoom;
-  const float right = left + scale * gmCameraViewWidth(), bottom = top + scale * gmCameraViewHeight();
+  const GM_VIEW_RECT v = gmViewRect();
   const float x = p->obj.pos.x, y = p->obj.pos.y;
-  const bool outside = x < left - kOffScreenMargin || x > right + kOffScreenMargin || y < top - kOffScreenMargin ||
-                       y > bottom + kOffScreenMargin;
+  const bool outside = x < float(v.left) - kOffScreenMargin || x > float(v.right) + kOffScreenMargin ||
+                       y < float(v.top) - kOffScreenMargin || y > float(v.bottom) + kOffScreenMargin;
   if (!outside) {
     p->offScreen = 0;
     return 0;

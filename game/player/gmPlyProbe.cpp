@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/manager/gmGameCamera.h"
 #include "game/manager/gmMain.h"
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmObjSys.h"
@@ -143,8 +142,7 @@ void gmPlyProbeMove(GM_PLY_WORK* p, float dx, float dy, float* outDx, float* out
 
 void gmPlyClampToView(GM_PLY_WORK* p) {
   GM_OBJ_WORK& o = p->obj;
-  const float scale = 2.0f - gmCameraMgr.zoom;
-  const float x0 = gmScrollOriginX(), y0 = gmScrollOriginY();
-  o.pos.x = std::clamp(o.pos.x, x0 - kProbeViewMargin, x0 + scale * gmCameraViewWidth() + kProbeViewMargin);
-  o.pos.y = std::clamp(o.pos.y, y0 - kProbeViewMargin, y0 + scale * gmCameraViewHeight() + kProbeViewMargin);
+  const GM_VIEW_RECT v = gmViewRect();
+  o.pos.x = std::clamp(o.pos.x, float(v.left) - kProbeViewMargin, float(v.right) + kProbeViewMargin);
+  o.pos.y = std::clamp(o.pos.y, float(v.top) - kProbeViewMargin, float(v.bottom) + kProbeViewMargin);
 }

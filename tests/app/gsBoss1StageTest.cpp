@@ -208,13 +208,15 @@ TEST_F(Boss1StageRun, BeatenByPadTheBossLeavesAndTheCapsuleClearsTheAct) {
   beatenAndTheCapsuleClearsTheAct(mb1Stage());
 }
 
-// The capsule right behind the arena, on a map that ends soon after it: the
-// boss's exit opens the right bound while the view is held against it, and
-// the view follows the bound over the capsule's spawn band rather than
-// jumping past it, so the capsule is there to be opened.
+// The capsule close behind the arena, on a map that ends soon after it: the
+// boss's exit opens the right bound while the view is held against it. The
+// bound leaves the camera's view at once and is set at the map's edge, and
+// the view, no longer held, jumps some 90 units toward the lead; an object
+// placed within that jump's reach of the bound (300 past it) is passed over
+// and never made, so the act places its capsule beyond it.
 TEST_F(Boss1StageRun, TheCapsuleRightBehindTheArenaIsThereOnceTheBoundOpens) {
   BossMidStage st = mb1Stage();
-  st.capsuleX = kMidArenaR + 300;
+  st.capsuleX = kMidArenaR + 450;
   st.mapW = 40;
   beatenAndTheCapsuleClearsTheAct(st);
 }

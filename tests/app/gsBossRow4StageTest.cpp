@@ -266,7 +266,15 @@ void r4Play(BossPad& pad, GM_PLY_WORK* p) {
   if (b->state == 7 && (b->flags & r4::kBfAiming)) {
     const GM_MAP_COLL& bounds = gmCameraBounds();
     const float mark = float(bounds.left + bounds.right) / 2.0f + b->xOffset;
-    pad.toward(x, mark + (x < mark ? -110.0f : 110.0f), 8.0f);
+    // From far off the run is fast: braked so as to stop beside the mark
+    // (a press the other way brakes), else the jump carries it far past.
+    const float gs = p->obj.groundSpeed;
+    // A window to be let pass: further off, where the landing's jump cannot
+    // reach the core.
+    const float beside = gR4PassFirstWindow && windows < 1 ? 260.0f : 110.0f;
+    const float stop = mark + (x < mark ? -beside : beside) - x - gs * std::fabs(gs) * 1.2f;
+    if (stop > 8.0f) pad.hold(kPlPadRight);
+    else if (stop < -8.0f) pad.hold(kPlPadLeft);
     if (falling && body->pos.y > b->groundY - 100.0f && gmPlyOnGround(p)) pad.jump();
     return;
   }
@@ -315,6 +323,13 @@ void r4Play(BossPad& pad, GM_PLY_WORK* p) {
       crashFrames > 45 && (b->flags & r4::kBfKillable) && (!gR4PassFirstWindow || windows >= 2);
   if (recoilOpen || phaseOneOpen || lastStandOpen) {
     r4AttackCore(pad, p, body, core);
+    return;
+  }
+  // The crash's burst: beside it, ready for the blow once it is over (not
+  // while a window is to pass: the partner beside the lead would strike).
+  const bool blowDue = !gR4PassFirstWindow || windows >= 2;
+  if (blowDue && b->state == 7 && b->motionRow >= 30 && std::fabs(x - body->pos.x) > 150.0f) {
+    pad.toward(x, body->pos.x + (x < body->pos.x ? -120.0f : 120.0f), 10.0f);
     return;
   }
   // Anything else: keep clear of the body (its feet, its walk, its throw).

@@ -298,7 +298,9 @@ void gmBossFinalCoreHit(GM_HIT_BOX* self, GM_HIT_BOX* other) {
     }
     sx *= kReboundSpeed;
     sy *= kReboundSpeed;
-    gmRotate2D(&sx, &sy, uint16_t(-int32_t(p->obj.angle[2])));
+    // Into the player's frame, which turns with its up direction (its
+    // gravity angle), as the movement step turns the speed back.
+    gmRotate2D(&sx, &sy, uint16_t(-int32_t(p->obj.moveAngle)));
     p->obj.speed = GM_VEC3{sx, sy, 0.0f};
   }
 

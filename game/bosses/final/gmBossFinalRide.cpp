@@ -107,8 +107,14 @@ constexpr float kCameraEyeLift = 50.0f;
 
 float distXY(const GM_VEC3& a, const GM_VEC3& b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
-// (x, y) turned about z by -angle.
-void unturn(float* x, float* y, uint16_t angle) { gmRotate2D(x, y, uint16_t(-int32_t(angle))); }
+// A world displacement (x, y) in the player's own frame: turned back by its
+// up direction (the gravity angle), which the movement step turns the ride
+// displacement by. The floor angle is not part of that frame: turned by it,
+// a rider standing upside down near the top of a ring would be carried
+// against the ring's movement.
+void intoPlayerFrame(float* x, float* y, const GM_OBJ_WORK& o) {
+  gmRotate2D(x, y, uint16_t(-int32_t(o.moveAngle)));
+}
 
 bool ringBit(const GM_PLY_WORK* p) { return p && (p->mode & kPlyRingBit) && !(p->mode & kPlyPaired); }
 
@@ -164,16 +170,19 @@ void gmBossFinalRingRide(int32_t slot, CFinalRing* ring) {
   setLane(p, (r.flags & kGmObjLayer1) != 0);
   gmGmkGravitySet(p, ring->playerAngle[slot]);
   if (p->kind == 0 && ringBit(p)) return;
-  GM_VEC3 d{r.pos.x - r.prevPos.x, r.pos.y - r.prevPos.y, r.pos.z - r.prevPos.z};
-  unturn(&d.x, &d.y, o.angle[2]);
+  const GM_VEC3 moved{r.pos.x - r.prevPos.x, r.pos.y - r.prevPos.y, r.pos.z - r.prevPos.z};
+  GM_VEC3 d = moved;
+  intoPlayerFrame(&d.x, &d.y, o);
   o.rideDisp.x += d.x;
   o.rideDisp.y += d.y;
   o.rideDisp.z += d.z;
+  // The rings of the ring manager lie in the world, not in the rider's
+  // frame: they move as the ring did.
   if (gmRingWork) {
     for (GM_RING_LIST* list : {&gmRingWork->placed, &gmRingWork->lost, &gmRingWork->payout}) {
       for (GM_RING* g = list->first; g; g = g->newer) {
-        g->pos.x += d.x;
-        g->pos.y += d.y;
+        g->pos.x += moved.x;
+        g->pos.y += moved.y;
       }
     }
   }
@@ -215,7 +224,7 @@ void gmBossFinalCoreRepel(CFinalBoss& boss, const GM_VEC3& centre, float radius)
       py /= plen;
     }
     float dx = qx + px * kRepelPush - o.pos.x, dy = qy + py * kRepelPush - o.pos.y;
-    unturn(&dx, &dy, o.angle[2]);
+    intoPlayerFrame(&dx, &dy, o);
     o.rideDisp.x += dx;
     o.rideDisp.y += dy;
   }

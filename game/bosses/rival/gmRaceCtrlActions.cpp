@@ -113,10 +113,10 @@ void raLock() {
 // with `sort`, the ones outside the view sent back into it first.
 void raSteer(bool sort) {
   if (gmRaceKeepPairBack()) return;
-  const float w = gmCameraViewWidth() * (2.0f - gmObjSys.viewScale[0]);
-  const float left = gmScrollOriginX() - kRaViewMargin;
-  const float right = gmScrollOriginX() + w + kRaViewMargin;
-  const float top = gmScrollOriginY() - kRaViewMargin;
+  const GM_VIEW_RECT v = gmViewRect();
+  const float left = float(v.left) - kRaViewMargin;
+  const float right = float(v.right) + kRaViewMargin;
+  const float top = float(v.top) - kRaViewMargin;
   const float bottom = rc()->group.so.obj.pos.y;
   for (int i = 0; i < 2; ++i) {
     GM_PLY_WORK* p = raPly(i);

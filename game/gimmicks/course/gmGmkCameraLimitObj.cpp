@@ -292,13 +292,10 @@ void gmGmkCameraOpenStep(GM_OBJ_WORK* obj) {
   const GM_MAP_COLL& map = gmMapColl;
   const int32_t margin = camLimCampaign() ? 0 : 512;
   const int32_t outer[4] = {margin, margin, int32_t(map.width) * 64 - margin, int32_t(map.height) * 64 - margin};
-  // The bounds hold the object view (574 x 322 below stage 28), wider than
-  // the camera's: measured with the camera's view, a bound the object view
-  // stands against would count as off screen and be set at the map's edge
-  // at once, and the view would jump over the spawn band of what lies just
-  // beyond. So a bound is on screen while either view reaches it.
-  const int32_t hw = std::max(int32_t(gmCameraMgr.zoom * float(kGmCameraBaseW) * 0.5f), gmObjSys.viewW / 2);
-  const int32_t hh = std::max(int32_t(gmCameraMgr.zoom * float(kGmCameraBaseH) * 0.5f), gmObjSys.viewH / 2);
+  // On screen: inside the camera's view at its zoom (383 x 215 at 1.0),
+  // whatever the object view the bounds hold.
+  const int32_t hw = int32_t(gmCameraMgr.zoom * float(kGmCameraBaseW) * 0.5f);
+  const int32_t hh = int32_t(gmCameraMgr.zoom * float(kGmCameraBaseH) * 0.5f);
   const GM_SCROLL& s = gmObjSys.scroll;
   // The view's move since the last update, outward on each side.
   const float dx = s.view[0] - s.viewPrev[0], dy = s.view[1] - s.viewPrev[1];

@@ -388,6 +388,17 @@ TEST_F(FinalRidePass, ARiderIsCarriedAlongWithTheRing) {
   EXPECT_FLOAT_EQ(p->obj.rideDisp.z, o->pos.z - 10.0f);
   EXPECT_FLOAT_EQ(live->pos.x, 3503.0f);
   EXPECT_FLOAT_EQ(live->pos.y, 298.0f);
+  // Upside down (its up turned half round by the ring's gravity) the ride
+  // is taken in the rider's own frame, the live rings still move with the
+  // ring in the world.
+  p->obj.moveAngle = 0x8000;
+  clearDisp();
+  gmBossFinalRingRide(0, r5);
+  EXPECT_FLOAT_EQ(p->obj.rideDisp.x, -3.0f + wx);
+  EXPECT_FLOAT_EQ(p->obj.rideDisp.y, 2.0f + wy - r5->radius);
+  EXPECT_FLOAT_EQ(live->pos.x, 3506.0f);
+  EXPECT_FLOAT_EQ(live->pos.y, 296.0f);
+  p->obj.moveAngle = 0;
   // In the air: no spin carry.
   form(0, {.airborne = true});
   clearDisp();
@@ -400,17 +411,25 @@ TEST_F(FinalRidePass, ARiderIsCarriedAlongWithTheRing) {
   EXPECT_EQ(b->Requests(5) & 0x2u, 0u);
 }
 
-// A rider standing still at the foot of a ring, upright, keeps its place on
-// its segment through the ride and its own movement step: the ring's
-// movement, its spin (the two rings turn opposite ways) and the segment it
-// stands on (no second carry) add up to the segment's own movement.
-TEST_F(FinalRidePass, AStandingRiderAtTheFootOfARingMovesWithItsSegment) {
+// A rider standing still on a ring keeps its place on its segment through
+// the ride and its own movement step: the ring's movement, its spin (the
+// two rings turn opposite ways) and the segment it stands on (no second
+// carry) add up to the segment's own movement. At the foot it stands
+// upright; near the top upside down, its up turned by the ring's gravity,
+// and its floor a little tilted against that up (off the segment's middle),
+// which must not turn the carry.
+TEST_F(FinalRidePass, AStandingRiderMovesWithItsSegmentAtTheFootAndTheTop) {
   start();
-  for (int key : {5, 6}) {
-    SCOPED_TRACE(key);
-    CFinalRing* r = b->Ring(key);
+  const struct {
+    const char* where;
+    int key;
+    bool top;
+  } cases[] = {{"ring 5, foot", 5, false}, {"ring 6, foot", 6, false}, {"ring 5, top", 5, true}, {"ring 6, top", 6, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.where);
+    CFinalRing* r = b->Ring(c.key);
     ASSERT_NE(r, nullptr);
-    CFinalSegment* seg = r->Segment(0);
+    CFinalSegment* seg = r->Segment(c.top ? r->segmentCount / 2 : 0);
     ASSERT_NE(seg, nullptr);
     seg->distance = r->radius;
     r->Move(r->orbitDistance);  // onto its orbit; then one ordinary frame
@@ -418,16 +437,19 @@ TEST_F(FinalRidePass, AStandingRiderAtTheFootOfARingMovesWithItsSegment) {
     GM_PLY_WORK* p = ply[0];
     GM_OBJ_WORK& o = p->obj;
     const GM_VEC3 at = seg->object->pos;
+    const GM_VEC3 centre = r->object->pos;
     o.pos = at;
     o.speed = o.accel = GM_VEC3{};
     o.groundSpeed = 0.0f;
-    o.angle[2] = 0;
-    o.moveAngle = 0;
+    // Up points to the ring's centre, as the ring's gravity turns it.
+    o.moveAngle = uint16_t(0xC000 - int32_t(std::atan2(at.y - centre.y, at.x - centre.x) * -10430.378f));
+    o.angle[2] = c.top ? 0x200 : 0;
+    if (c.top) ASSERT_NEAR(double(int16_t(uint16_t(o.moveAngle - 0x8000))), 0.0, 2000.0) << "upside down";
     o.moveFlags |= kGmMoveGround;
     o.rideOn = gmObjHandle(seg->object);
     r->Move(r->orbitDistance);
     seg->Place();
-    ringSees(r, 0, r->radius);
+    ringSees(r, 0, r->radius, o.moveAngle);
     clearDisp();
     gmBossFinalRingRide(0, r);
     gmObjRide(&o);
@@ -437,6 +459,8 @@ TEST_F(FinalRidePass, AStandingRiderAtTheFootOfARingMovesWithItsSegment) {
     EXPECT_NEAR(o.pos.x, now.x, 0.01f);
     EXPECT_NEAR(o.pos.y, now.y, 0.01f);
     o.rideOn = GM_OBJ_HANDLE{};
+    o.moveAngle = 0;
+    o.angle[2] = 0;
   }
 }
 

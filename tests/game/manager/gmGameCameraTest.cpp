@@ -3,6 +3,8 @@
 // scroll origins, the freeze, the dead zone and two-player framing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "game/manager/gmGameCamera.h"
@@ -275,6 +277,35 @@ TEST_F(GameCameraTest, DeadZoneHoldsSmallMovesAndFollowsLargeOnes) {
   p->pos.x = 1100;
   for (int i = 0; i < 60; ++i) gmCameraFollow(c);
   EXPECT_NEAR(c->base.x, 1100.0f - 15.0f, 1e-3f);  // the aim less the margin
+}
+
+// The base follows in the rolled view's frame and is turned back into the
+// world each frame: at any roll the view stays on the player, standing or
+// walking (kept in the rolled frame it ran off from a quarter turn on).
+TEST_F(GameCameraTest, TheViewStaysOnThePlayerAtEveryRoll) {
+  GM_OBJ_WORK* p = player(0, 3000, 2000);
+  p->moveFlags |= 0x10;
+  for (const int32_t roll : {0, 0x1000, 0x2000, 0x4000, 0x4800, 0x6000, 0x7000, 0x8000, -0x4800}) {
+    for (const float walk : {0.0f, 2.0f}) {
+      gmCameraInit();
+      GM_CAMERA* c = gmCameraGet(0);
+      p->pos = GM_VEC3{3000, 2000, 0};
+      gmCameraSetPosition(3120, 2080, 0);  // the view starts off the player
+      c->roll = roll;
+      // The eye offset and the dead zone are all the view centre may be off.
+      const float reach = std::hypot(c->offset.x, c->offset.y) + 6.0f +
+                          std::hypot(c->deadZoneRest.x, c->deadZoneRest.y);
+      float worst = 0.0f;
+      for (int i = 0; i < 600; ++i) {
+        p->pos.x += walk;
+        gmCameraFollow(c);
+        worst = std::max(worst, std::hypot(c->viewCentre.x - p->pos.x, c->viewCentre.y + p->pos.y));
+      }
+      EXPECT_LE(std::hypot(c->viewCentre.x - p->pos.x, c->viewCentre.y + p->pos.y), reach)
+          << "roll " << roll << " walk " << walk << " (worst on the way " << worst << ")";
+      gmCameraTaskEnd();
+    }
+  }
 }
 
 TEST_F(GameCameraTest, TwoPlayersAreFramedOrTheKeptOneFollowed) {

@@ -123,7 +123,15 @@ TEST_F(PlyCameraTest, PartnerLeftOffScreenFliesBack) {
   GM_PLY_WORK* q = partner.p;
   gmScrollOriginX() = 0.0f;
   gmScrollOriginY() = 0.0f;
-  gmCameraMgr.zoom = 1.0f;
+  gmObjSys.viewW = 574;
+  gmObjSys.viewH = 322;
+  gmObjSys.viewScale[0] = gmObjSys.viewScale[1] = 1.0f;
+  // Anywhere in the objects' view, down to its bottom right corner, and within
+  // 32 units of it the partner is on screen.
+  for (const GM_VEC3 at : {GM_VEC3{500.0f, 300.0f, 0.0f}, GM_VEC3{606.0f, 354.0f, 0.0f}}) {
+    q->obj.pos = at;
+    for (int i = 0; i < 130; ++i) ASSERT_EQ(gmPlyPartnerOffScreen(q), 0) << at.x;
+  }
   q->obj.pos = GM_VEC3{-33.0f, 0.0f, 0.0f};
   for (int i = 0; i < 119; ++i) EXPECT_EQ(gmPlyPartnerOffScreen(q), 0) << i;
   EXPECT_EQ(gmPlyPartnerOffScreen(q), 1);

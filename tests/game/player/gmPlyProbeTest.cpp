@@ -102,18 +102,22 @@ TEST_F(PlyProbeTest, SweptMoveBothWays) {
   EXPECT_EQ(dy, 0.0f);
 }
 
+// The view is the objects' view (the kill test's): the scroll origin and
+// the view size, narrowed by (2 - scale) of it when scaled.
 TEST_F(PlyProbeTest, ClampToTheViewWithin64Units) {
   gmScrollOriginX() = 1000.0f;
   gmScrollOriginY() = 500.0f;
-  gmCameraMgr.zoom = 1.0f;
-  const float w = gmCameraViewWidth(), h = gmCameraViewHeight();
+  gmObjSys.viewW = 574;
+  gmObjSys.viewH = 322;
+  gmObjSys.viewScale[0] = gmObjSys.viewScale[1] = 1.0f;
   struct Case {
     float x, y, ex, ey;
   };
   const Case cases[] = {
       {1200, 600, 1200, 600},
+      {1500, 810, 1500, 810},  // low and right in the view, beyond the camera's unzoomed picture
       {900, 400, 936, 436},
-      {3000, 2000, 1000 + w + 64, 500 + h + 64},
+      {3000, 2000, 1000 + 574 + 64, 500 + 322 + 64},
   };
   for (const Case& c : cases) {
     GM_PLY_WORK* p = at(c.x, c.y);
@@ -121,13 +125,11 @@ TEST_F(PlyProbeTest, ClampToTheViewWithin64Units) {
     EXPECT_EQ(p->obj.pos.x, c.ex);
     EXPECT_EQ(p->obj.pos.y, c.ey);
   }
-  // Zoomed out the view reaches further: (2 - zoom) x the view size.
-  gmCameraMgr.zoom = 0.5f;
-  const float w2 = gmCameraViewWidth();
+  gmObjSys.viewScale[0] = 1.5f;
   GM_PLY_WORK* p = at(5000, 600);
   gmPlyClampToView(p);
-  EXPECT_EQ(p->obj.pos.x, 1000 + 1.5f * w2 + 64);
-  gmCameraMgr.zoom = 1.0f;
+  EXPECT_EQ(p->obj.pos.x, 1000 + 287 + 64);
+  gmObjSys.viewScale[0] = 1.0f;
 }
 
 // A landing on a ceiling takes the surface angle the map gives above the

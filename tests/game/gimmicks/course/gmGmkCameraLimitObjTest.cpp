@@ -222,18 +222,18 @@ TEST_F(GmkCameraLimitTest, InstantRecordSetsBoundsOnlyWithoutARestartPoint) {
 
 TEST_F(GmkCameraLimitTest, OpenerPushesBoundsToTheMapLimits) {
   // Each bound steps out by 3 a frame while it is on screen and is set to
-  // the limit once off screen. On screen means inside the object view, which
-  // the bounds hold: below stage 28 (574 wide, left edge 713) left 900
-  // reaches 711 in 63 frames and is set in the 64th, and top 520 stops at
-  // 512; from 28 (383 wide, left edge 809) left reaches 807 in 31 frames and
-  // is set in the 32nd, and top reaches 391 after 43 frames. The frame after
-  // the last move releases the opener.
+  // the limit once off screen. On screen means inside the camera's view at
+  // its zoom (383 wide, left edge 809), not the object view the bounds hold
+  // (574 wide below stage 28): left 900 reaches 807 in 31 frames and is set
+  // in the 32nd on either side of stage 28; top 520 stops at 512 below 28
+  // and reaches 391 after 43 frames from 28. The frame after the last move
+  // releases the opener.
   struct Case {
     int16_t stage;
     Bounds limits;
     int frames;
   };
-  for (const Case& c : {Case{4, {512, 512, 100 * 64 - 512, 50 * 64 - 512}, 65}, Case{28, {0, 0, 6400, 3200}, 45}}) {
+  for (const Case& c : {Case{4, {512, 512, 100 * 64 - 512, 50 * 64 - 512}, 33}, Case{28, {0, 0, 6400, 3200}, 45}}) {
     SCOPED_TRACE(c.stage);
     gmStageNo = c.stage;
     objectView(c.stage);
