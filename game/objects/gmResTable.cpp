@@ -6,6 +6,7 @@
 #include "framework/kyDebug.h"
 #include "framework/kyFile.h"
 #include "framework/kyMalloc.h"
+#include "game/objects/gmDraw.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmStageRefusal.h"
 
@@ -39,6 +40,7 @@ void resSlotTake(GM_RES_SLOT* slot, void* data, uint32_t dataSize, uint16_t refs
 }  // namespace
 
 GM_RES_SLOT* gmResTableCreate(int32_t n) {
+  gmModelMotionNotesReset();
   if (gResKept) {
     gmObjSys.resTable = gResKept;
     gmObjSys.resCount = gResKeptCount;
