@@ -5,6 +5,7 @@
 #include "framework/kyArchive.h"
 #include "framework/kyDebug.h"
 #include "framework/kyFile.h"
+#include "framework/kyFileNames.h"
 #include "framework/kyMalloc.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmObjSys.h"
@@ -166,7 +167,10 @@ void gmResRelease(GM_RES_SLOT* slot) {
   const bool borrowed = (slot->refs & kGmResInArchive) != 0;
   slot->refs = uint16_t((slot->refs & kGmResInArchive) | count);
   if (count) return;
-  if (!borrowed) kyHeapFree(slot->data);
+  if (!borrowed) {
+    kyFileNoteGone(slot->data);
+    kyHeapFree(slot->data);
+  }
   slot->data = nullptr;
   slot->size = 0;
   slot->refs = 0;
@@ -176,6 +180,7 @@ void gmResGiveBack(GM_RES_SLOT* slot, void* data, bool borrowed) {
   if (slot) {
     gmResRelease(slot);
   } else if (!borrowed) {
+    kyFileNoteGone(data);
     kyHeapFree(data);
   }
 }
