@@ -152,7 +152,7 @@ void gmEnvGetPostFx(GM_ENV_POSTFX* out) {
 
 void gmEnvGetShadow(uint32_t out[6]) {
   const uint8_t* r = gmEnvRecord();
-  for (uint32_t i = 0; i < 6; ++i) out[i] = envFloatWord(r, 52 + 4 * i);
+  for (uint32_t i = 0; i < 6; ++i) out[i] = envWord(r, 52 + 4 * i);  // whole numbers: no float check
 }
 
 void gmEnvGetLightColors(float out[2][4]) {

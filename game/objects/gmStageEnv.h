@@ -52,6 +52,8 @@ struct GM_ENV_POSTFX {
   float toneMapKey, toneMapWhite;
 };
 void gmEnvGetPostFx(GM_ENV_POSTFX* out);
+// The shadow block's six words: signed whole numbers (left, right, bottom,
+// top, near, far).
 void gmEnvGetShadow(uint32_t out[6]);
 void gmEnvGetLightColors(float out[2][4]);
 // x, y, z, 1.0, p, q of entry n (0 to 16).
