@@ -77,7 +77,10 @@ void gmShadowTaskCreate() {
   gmShadowTargetGetParams(&p, gShadow);
   float b[6];
   for (int i = 0; i < 6; ++i) b[i] = float(int32_t(words[i]));
-  if (b[0] == b[1] || b[2] == b[3] || b[4] == b[5]) {
+  if (!gmStageArchives().stageEnv.data) {
+    // No environment file (the stage load named it): the default box, with
+    // nothing to refuse.
+  } else if (b[0] == b[1] || b[2] == b[3] || b[4] == b[5]) {
     // A box without width, height or depth makes no projection (every
     // shadow caster would be drawn through a matrix of infinities): the
     // stage keeps the default box.

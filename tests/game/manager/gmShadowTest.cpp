@@ -288,4 +288,18 @@ TEST_F(ShadowStageTest, AShadowBoxWithoutExtentKeepsTheDefaultBox) {
   }
 }
 
+// Without the environment file (its load already named it) the stage takes
+// the default box and refuses nothing: there are no bytes to refuse.
+TEST_F(ShadowStageTest, WithoutTheEnvironmentFileTheDefaultBoxIsTakenSilently) {
+  gmShadowStageStart();
+  gmStageArchives().stageEnv = {};
+  plDebugCaptureBegin();
+  gmShadowTaskCreate();
+  EXPECT_EQ(plDebugCaptureEnd(), "");
+  EXPECT_EQ(s->params.enabled, 1);
+  EXPECT_FLOAT_EQ(s->params.left, -256.0f);
+  for (int i = 0; i < 3 && gShadowSeen.empty(); ++i) frameKeys();
+  EXPECT_EQ(gShadowSeen, (std::vector<int>{13, 14}));
+}
+
 }  // namespace
