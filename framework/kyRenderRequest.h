@@ -19,6 +19,8 @@
 #include <cstdint>
 #include <cstring>
 
+struct PlBaseTexture;
+
 constexpr int kKyRenderRequestSlots = 512;
 constexpr int kKyRenderRequestKinds = 18;
 // In a 32-bit build a slot is 48 bytes: the kind and 44 bytes of parameters.
@@ -53,6 +55,9 @@ struct KY_RENDER_REQUEST_HOOKS {
   // After the requests, when a handler marked the shaders as changed and a
   // shader archive is set: look the new permutations up in it.
   void (*shaderArchiveLookup)(void* archive);
+  // A texture about to be released: every binding slot of the library that
+  // still names it is emptied, so no later draw binds the freed object.
+  void (*forgetTexture)(const PlBaseTexture* texture);
 };
 
 // --- game thread ---

@@ -97,7 +97,11 @@ void onCreateRequest(KY_RENDER_REQUEST* req) {
 }
 
 void onReleaseRequest(KY_RENDER_REQUEST* req) {
-  kyRenderTargetDestroy(kyRenderRequestParams<KY_RENDER_TARGET*>(req));
+  KY_RENDER_TARGET* rt = kyRenderRequestParams<KY_RENDER_TARGET*>(req);
+  if (const auto forget = kyRenderRequestHooks().forgetTexture; forget && rt)
+    for (PlTexture* t : rt->texture)
+      if (t) forget(t);
+  kyRenderTargetDestroy(rt);
   kyRenderRequestComplete(req);
 }
 

@@ -369,6 +369,18 @@ void qxGlobalTexturesReset() {
   }
 }
 
+void qxTextureSlotsForget(const PlBaseTexture* texture) {
+  if (!texture) return;
+  for (QX_TEXTURE_SLOT& s : globalSlots) {
+    if (s.texture != texture) continue;
+    s.texture = nullptr;
+    s.matrix = identity();
+    qxSamplerStatesInit(&s.sampler);
+  }
+  for (QX_SHADOW_SLOT& s : shadowSlots)
+    if (s.texture == texture) s.texture = nullptr;
+}
+
 void qxSetGlobalTexture(int slot, PlBaseTexture* texture, const QX_MATRIX* matrix,
                         const QX_SAMPLER_STATES* sampler) {
   if (slot < 0 || slot >= kQxGlobalTextureSlots) return;

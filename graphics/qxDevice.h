@@ -173,6 +173,9 @@ void qxSetShadowTexture(int slot, PlBaseTexture* texture, const QX_MATRIX* matri
                         float c2, const QX_SAMPLER_STATES* sampler);
 // All six global slots: no texture, identity matrix, qxSamplerStatesInit block.
 void qxGlobalTexturesReset();
+// Empties every global and shadow texture slot that holds texture (render
+// thread, before the texture is released).
+void qxTextureSlotsForget(const PlBaseTexture* texture);
 // Slot 0-5; another slot number is ignored.
 void qxSetGlobalTexture(int slot, PlBaseTexture* texture, const QX_MATRIX* matrix,
                         const QX_SAMPLER_STATES* sampler);

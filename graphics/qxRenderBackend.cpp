@@ -83,6 +83,7 @@ void qxRenderBackendInstall() {
   // On the device the requests run on: the framework's, gone once it is
   // released.
   requests.unbindDeviceState = [] { qxDeviceStateUnbind(kyDevice()); };
+  requests.forgetTexture = qxTextureSlotsForget;
   kyRenderRequestHooksSet(requests);
 
   QX_INIT_HOOKS init{};

@@ -76,10 +76,15 @@ void gmBossSetMotion(uint32_t motionId, GM_OBJ_WORK* obj, int loop, int blend) {
     if (blend) {
       gmModelBlendMotion(m, motionId);
     } else {
+      gmModelNoteMotion(m, motionId);
       m->motionId[0] = motionId;
       kyMotionSet(mo, 0, int32_t(motionId));
       m->motionFrame[0] = 0.0f;
     }
+  } else if (bossMotionNever(obj)) {
+    // Nothing will ever report this motion's end: it has ended now, so that
+    // whatever waits on the bit goes on.
+    obj->dispFlags |= kGmDispEnded;
   }
   if (loop) obj->dispFlags |= kGmDispLoop;
 }

@@ -11,6 +11,7 @@
 #include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmDrawExec.h"
+#include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmMapCollide.h"
 #include "game/objects/gmObjSys.h"
@@ -121,6 +122,17 @@ void gmMapSetupInfo() {
 }
 
 bool gmMapPlayable(char* why, size_t size) {
+  // Object layer 1 holds the player start and gives the map its size: a
+  // refused one leaves nothing to play on, whatever the collision holds.
+  if (gmEvtObjLayerRefused(1)) {
+    if (!why || !size) return false;
+    const GM_LOAD_LIST& list = gmStageLists(gmStageNo).map;
+    const char* path = "the layout archive";
+    for (int32_t i = 0; i < list.count; ++i)
+      if (list.desc[i].onLoaded == gmLoadOnMap && list.desc[i].param == 0) path = list.desc[i].path;
+    std::snprintf(why, size, "%s was read, but its object layer 1 was refused", path);
+    return false;
+  }
   if (gmMapCollHasData()) return true;
   // Archives that were read but hold no collision member at all are an
   // empty map, played as such; bytes that are there and were refused are

@@ -52,7 +52,8 @@ GM_MAP_BYTES gmMapArchiveMember(int32_t archive, uint32_t entry);
 // set leaves the map without collision data).
 void gmMapSetupInfo();
 // Whether the stage has a map to be played on: false when its layout or
-// collision archive could not be read (missing, or refused whole) or the
+// collision archive could not be read (missing, or refused whole), the
+// layout's object layer 1 (the player start) was refused, or the
 // collision they hold was refused; archives read whole that hold no
 // collision at all are an empty map, played as such. When false, `why`
 // (size bytes, when given) names the map files and what became of them.

@@ -336,8 +336,9 @@ void CPauseMenu::StDecided() {
 void CPauseMenu::StConfirm() {
   if (CloseRequested() && box.IsShowing()) box.Close();
   if (box.BoxTask()) return;
-  // A question that could not be shown takes the row the player chose.
-  if (box.Answer(0) == 0 && !CloseRequested()) {
+  // Only a press on the shown box answers "yes": a question that could not
+  // be shown takes its default, "no", the row the cursor starts on.
+  if (box.Answer(kDmMsgResultSecond) == kDmMsgResultFirst && !CloseRequested()) {
     gmPauseTraceAnswer(true);
     state.Set(&CPauseMenu::StClosing);
     return;

@@ -69,13 +69,18 @@ void gmShadowTaskCreate() {
   if (!gShadow || gmStageNo >= 28) return;
   // The stage environment's shadow block: the six bounds (left, right,
   // bottom, top, near, far) the zoom scales; the distance stays the default.
+  // The block holds whole numbers (signed words, as the special stage's
+  // shadow bounds are), unlike the record's float fields around it.
   uint32_t words[6];
   gmEnvGetShadow(words);
   GM_SHADOW_PARAM p;
   gmShadowTargetGetParams(&p, gShadow);
   float b[6];
-  for (int i = 0; i < 6; ++i) b[i] = std::bit_cast<float>(words[i]);
-  if (b[0] == b[1] || b[2] == b[3] || b[4] == b[5]) {
+  for (int i = 0; i < 6; ++i) b[i] = float(int32_t(words[i]));
+  if (!gmStageArchives().stageEnv.data) {
+    // No environment file (the stage load named it): the default box, with
+    // nothing to refuse.
+  } else if (b[0] == b[1] || b[2] == b[3] || b[4] == b[5]) {
     // A box without width, height or depth makes no projection (every
     // shadow caster would be drawn through a matrix of infinities): the
     // stage keeps the default box.

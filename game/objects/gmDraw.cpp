@@ -327,16 +327,43 @@ uint32_t gmModelStepTexAnim(GM_MODEL* model, uint32_t flags) {
   return reported;
 }
 
+namespace {
+
+// The motions already said to be missing, by the archive that lacks them:
+// each is said once however often it is asked for. A new object system
+// starts the list afresh (its archives are new blocks).
+struct MotionTold {
+  const void* archive;
+  uint32_t motionId;
+};
+constexpr size_t kMotionToldMax = 512;
+MotionTold gMotionTold[kMotionToldMax];
+size_t gMotionToldCount = 0;
+
+bool motionFirstTold(const void* archive, uint32_t motionId) {
+  for (size_t i = 0; i < gMotionToldCount; ++i)
+    if (gMotionTold[i].archive == archive && gMotionTold[i].motionId == motionId) return false;
+  // A full list says nothing more: a line a frame is what it is there to stop.
+  if (gMotionToldCount == kMotionToldMax) return false;
+  gMotionTold[gMotionToldCount++] = MotionTold{archive, motionId};
+  return true;
+}
+
+}  // namespace
+
+void gmModelMotionNotesReset() { gMotionToldCount = 0; }
+
 bool gmModelNoteMotion(GM_MODEL* model, uint32_t motionId) {
   const bool playable = kyMotionRecord(model->motion, int32_t(motionId)) != nullptr;
   model->motionMissing = playable ? 0 : 1;
   if (playable) return true;
-  // Said once for the file (or the empty slot) the motion was to come from;
-  // a model that was never given motions says nothing.
+  // Said once for each motion of the file the bank holds (or once for the
+  // empty slot its motions were to come from); a model that was never given
+  // motions says nothing.
   const uint32_t bank = motionId >> kKyMotionBankShift;
   const void* archive = bank < uint32_t(kGmModelBanks) ? model->motionData[bank] : nullptr;
   if (archive) {
-    if (kyFileFirstRefusal(archive)) {
+    if (motionFirstTold(archive, motionId)) {
       gmStageRefuse("motion", archive, "it has no motion %u in bank %u; the motion counts as played to its end",
                     motionId & 0xFFFF, bank);
     }

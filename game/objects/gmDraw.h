@@ -166,6 +166,9 @@ void gmModelBlendMotion(GM_MODEL* model, uint32_t motionId);
 // Notes whether the model can play motion motionId (false: it counts as
 // ended, and why is said once). The motion sets above call it.
 bool gmModelNoteMotion(GM_MODEL* model, uint32_t motionId);
+// Forgets which missing motions were said (a new object system's archives
+// are said afresh).
+void gmModelMotionNotesReset();
 void gmObjSetTexAnim(GM_OBJ_WORK* obj, int32_t index);
 
 // --- colour and material ---

@@ -287,6 +287,11 @@ void gmEvtStageClientInstall() {
   gmStageClientSet(kGmClientLayers, GM_STAGE_CLIENT{gmEvtLoadLayers, nullptr, gmEvtFreeLayers, nullptr});
 }
 
+bool gmEvtObjLayerRefused(int32_t layer) {
+  if (layer < 0 || layer >= kGmEvtObjLayers) return false;
+  return gEvtLayers.objSrc[layer].bytes && !gEvtLayers.obj[layer].bytes;
+}
+
 const GM_EVT_LAYER& gmEvtObjLayer(int32_t layer) {
   static const GM_EVT_LAYER kNone{};
   return layer >= 0 && layer < kGmEvtObjLayers ? gEvtLayers.obj[layer] : kNone;

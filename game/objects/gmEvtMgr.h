@@ -53,6 +53,8 @@ void gmEvtLoadLayersFrom(const uint8_t* const objects[kGmEvtObjLayers], const ui
 // loads them, its release frees them.
 void gmEvtStageClientInstall();
 const GM_EVT_LAYER& gmEvtObjLayer(int32_t layer);
+// True when the stage's file held object layer `layer` and it was refused.
+bool gmEvtObjLayerRefused(int32_t layer);
 const GM_EVT_LAYER& gmEvtDecoLayer();
 const GM_EVT_LAYER& gmEvtRingLayer();
 

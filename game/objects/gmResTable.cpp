@@ -5,7 +5,9 @@
 #include "framework/kyArchive.h"
 #include "framework/kyDebug.h"
 #include "framework/kyFile.h"
+#include "framework/kyFileNames.h"
 #include "framework/kyMalloc.h"
+#include "game/objects/gmDraw.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmStageRefusal.h"
 
@@ -39,6 +41,7 @@ void resSlotTake(GM_RES_SLOT* slot, void* data, uint32_t dataSize, uint16_t refs
 }  // namespace
 
 GM_RES_SLOT* gmResTableCreate(int32_t n) {
+  gmModelMotionNotesReset();
   if (gResKept) {
     gmObjSys.resTable = gResKept;
     gmObjSys.resCount = gResKeptCount;
@@ -164,7 +167,10 @@ void gmResRelease(GM_RES_SLOT* slot) {
   const bool borrowed = (slot->refs & kGmResInArchive) != 0;
   slot->refs = uint16_t((slot->refs & kGmResInArchive) | count);
   if (count) return;
-  if (!borrowed) kyHeapFree(slot->data);
+  if (!borrowed) {
+    kyFileNoteGone(slot->data);
+    kyHeapFree(slot->data);
+  }
   slot->data = nullptr;
   slot->size = 0;
   slot->refs = 0;
@@ -174,6 +180,7 @@ void gmResGiveBack(GM_RES_SLOT* slot, void* data, bool borrowed) {
   if (slot) {
     gmResRelease(slot);
   } else if (!borrowed) {
+    kyFileNoteGone(data);
     kyHeapFree(data);
   }
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "framework/kyDebug.h"
 #include "game/objects/gmModel.h"
 #include "game/objects/gmObjWork.h"
 #include "game/objects/gmStageHooks.h"
@@ -13,7 +14,9 @@
 namespace {
 
 constexpr uint32_t kEnvHeaderBytes = 48;  // words 10 and 11 at 40 and 44
-constexpr int32_t kEnvPfxEntries = 17;    // 148 + 20 n stays below the water block
+// The eight post-effect entries (148 to 307): the sixteen colour triples of
+// the environment object follow them, from 308 to the water block at 500.
+constexpr int32_t kEnvPfxEntries = 8;
 
 struct EnvSwitch {
   uint32_t modelFlag;
@@ -152,7 +155,7 @@ void gmEnvGetPostFx(GM_ENV_POSTFX* out) {
 
 void gmEnvGetShadow(uint32_t out[6]) {
   const uint8_t* r = gmEnvRecord();
-  for (uint32_t i = 0; i < 6; ++i) out[i] = envFloatWord(r, 52 + 4 * i);
+  for (uint32_t i = 0; i < 6; ++i) out[i] = envWord(r, 52 + 4 * i);  // whole numbers: no float check
 }
 
 void gmEnvGetLightColors(float out[2][4]) {
@@ -164,7 +167,17 @@ void gmEnvGetLightColors(float out[2][4]) {
 }
 
 void gmEnvGetPfxEntry(int32_t n, float out[6]) {
-  const uint8_t* r = n >= 0 && n < kEnvPfxEntries ? gmEnvRecord() : nullptr;
+  const bool held = n >= 0 && n < kEnvPfxEntries;
+  if (!held) {
+    static bool said = false;
+    if (!said) {
+      said = true;
+      kyDebugPrintf("gmStageEnv: post-effect entry %d refused: the record holds entries 0 to %d (bytes 148 to 307), "
+                    "the environment's colour triples follow; it reads as zero\n",
+                    int(n), int(kEnvPfxEntries - 1));
+    }
+  }
+  const uint8_t* r = held ? gmEnvRecord() : nullptr;
   const uint32_t at = 148 + 20 * uint32_t(n < 0 ? 0 : n);
   out[0] = envFloat(r, at);
   out[1] = envFloat(r, at + 4);

@@ -52,9 +52,13 @@ struct GM_ENV_POSTFX {
   float toneMapKey, toneMapWhite;
 };
 void gmEnvGetPostFx(GM_ENV_POSTFX* out);
+// The shadow block's six words: signed whole numbers (left, right, bottom,
+// top, near, far).
 void gmEnvGetShadow(uint32_t out[6]);
 void gmEnvGetLightColors(float out[2][4]);
-// x, y, z, 1.0, p, q of entry n (0 to 16).
+// x, y, z, 1.0, p, q of entry n (0 to 7: bytes 308 to 499 are the
+// environment object's sixteen colour triples); another n reads as zeros,
+// said once.
 void gmEnvGetPfxEntry(int32_t n, float out[6]);
 void gmEnvGetWater(uint32_t out[8]);
 void gmEnvGetRipple(uint32_t out[3]);

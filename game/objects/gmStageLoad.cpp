@@ -141,6 +141,9 @@ bool loadStoreCharacter(GM_LOAD_ENTRY* e) {
   if (gLoadForRow && (gStageCharLists & bit)) return false;
   const auto store = gmStageHooks().charStore;
   if (!store) return false;
+  // The file is named for the readers that refuse its bytes; whoever frees
+  // the block says it is gone (kyFileNoteGone).
+  kyFileNoteKept(e->buffer, e->size, e->path);
   store(list * 5 + e->index, e->buffer, e->size);
   e->buffer = nullptr;
   (gLoadForRow ? gRowCharLists : gStageCharLists) |= bit;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "framework/kyArchive.h"
+#include "framework/kyFileNames.h"
 #include "framework/kyMalloc.h"
 #include "framework/kyModel.h"
 #include "framework/kyMotion.h"
@@ -26,6 +27,13 @@ namespace {
 // The second request of the models below stage 28.
 constexpr uint32_t kPlyBankSecondA = 2208;
 constexpr uint32_t kPlyBankSecondB = 22;
+
+// A stored file's block, freed with its name (the loader names what it
+// stores).
+void plyResFree(void* data) {
+  kyFileNoteGone(data);
+  kyHeapFree(data);
+}
 
 bool plyBankKindValid(int32_t kind) { return kind >= 0 && kind < kGmPlyKinds; }
 
@@ -178,7 +186,7 @@ int plyBankStageFree() {
 // Drops every character file the loader stored (stage end or a failed load).
 void plyBankResAllRelease() {
   auto drop = [](GM_RES_SLOT& slot) {
-    if (slot.data && !(slot.refs & kGmResInArchive)) kyHeapFree(slot.data);
+    if (slot.data && !(slot.refs & kGmResInArchive)) plyResFree(slot.data);
     slot = GM_RES_SLOT{};
   };
   for (auto& kind : gmPlyRes) {
@@ -193,7 +201,7 @@ void plyBankResAllRelease() {
 void plyBankResListRelease(int32_t list) {
   if (list < 0 || list >= kGmPlyKinds) return;
   for (GM_RES_SLOT& slot : gmPlyRes[list]) {
-    if (slot.data && !(slot.refs & kGmResInArchive)) kyHeapFree(slot.data);
+    if (slot.data && !(slot.refs & kGmResInArchive)) plyResFree(slot.data);
     slot = GM_RES_SLOT{};
   }
   if (gmPlyLateKind == list) gmPlyLateKind = -1;
@@ -204,14 +212,14 @@ void plyBankResListRelease(int32_t list) {
 
 void gmPlyResStore(int32_t row, void* data, uint32_t size) {
   if (row < 0 || row >= kGmPlyKinds * kGmPlyResSlots) {
-    kyHeapFree(data);
+    plyResFree(data);
     return;
   }
   GM_RES_SLOT& slot = gmPlyRes[row / kGmPlyResSlots][row % kGmPlyResSlots];
   if (slot.data == data) {
     slot.refs = uint16_t(slot.refs + 1);
   } else {
-    if (slot.data && !(slot.refs & kGmResInArchive)) kyHeapFree(slot.data);
+    if (slot.data && !(slot.refs & kGmResInArchive)) plyResFree(slot.data);
     slot = GM_RES_SLOT{data, size, 1};
   }
   plCallLog("gmCharArchiveStore " + std::to_string(row));

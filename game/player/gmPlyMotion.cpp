@@ -65,12 +65,17 @@ GM_MODEL* plyModelOfGroup(GM_PLY_WORK* p, int g) {
   return m;
 }
 
+// A cut to the motion on the object's model, through the object layer's set:
+// a motion that cannot play (no model, none built, none bound, none of that
+// number in its bank) counts as ended, as for every other object.
 void plyCut(GM_OBJ_WORK& o, GM_MODEL* model, uint32_t id) {
-  o.dispFlags &= ~(kGmDispLoop | kGmDispEnded);
-  if (!model) return;
-  model->motionId[0] = id;
-  if (model->motion) kyMotionSet(model->motion, 0, static_cast<int32_t>(id));
-  model->motionFrame[0] = 0.0f;
+  o.model = model;
+  gmObjSetMotion(&o, id);
+  // A model still building plays the motion once built.
+  if (model && !model->motion) {
+    model->motionId[0] = id;
+    model->motionFrame[0] = 0.0f;
+  }
 }
 
 void plyPartnerFlags(GM_PLY_WORK* p, int32_t m) {

@@ -210,9 +210,10 @@ TEST_F(BossStageRun, ZoneOneBossWithADamagedArchiveComesOutOfItsOpening) {
       {"the body's nodes in a cycle", bossArchive(bossModelArchive(cycle), zone1Banks())},
       {"a body node not finite", bossArchive(bossModelArchive(infinite), zone1Banks())},
       // The body's motion bank (entry 4) one byte long, the arms' banks
-      // missing: two refusals.
+      // missing: the bank's refusal, then each of the five motions the body
+      // asks for, said once each however often it is asked.
       {"the body's motions one byte long",
-       bossArchive(bossModelArchive(zone1Models(46.0f)), {zone1Banks()[0], zone1Banks()[1], {0x23}}), 2},
+       bossArchive(bossModelArchive(zone1Models(46.0f)), {zone1Banks()[0], zone1Banks()[1], {0x23}}), 6},
   };
   const std::string refused = "refused " + bossArchivePath(3);
   for (const auto& c : cases) {
@@ -688,11 +689,13 @@ TEST_F(BossStageRun, AnEnemyWhoseMotionsAreMissingStillTurnsAtItsBounds) {
     std::optional<std::vector<uint8_t>> motionFile;  // none: the file is missing
     bool matFile;
     std::string said;
+    size_t lines = 1;
   } cases[] = {
       {"motion archive missing", std::nullopt, true, slotLine},
       {"motion and material archives missing", std::nullopt, false, slotLine},
-      // Patrols only: the turns (motions 2 and 3) are past its end.
-      {"motion archive short", clipArchive({40, 40}), true, "motion: refused " + motions},
+      // Patrols only: the turns (motions 2 and 3) are past its end, each
+      // said once.
+      {"motion archive short", clipArchive({40, 40}), true, "motion: refused " + motions, 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -714,7 +717,7 @@ TEST_F(BossStageRun, AnEnemyWhoseMotionsAreMissingStillTurnsAtItsBounds) {
     gBossTrace = matTrace(kGmEneShuneType);
     ASSERT_EQ(run(0, "turn 2 ended", 300, 3000), 0) << events() << output;
     EXPECT_TRUE(saw("turn 2 ended")) << events() << output;
-    EXPECT_EQ(linesWith(output, c.said), 1u) << output;
+    EXPECT_EQ(linesWith(output, c.said), c.lines) << output;
   }
 }
 

@@ -54,6 +54,7 @@
 #include "shell/gsMain.h"
 #include "shell/gsSeq.h"
 #include "shell/gsSysInit.h"
+#include "graphics/qxDevice.h"
 #include "special_stage/ssCamera.h"
 #include "special_stage/ssCourseObject.h"
 #include "special_stage/ssEffect.h"
@@ -971,6 +972,12 @@ void ssLeftBehind() {
   check(ssCameraInst == nullptr, "camera");
   check(ssRunInst == nullptr, "run record");
   check(ssEmeraldClearCurve == nullptr, "emerald curve");
+  // The render thread is idle between the stage's last list and the next
+  // scene's: no texture slot may still name the stage's freed targets.
+  for (int slot = 0; slot < kQxGlobalTextureSlots; ++slot)
+    check(qxGetGlobalTexture(slot)->texture == nullptr, ("global texture " + std::to_string(slot)).c_str());
+  for (int slot = 0; slot < kQxShadowTextureSlots; ++slot)
+    check(qxGetShadowTexture(slot)->texture == nullptr, ("shadow texture " + std::to_string(slot)).c_str());
   for (const char* task : {"SsMain", "EvSsMain", "ss::gr::CPostEf", "ss::gr::CShado", "ss::gr::CRefle",
                            "SS_SNAP_CAP_UPDATE", "ssReadyBuild", "ssReadyRelease", "SsFileLoad"}) {
     check(uitest::findTask(task) == nullptr, task);

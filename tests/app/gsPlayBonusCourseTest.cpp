@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/gsSaveData.h"
 #include "tests/app/gsGameRunFixture.h"
 #include "tests/app/gsPlayFixture.h"
 #include "tests/support/userConfigWriter.h"
@@ -90,6 +91,42 @@ TEST(PlayBonusCourse, StartHeldThroughTheLoadingOpensNoPauseAFreshPressDoes) {
     path.insert(path.end(), c.tail.begin(), c.tail.end());
     EXPECT_EQ(traceEvents(r.output), path) << r.output;
   }
+}
+
+// Two special stages in one run: stage 18 is open on the save, so after the
+// first run fails the world map's stage window starts on it, and A with
+// "yes" to the hint plays it again. The second run draws its course with the
+// reflection of its own build, never with the first one's, whose target is
+// freed (the sanitizers end the program on such a draw).
+TEST(PlayBonusCourse, ASecondSpecialStageInOneRunPlaysToItsResult) {
+  ScopedTempCwd cwd;
+  playWriteSpecialStage(cwd.path(), 5, 12);
+  playWriteMessageBox(cwd.path());
+  SaveFileFixture save;
+  save.state = 3;
+  save.eventFlags = 1u << 18;
+  save.progress = 1u << kGsSpecialLevelShift;  // special stage 18 open
+  saveFileStore(cwd.path() + "/ky_game_save.dat", saveFileWrite(save));
+  const std::string oneRun = "on " + courseState("play") + "\n0+ 0 -\non " + courseState("result") + "\n0 0 -\n";
+  GameOutput r = runScript(cwd.path(),
+                           "0 0 -\n" + oneRun +
+                               "on message box 10\n10 0 a\n"
+                               "on world map takes input: the map\n10 0 a\n"
+                               "on world map takes input: the stage window\n10 0 a\n"
+                               "on message box\n10 0 up\n14 0 a\n" +
+                               oneRun + "on world map takes input\n30 quit\n",
+                           "--stage=18");
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  expectCleanClose(r.output);
+  const std::vector<std::string> events = traceEvents(r.output);
+  EXPECT_EQ(traceMissing(events, {courseState("result: emerald failed"), "scene 5 dmSaveScene (from 15, exit code 2)",
+                                  "world map takes input: the stage window",
+                                  "scene 7 gmSpecialStageEnter (from 5, exit code 1)",
+                                  "scene 15 ssMainScene (from 7, exit code 1)", courseState("play"),
+                                  courseState("result: emerald failed"),
+                                  "scene 5 dmSaveScene (from 15, exit code 2)", "world map takes input"}),
+            "")
+      << r.output;
 }
 
 }  // namespace

@@ -146,4 +146,37 @@ TEST(PlayPause, AKeyTapShorterThanAFramePauses) {
   EXPECT_EQ(traceMissing(traceEvents(r.output), afterStart({"pause menu takes input"})), "") << r.output;
 }
 
+// Without the message box's files the questions of the retry row (the
+// second) and of the end row cannot be shown: each takes its default, "no",
+// and the menu takes input again; nothing restarts or ends the stage until
+// B goes back to play.
+TEST(PlayPause, AQuestionThatCannotShowAnswersNo) {
+  const struct {
+    const char* rows;  // down presses to the row, then A
+    const char* choice;
+  } cases[] = {
+      {"2 0 down\n4 0 a\n", "retry"},
+      {"2 0 down\n4 0 down\n6 0 down\n8 0 down\n10 0 a\n", "end"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.choice);
+    ScopedTempCwd cwd;
+    playWriteStage(cwd.path(), 0, StageCourseDesc{});
+    GameOutput r = runScript(cwd.path(),
+                             std::string("0 0 -\nstage\n60 0 back\non pause menu takes input\n") + c.rows +
+                                 "on pause menu answer\n0 0 -\n"
+                                 "on pause menu takes input\n30 0 b\n"
+                                 "on pause menu closed\n30 quit\n",
+                             "--stage=0");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    expectCleanClose(r.output);
+    EXPECT_EQ(traceEvents(r.output),
+              afterStart({"pause menu takes input",
+                          std::string("pause menu asks whether to ") + c.choice + " (the answer starts on no)",
+                          "pause menu answer: no", "pause menu takes input", "pause menu closed: continue",
+                          "stage 0 end (the program closes)"}))
+        << r.output;
+  }
+}
+
 }  // namespace

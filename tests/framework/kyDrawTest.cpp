@@ -276,7 +276,7 @@ TEST_F(DrawRing, RequestRingWrapsOverflowsInOrderAndTicketsSurviveReuse) {
 TEST_F(DrawRing, RequestEdgeCases) {
   static int unbinds = 0, lookups = 0;
   unbinds = lookups = 0;
-  kyRenderRequestHooksSet({[] { ++unbinds; }, [](void*) { ++lookups; }});
+  kyRenderRequestHooksSet({[] { ++unbinds; }, [](void*) { ++lookups; }, nullptr});
   uint8_t big[65] = {};
   EXPECT_EQ(kyRenderRequest(17, big, sizeof big), -1);
   EXPECT_EQ(kyRenderRequestDone(-1), 0);

@@ -104,7 +104,7 @@ class MotionObject : public ::testing::Test {
     kyRenderThreadIdSet(0);
     kyMotionHooksSet(KY_MOTION_HOOKS{});
     kyDrawBackendSet(KY_DRAW_BACKEND{});
-    kyRenderRequestHooksSet({nullptr, kyRenderRequestHooks().shaderArchiveLookup});
+    kyRenderRequestHooksSet({nullptr, kyRenderRequestHooks().shaderArchiveLookup, nullptr});
     kyHeapTerm();
   }
   ModelRecordBlock model{twoNodes()};
@@ -246,7 +246,7 @@ class MotionDraw : public QxDeviceTest {
   void TearDown() override {
     qxMeshHooksSet(QX_MESH_HOOKS{});
     kyDrawBackendSet(KY_DRAW_BACKEND{});
-    kyRenderRequestHooksSet({nullptr, kyRenderRequestHooks().shaderArchiveLookup});
+    kyRenderRequestHooksSet({nullptr, kyRenderRequestHooks().shaderArchiveLookup, nullptr});
     kyMotionHooksSet(KY_MOTION_HOOKS{});
     kyDrawMemTerm();
     kyMatrixStacksTerm();

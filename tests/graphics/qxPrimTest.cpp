@@ -513,6 +513,6 @@ TEST_F(QxPrim, HooksInstalledByTheBackend) {
   qxReleaseDeviceObjects();
   EXPECT_EQ(plDeviceLiveCount(device, PL_RTYPE_VERTEXDECL), 0u);
   kyDrawBackendSet(KY_DRAW_BACKEND{});
-  kyRenderRequestHooksSet({nullptr, kyRenderRequestHooks().shaderArchiveLookup});
+  kyRenderRequestHooksSet({nullptr, kyRenderRequestHooks().shaderArchiveLookup, nullptr});
   kyRenderHooksSet(KY_RENDER_HOOKS{});
 }

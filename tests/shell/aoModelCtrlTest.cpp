@@ -68,7 +68,7 @@ class ModelCtrl : public ::testing::Test {
     kyMotionDestroy(c.player);
     kyMotionHooksSet(KY_MOTION_HOOKS{});
     kyDrawBackendSet(KY_DRAW_BACKEND{});
-    kyRenderRequestHooksSet({nullptr, kyRenderRequestHooks().shaderArchiveLookup});
+    kyRenderRequestHooksSet({nullptr, kyRenderRequestHooks().shaderArchiveLookup, nullptr});
     kyHeapTerm();
   }
   float x() const { return reinterpret_cast<const QX_NODE_TRS*>(c.player->finalPose)[1].translation.x; }

@@ -275,6 +275,7 @@ std::vector<uint8_t> stageCourseLayoutArchive(const StageCourseDesc& c) {
   stageCoursePlace(objects, c.goalX, c.floorTop - 1, kGoalPanel, 0);
   for (const StageCourseDesc::Object& o : c.objects) stageCoursePlace(objects, o.x, o.y, o.type, o.flags, o.param);
   d.placement[1] = evtLayerWrite(objects);
+  if (c.objectLayerCut) d.placement[1].resize(6);
   if (!c.rings.empty()) {
     EvtLayerDesc rings{.w = objects.w, .h = objects.h};
     for (const auto& [x, y] : c.rings) {

@@ -124,6 +124,8 @@ struct StageCourseDesc {
     std::vector<uint8_t> param = {0, 0, 0, 0};
   };
   std::vector<Object> objects{};
+  // Object layer 1 (the player start's) is cut short inside its block table.
+  bool objectLayerCut = false;
 };
 inline constexpr float kStageCoursePieceColours[2][3] = {{0.6f, 0.45f, 0.25f}, {0.3f, 0.65f, 0.25f}};
 inline constexpr float kStageCourseWallColour[3] = {0.2f, 0.3f, 0.7f};

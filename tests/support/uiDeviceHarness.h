@@ -40,7 +40,7 @@ inline void graphicsLibraryStart() {
 }
 inline void graphicsLibraryStop() {
   kyDrawBackendSet(KY_DRAW_BACKEND{});
-  kyRenderRequestHooksSet({nullptr, kyRenderRequestHooks().shaderArchiveLookup});
+  kyRenderRequestHooksSet({nullptr, kyRenderRequestHooks().shaderArchiveLookup, nullptr});
   // Everything the library made on the device, as the program's display end
   // releases it (the shaders made on first use too).
   qxReleaseDeviceObjects();

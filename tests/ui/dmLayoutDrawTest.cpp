@@ -61,7 +61,7 @@ class LayoutDraw : public QxDeviceTest, public LayoutFixture {
   void TearDown() override {
     layoutTearDown();
     kyDrawBackendSet(KY_DRAW_BACKEND{});
-    kyRenderRequestHooksSet({nullptr, kyRenderRequestHooks().shaderArchiveLookup});
+    kyRenderRequestHooksSet({nullptr, kyRenderRequestHooks().shaderArchiveLookup, nullptr});
     kyRenderHooksSet(KY_RENDER_HOOKS{});
     plRelease(tex);
     qxPrimResourcesRelease();

@@ -73,7 +73,7 @@ class SceneHarness : public QxDeviceTest {
     kyTexListHooksSet({});
     kyMotionHooksSet({});
     kyDrawBackendSet(KY_DRAW_BACKEND{});
-    kyRenderRequestHooksSet({nullptr, kyRenderRequestHooks().shaderArchiveLookup});
+    kyRenderRequestHooksSet({nullptr, kyRenderRequestHooks().shaderArchiveLookup, nullptr});
     uitest::drawListsStop();
     uitest::heapAndTasksStop();
     qxReleaseDeviceObjects();

@@ -191,10 +191,13 @@ TEST_F(FinalSequences, TimeOutHidesAndShowsTheFarSceneryByLevel) {
     gmMapFarStage.visPriority = c.levelAtShow;
     EXPECT_TRUE(ply[1]->extra & 0x800u);
     EXPECT_FLOAT_EQ(b->Body()->moveTarget.z, -400.0f);
+    // While the third row runs the rings follow the body's depth.
+    ASSERT_TRUE(untilRow(b, 2, 600));
+    tick();
+    EXPECT_FLOAT_EQ(gmRingWork->drawOffset.z, b->PartObject(3)->pos.z + 120.0f);
     ASSERT_TRUE(untilRow(b, 3, 600));
     EXPECT_EQ((far->dispFlags & kGmDispHidden) != 0, c.hiddenAfter) << c.level;
     EXPECT_EQ(ply[1]->extra & 0x800u, 0u);
-    EXPECT_FLOAT_EQ(gmRingWork->drawOffset.z, b->PartObject(3)->pos.z + 120.0f);
     EXPECT_EQ(ply[0]->stateFunc, gmPlyThrowMain);
     ASSERT_TRUE(runToPhase(0, 200));
     EXPECT_EQ(ply[0]->obj.moveFlags & 0x20024000u, 0x20024000u);

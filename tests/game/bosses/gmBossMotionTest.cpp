@@ -75,20 +75,23 @@ class BossMotion : public ::testing::Test {
   void SetUp() override { gmObjSys.timeStep = 1.0f; }
 };
 
-TEST_F(BossMotion, SetMotionWithoutModelOrControllerChangesOnlyTheTwoBits) {
+// A part without a model, or whose built model has no motions, will never
+// play the motion: it counts as ended at once (so a wait on the end bit goes
+// on), the loop bit as asked, nothing else touched.
+TEST_F(BossMotion, SetMotionWithoutModelOrControllerEndsAtOnce) {
   for (int withModel = 0; withModel < 2; ++withModel) {
     for (int blend = 0; blend < 2; ++blend) {
       GM_MODEL model{};
       model.motionId[0] = 7;
       GM_OBJ_WORK obj{};
       obj.model = withModel ? &model : nullptr;
-      obj.dispFlags = 0xF0F0F0F8u;
+      obj.dispFlags = 0xF0F0F0F0u;
       gmBossSetMotion(3, &obj, 1, blend);
-      EXPECT_EQ(obj.dispFlags, 0xF0F0F0F4u);
+      EXPECT_EQ(obj.dispFlags, 0xF0F0F0FCu);
       EXPECT_EQ(model.motionId[0], 7u);
       EXPECT_EQ(model.flags, 0u);
       gmBossSetMotion(3, &obj, 0, blend);
-      EXPECT_EQ(obj.dispFlags, 0xF0F0F0F0u);
+      EXPECT_EQ(obj.dispFlags, 0xF0F0F0F8u);
     }
   }
 }

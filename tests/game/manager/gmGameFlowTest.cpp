@@ -428,7 +428,10 @@ TEST_F(FlowTest, RefusedStageDataIsSaidWithItsFileAndMember) {
          o.files[layout] = layoutWith([](collfix::LayoutDesc& d) { d.placement[1] = {1, 2, 3, 4, 5, 6}; });
        },
        {"GM_EVT_MGR: refused " + layout + " member 7: object layer 1: its block table runs past its end",
-        "GM_EVT_MGR: refused " + layout + " member 7: object layer 1 is refused: the map has no size"}},
+        "GM_EVT_MGR: refused " + layout + " member 7: object layer 1 is refused: the map has no size",
+        "stage 4 cannot be played without its map: " + layout + " was read, but its object layer 1 was refused"},
+       {},
+       true},
       {[&](StageFixtureOptions& o) { o.corrupt = env; }, {"gmStageEnv: refused " + env + ": the record of stage 4"}},
       {[&](StageFixtureOptions& o) { o.files[farSettings] = mapFarSettingsWrite(farRows); },
        {"gmMapFar: refused " + farSettings + " member 4: the settings of stage 4 are 8 bytes"}},

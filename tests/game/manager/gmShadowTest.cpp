@@ -192,8 +192,10 @@ class ShadowStageTest : public ShadowTest {
     gmObjSys.camIndex = -1;
     gmCameraMgr.zoom = 1.0f;
     StageEnvDesc d;
-    const float bounds[6] = {-100.0f, 120.0f, -80.0f, 90.0f, 2.0f, 400.0f};
-    for (int i = 0; i < 6; ++i) stageEnvSetFloat(d, 2, 52 + 4 * uint32_t(i), bounds[i]);
+    // The block holds whole numbers (a float's bits would read as a huge
+    // or tiny box).
+    const int32_t bounds[6] = {-100, 120, -80, 90, 2, 400};
+    for (int i = 0; i < 6; ++i) stageEnvSetWord(d, 2, 52 + 4 * uint32_t(i), uint32_t(bounds[i]));
     env = std::make_unique<RegionBytes>(stageEnvWrite(d));
     gmStageArchives().stageEnv = {env->data(), env->size()};
     s = gmShadowTargetCreate();
@@ -254,7 +256,7 @@ TEST_F(ShadowStageTest, TheTaskScalesTheStageBoundsByTheZoomAndTheTeardownDisabl
 TEST_F(ShadowStageTest, AShadowBoxWithoutExtentKeepsTheDefaultBox) {
   const struct {
     const char* name;
-    float bounds[6];
+    int32_t bounds[6];
   } cases[] = {
       {"all zero", {0, 0, 0, 0, 0, 0}},
       {"no width", {50, 50, -80, 90, 2, 400}},
@@ -264,7 +266,7 @@ TEST_F(ShadowStageTest, AShadowBoxWithoutExtentKeepsTheDefaultBox) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     StageEnvDesc d;
-    for (int i = 0; i < 6; ++i) stageEnvSetFloat(d, 2, 52 + 4 * uint32_t(i), c.bounds[i]);
+    for (int i = 0; i < 6; ++i) stageEnvSetWord(d, 2, 52 + 4 * uint32_t(i), uint32_t(c.bounds[i]));
     RegionBytes bytes(stageEnvWrite(d));
     gmStageArchives().stageEnv = {bytes.data(), bytes.size()};
     plDebugCaptureBegin();
@@ -284,6 +286,20 @@ TEST_F(ShadowStageTest, AShadowBoxWithoutExtentKeepsTheDefaultBox) {
     gShadowSeen.clear();
     gmStageArchives().stageEnv = {env->data(), env->size()};
   }
+}
+
+// Without the environment file (its load already named it) the stage takes
+// the default box and refuses nothing: there are no bytes to refuse.
+TEST_F(ShadowStageTest, WithoutTheEnvironmentFileTheDefaultBoxIsTakenSilently) {
+  gmShadowStageStart();
+  gmStageArchives().stageEnv = {};
+  plDebugCaptureBegin();
+  gmShadowTaskCreate();
+  EXPECT_EQ(plDebugCaptureEnd(), "");
+  EXPECT_EQ(s->params.enabled, 1);
+  EXPECT_FLOAT_EQ(s->params.left, -256.0f);
+  for (int i = 0; i < 3 && gShadowSeen.empty(); ++i) frameKeys();
+  EXPECT_EQ(gShadowSeen, (std::vector<int>{13, 14}));
 }
 
 }  // namespace

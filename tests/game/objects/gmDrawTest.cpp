@@ -314,9 +314,10 @@ TEST_F(DrawTest, AMotionThatCannotBePlayedCountsAsEndedAtTheNextDraw) {
   EXPECT_EQ(bare.dispFlags & kGmDispEnded, 0u);
 }
 
-// Why a motion counts as ended is said once: the archive that lacks it, by
-// its file, or the empty slot its motions were to come from, however many
-// models and motion sets meet it.
+// Why a motion counts as ended is said once for each missing motion of the
+// archive that lacks it (by its file, or by none when the block is no kept
+// file's), or once for the empty slot its motions were to come from, however
+// many models and motion sets meet it.
 TEST_F(DrawTest, AMissingMotionIsSaidOnceNamingWhereItWasToComeFrom) {
   ASSERT_NO_FATAL_FAILURE(build(-1));
   obj.model = &model;
@@ -342,12 +343,21 @@ TEST_F(DrawTest, AMissingMotionIsSaidOnceNamingWhereItWasToComeFrom) {
   GM_OBJ_WORK other{};
   other.model = &shortModel;
   plDebugCaptureBegin();
-  for (uint32_t m = 4; m < 7; ++m) gmObjSetMotion(&other, m);
+  for (int round = 0; round < 3; ++round)
+    for (uint32_t m = 4; m < 7; ++m) gmObjSetMotion(&other, m);
   said = plDebugCaptureEnd();
   kyFileNoteGone(shortModel.motionData[0]);
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 3) << said;
+  for (uint32_t m = 4; m < 7; ++m)
+    EXPECT_NE(said.find("motion: refused G_TEST/SHORT_MTN.KYB: it has no motion " + std::to_string(m) + " in bank 0"),
+              std::string::npos)
+        << said;
+  // The same archive no kept file holds: a motion asked for every frame is
+  // still said once.
+  plDebugCaptureBegin();
+  for (int round = 0; round < 3; ++round) gmObjSetMotion(&other, 7);
+  said = plDebugCaptureEnd();
   EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
-  EXPECT_NE(said.find("motion: refused G_TEST/SHORT_MTN.KYB"), std::string::npos) << said;
-  EXPECT_NE(said.find("it has no motion 4 in bank 0"), std::string::npos) << said;
   gmModelReleaseStart(&shortModel);
   for (int i = 0; i < 6 && !gmModelReleaseData(&shortModel); ++i) frame();
   gmModelReleaseAnims(&shortModel);

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "game/objects/gmModel.h"
 #include "game/objects/gmObjWork.h"
 #include "game/objects/gmStageEnv.h"
+#include "game/objects/gmStageHooks.h"
+#include "game/objects/gmStageLoad.h"
+#include "platform/plDebug.h"
 #include "tests/support/stageFixture.h"
 
 namespace gmtest {
@@ -69,6 +74,32 @@ TEST(StageEnv, ClassSwitches) {
   gmEnvGetLightColors(colors);
   EXPECT_EQ(colors[0][0], 0.0f);
   EXPECT_EQ(colors[1][3], 1.0f);
+}
+
+// The post-effect entries are the eight before the environment object's
+// sixteen colour triples (bytes 308 to 499): entry 7 reads its own bytes,
+// an entry past it is refused once and reads as zero, never as a triple.
+TEST(StageEnv, PostEffectEntriesEndWhereTheColourTriplesStart) {
+  StageEnvDesc d;
+  stageEnvSetFloat(d, 0, 148 + 20 * 7, 7.0f);
+  stageEnvSetFloat(d, 0, 308, 0.5f);  // the first colour triple's red
+  const std::vector<uint8_t> file = stageEnvWrite(d);
+  gmResStage = 0;
+  gmStageArchives().stageEnv = {const_cast<uint8_t*>(file.data()), uint32_t(file.size())};
+  float out[6];
+  gmEnvGetPfxEntry(7, out);
+  EXPECT_EQ(out[0], 7.0f);
+  plDebugCaptureBegin();
+  for (int32_t n : {8, 16, 8}) {
+    gmEnvGetPfxEntry(n, out);
+    const float want[6] = {0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(out[i], want[i]) << n << " " << i;
+  }
+  const std::string said = plDebugCaptureEnd();
+  gmStageArchives().stageEnv = {};
+  EXPECT_EQ(said,
+            "gmStageEnv: post-effect entry 8 refused: the record holds entries 0 to 7 (bytes 148 to 307), the "
+            "environment's colour triples follow; it reads as zero\n");
 }
 
 }  // namespace

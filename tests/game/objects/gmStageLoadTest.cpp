@@ -116,6 +116,17 @@ TEST_F(StageLoadTest, LoadsAStageWithEveryRequestInTheFirstFrame) {
   EXPECT_EQ(gmLoadWork->allLoaded, 1);
   // Callbacks in list order; the partner's repeated files have rows of their own.
   EXPECT_EQ(gStageHookLog.charRows, (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+  // A stored character file keeps its name, so a reader refusing its bytes
+  // (a motion its bank lacks) names it.
+  ASSERT_EQ(gStageHookLog.charBuffers.size(), 10u);
+  for (int32_t i = 0; i < gmLoadWork->count; ++i) {
+    const GM_LOAD_ENTRY& e = gmLoadWork->entries[i];
+    if (e.charList != 0 || e.index != 0) continue;
+    const char* name = kyFileNameOf(gStageHookLog.charBuffers[0]);
+    ASSERT_NE(name, nullptr);
+    EXPECT_STREQ(name, e.path);
+    break;
+  }
   GM_STAGE_ARCHIVES& a = gmStageArchives();
   EXPECT_NE(a.slot[kGmResSlotRing].data, nullptr);
   EXPECT_NE(a.slot[1774].data, nullptr);  // an enemy model file

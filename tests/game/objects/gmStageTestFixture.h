@@ -11,6 +11,7 @@
 
 #include "framework/gsTask.h"
 #include "framework/kyFile.h"
+#include "framework/kyFileNames.h"
 #include "framework/kyMalloc.h"
 #include "framework/kyTask.h"
 #include "game/objects/gmResTable.h"
@@ -31,7 +32,7 @@ struct StageHookLog {
 inline StageHookLog gStageHookLog;
 
 inline void stageHooksFreeKept() {
-  for (void* p : gStageHookLog.charBuffers) kyHeapFree(p);
+  for (void* p : gStageHookLog.charBuffers) kyFileNoteGone(p), kyHeapFree(p);
   for (void* p : gStageHookLog.ssBuffers) kyHeapFree(p);
   gStageHookLog.charBuffers.clear();
   gStageHookLog.ssBuffers.clear();
@@ -44,7 +45,7 @@ inline GM_STAGE_HOOKS stageTestHooks() {
     gStageHookLog.charBuffers.push_back(buffer);
   };
   h.charRelease = [] {
-    for (void* p : gStageHookLog.charBuffers) kyHeapFree(p);
+    for (void* p : gStageHookLog.charBuffers) kyFileNoteGone(p), kyHeapFree(p);
     gStageHookLog.charBuffers.clear();
   };
   h.charReleaseList = [](int32_t list) {
@@ -52,6 +53,7 @@ inline GM_STAGE_HOOKS stageTestHooks() {
     auto& buffers = gStageHookLog.charBuffers;
     for (size_t i = rows.size(); i-- > 0;) {
       if (rows[i] / 5 != list || i >= buffers.size()) continue;
+      kyFileNoteGone(buffers[i]);
       kyHeapFree(buffers[i]);
       buffers.erase(buffers.begin() + std::ptrdiff_t(i));
       rows.erase(rows.begin() + std::ptrdiff_t(i));

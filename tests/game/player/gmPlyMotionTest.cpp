@@ -59,6 +59,26 @@ TEST_F(PlyMotionTest, CutsAndModelGroups) {
   EXPECT_EQ(p->motion, 9);
 }
 
+// A cut to a motion that cannot play counts as ended, as it does for every
+// other object, so a state waiting on the end goes on: a model that will
+// never be built has the end at once; a built one with no motions bound
+// marks the motion missing, and its draw reports the end.
+TEST_F(PlyMotionTest, ACutToAMotionThatCannotPlayEnds) {
+  PlyRecord never;
+  never.p->models[0].neverBuilt = 1;
+  gmPlySetMotion(never.p, 0);
+  EXPECT_NE(never.p->obj.dispFlags & kGmDispEnded, 0u);
+  EXPECT_EQ(never.p->models[0].motionId[0], 12u);
+
+  PlyRecord bare;
+  bare.p->models[0].flags |= kGmModelBuilt;
+  bare.p->obj.dispFlags |= kGmDispEnded;
+  gmPlySetMotion(bare.p, 0);
+  EXPECT_EQ(bare.p->obj.dispFlags & kGmDispEnded, 0u);  // not before the draw
+  EXPECT_EQ(bare.p->models[0].motionMissing, 1);
+  EXPECT_EQ(bare.p->models[0].motionId[0], 12u);
+}
+
 TEST_F(PlyMotionTest, PlaybackSpeed) {
   PlyRecord r;
   GM_PLY_WORK* p = r.p;
