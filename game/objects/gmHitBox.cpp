@@ -35,6 +35,19 @@ int32_t boxScaled(const GM_HIT_BOX* box, int axis, int32_t v) {
   return v;
 }
 
+// Whether a box relative to its owner reads mirrored on each axis: its own
+// mirror flags, flipped by a half turn, against the owner's.
+void boxMirrors(const GM_HIT_BOX* box, int quarterTurns, bool* mirX, bool* mirY) {
+  bool boxMirX = (box->flags & kGmHitMirrorX) != 0;
+  bool boxMirY = (box->flags & kGmHitMirrorY) != 0;
+  if (quarterTurns >= 2) {
+    boxMirX = !boxMirX;
+    boxMirY = !boxMirY;
+  }
+  *mirX = ((box->owner->dispFlags & kGmDispMirrorX) != 0) != boxMirX;
+  *mirY = ((box->owner->dispFlags & kGmDispMirrorY) != 0) != boxMirY;
+}
+
 }  // namespace
 
 // gmHitBoxGetMin and gmHitBoxGetSize in one, the owner's turn and scales
@@ -49,14 +62,8 @@ GM_HIT_RECT gmHitBoxWorldRect(const GM_HIT_BOX* box) {
   }
   const GM_OBJ_WORK* owner = box->owner;
   const int q = boxQuarterTurns(box);
-  bool boxMirX = (box->flags & kGmHitMirrorX) != 0;
-  bool boxMirY = (box->flags & kGmHitMirrorY) != 0;
-  if (q >= 2) {
-    boxMirX = !boxMirX;
-    boxMirY = !boxMirY;
-  }
-  const bool mirX = ((owner->dispFlags & kGmDispMirrorX) != 0) != boxMirX;
-  const bool mirY = ((owner->dispFlags & kGmDispMirrorY) != 0) != boxMirY;
+  bool mirX, mirY;
+  boxMirrors(box, q, &mirX, &mirY);
   const int32_t fromX = mirX ? -box->xMax : box->xMin;
   const int32_t fromY = mirY ? -box->yMax : box->yMin;
   int32_t lo[2] = {fromX, fromY};
@@ -144,14 +151,8 @@ void gmHitBoxGetMin(const GM_HIT_BOX* box, int32_t* x, int32_t* y, int32_t* z) {
     v[2] = int32_t(box->offset[2] + float(box->zMin));
   } else {
     const int q = boxQuarterTurns(box);
-    bool boxMirX = (box->flags & kGmHitMirrorX) != 0;
-    bool boxMirY = (box->flags & kGmHitMirrorY) != 0;
-    if (q >= 2) {
-      boxMirX = !boxMirX;
-      boxMirY = !boxMirY;
-    }
-    const bool mirX = ((box->owner->dispFlags & kGmDispMirrorX) != 0) != boxMirX;
-    const bool mirY = ((box->owner->dispFlags & kGmDispMirrorY) != 0) != boxMirY;
+    bool mirX, mirY;
+    boxMirrors(box, q, &mirX, &mirY);
     const int32_t fromX = mirX ? -box->xMax : box->xMin;
     const int32_t fromY = mirY ? -box->yMax : box->yMin;
     if (q & 1) {
