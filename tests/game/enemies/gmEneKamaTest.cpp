@@ -191,6 +191,7 @@ TEST_F(EneKamaTest, APlayerWhoLeftGetsPacing) {
 }
 
 TEST_F(EneKamaTest, BladesKilledInFlightDoNotHoldTheKama) {
+  ASSERT_NO_FATAL_FAILURE(kindLongClips(kGmEneKamaMotionSlot));  // clip ends come from the checks
   GM_OBJ_WORK* k = gmEvtSpawnObj(kGmEneKamaType, 1000, 1000, 0x20, evtRec(0, 0, -50, 0, 100).param, 0);
   ASSERT_NE(k, nullptr);
   k->moveFlags &= ~kGmMoveGravity;
