@@ -164,6 +164,7 @@ TEST_F(EneChaseTest, HopperDetectionArea) {
 }
 
 TEST_F(EneChaseTest, HopperAfterItsFirstHopWaitsAndNeverHopsWithFlag10) {
+  ASSERT_NO_FATAL_FAILURE(kindLongClips(kGmEneHopperMotionSlot));  // clip ends come from the test
   // 0x10: never leaves its ground wait.
   EneRow never{"never", kGmEneHopperType, evtRec(kGmEneHopperType, 0x11), 500, 500};
   never.script = {{0, 0, 40, 0, 0, 0, 0, 0, 0, true}};
@@ -194,6 +195,7 @@ TEST_F(EneChaseTest, HopperAfterItsFirstHopWaitsAndNeverHopsWithFlag10) {
 }
 
 TEST_F(EneChaseTest, CeilingHopperDropsAndStaysOnTheGround) {
+  ASSERT_NO_FATAL_FAILURE(kindLongClips(kGmEneHopperMotionSlot));  // clip ends come from the test
   gmWaterLevel = 600;
   EneRow row{"ceiling", kGmEneHopperType, evtRec(kGmEneHopperType, 0x2), 500, 580};
   row.script = {{0, 0, -50, 80, 0, 0, 0, 0, 0, true}};
