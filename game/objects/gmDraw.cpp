@@ -389,11 +389,10 @@ void gmObjSetMotion(GM_OBJ_WORK* obj, uint32_t motionId) {
   obj->dispFlags &= ~(kGmDispLoop | kGmDispEnded);
   GM_MODEL* m = obj->model;
   if (!m || !(m->flags & (kGmModelBuilt | kGmModelBuilding))) {
-    // A model that will never be built is never drawn, so nothing would
-    // report the motion's end: it counts as ended now. An effect or a KYA
-    // reports its own end. An object without a model is left as it is: its
-    // owner drives the bit.
-    if (m && m->neverBuilt && !obj->effect && !obj->kya) obj->dispFlags |= kGmDispEnded;
+    // No model, or one that will never be built, is never drawn, so nothing
+    // would report the motion's end: it counts as ended now. An effect or a
+    // KYA reports its own end.
+    if ((!m || m->neverBuilt) && !obj->effect && !obj->kya) obj->dispFlags |= kGmDispEnded;
     return;
   }
   if (!m->motion) {

@@ -154,12 +154,12 @@ void gmModelPlacement(KY_MATRIX* out, const GM_VEC3* pos, const GM_MODEL* model,
 uint32_t gmModelStepMotion(GM_MODEL* model, uint32_t flags);
 uint32_t gmModelStepTexAnim(GM_MODEL* model, uint32_t flags);
 
-// A motion that cannot be played (a model that will never be built, no
-// motion controller with motions, or an archive without that motion) counts
-// as played to its end: display flag 0x8 is reported at the next draw (at
-// once for a model that is never built), whatever the loop flag, and the
-// missing archive or motion is said once in one line. An object without a
-// model is left alone.
+// A motion that cannot be played (no model, a model that will never be
+// built, no motion controller with motions, or an archive without that
+// motion) counts as played to its end: display flag 0x8 is reported at the
+// next draw (at once for no model or one that is never built; an effect or
+// a KYA reports its own end), whatever the loop flag, and the missing
+// archive or motion is said once in one line.
 void gmObjSetMotion(GM_OBJ_WORK* obj, uint32_t motionId);
 void gmObjSetMotionFast(GM_OBJ_WORK* obj, uint32_t motionId);
 void gmModelBlendMotion(GM_MODEL* model, uint32_t motionId);

@@ -157,6 +157,10 @@ struct EneRunTest : uitest::ResourceHarness {
     for (int i = 0; i < 400 && gmModelSetBuild() != 1; ++i) fullFrame();
     ASSERT_EQ(gmModelSetBuild(), 1);
   }
+  // Clips too long to end within a test, so the clip ends a test chooses
+  // (endClip) are the only ones (a kind with no model at all ends each
+  // motion at once).
+  void kindLongClips(int32_t motionSlot) { kindClips(motionSlot, std::vector<float>(16, 100000.0f)); }
   // The kind's material animations: one per length (tests/support/matAnimWriter.h).
   void kindMats(int32_t matSlot, const std::vector<float>& lengths) { place(matSlot, matAnimArchive(lengths)); }
   // The material animation an enemy shows, -1 for none.
@@ -240,8 +244,8 @@ struct EneRunTest : uitest::ResourceHarness {
   }
 };
 
-// A check that ends the enemy's current clip now (where the stage has no
-// motions for the kind, nothing else does).
+// A check that ends the enemy's current clip now (with kindLongClips,
+// nothing else does).
 inline void endClip(EneRunTest&, GM_OBJ_WORK* o) { o->dispFlags |= 0x8u; }
 
 }  // namespace enetest

@@ -66,6 +66,7 @@ TEST_F(EneAbryTest, ArmsSitOnTheRingArmedByTheirFlagBits) {
 }
 
 TEST_F(EneAbryTest, AttackInterruptsThePatrolAndTheRingTurns) {
+  ASSERT_NO_FATAL_FAILURE(kindLongClips(kGmEneAbryMotionSlot));  // clip ends come from the checks
   struct Case {
     const char* name;
     uint16_t flags;

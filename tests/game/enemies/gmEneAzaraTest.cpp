@@ -138,6 +138,7 @@ TEST_F(EneAzaraTest, FlightLengthAndDirection) {
 }
 
 TEST_F(EneAzaraTest, FliesOnThenBreathesForThirtyFramesAndIsGoneForGood) {
+  ASSERT_NO_FATAL_FAILURE(kindLongClips(kGmEneAzaraMotionSlot));  // clip ends come from the checks
   GM_OBJ_WORK* a = spawnAzara(0x11, -50, 100);
   ASSERT_NE(a, nullptr);
   gmEneAzaraFlight(a, a->pos.x + 88);  // c = 1: two frames of flight

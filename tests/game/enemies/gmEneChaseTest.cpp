@@ -97,6 +97,7 @@ TEST_F(EneChaseTest, HalogenTurnsItsYawBySteps) {
 }
 
 TEST_F(EneChaseTest, HopperWaitsThenHops) {
+  ASSERT_NO_FATAL_FAILURE(kindLongClips(kGmEneHopperMotionSlot));  // clip ends come from the checks
   // Facing right (0x01); the player 40 units in front.
   EneRow row{"hopper", kGmEneHopperType, evtRec(kGmEneHopperType, 0x1), 500, 500};
   row.script = {{0, 0, 40, 0, 0, 0, 0, 0, 0, true}};
@@ -113,6 +114,23 @@ TEST_F(EneChaseTest, HopperWaitsThenHops) {
          EXPECT_EQ(o->mapBox[1], -30);
          EXPECT_FLOAT_EQ(o->speed.y, -5.15f + 0.1640625f);
        }},
+  };
+  run(row);
+}
+
+TEST_F(EneChaseTest, HopperWithNoModelSetHopsWhenItsCrouchEnds) {
+  // The stage never registered the kind's model set: nothing draws the
+  // Hopper, so its crouch ends as it is set and the hop follows a frame
+  // later instead of the crouch lasting for ever.
+  EneRow row{"no model", kGmEneHopperType, evtRec(kGmEneHopperType, 0x1), 500, 500};
+  row.script = {{0, 0, 40, 0, 0, 0, 0, 0, 0, true}};
+  row.checks = {
+      {1, "Hopper",
+       [](EneRunTest&, GM_OBJ_WORK* o) {
+         EXPECT_EQ(o->model, nullptr);
+         EXPECT_EQ(hop(o)->state, kGmHopperCrouch);
+       }},
+      {2, "Hopper", [](EneRunTest&, GM_OBJ_WORK* o) { EXPECT_EQ(hop(o)->state, kGmHopperJump); }},
   };
   run(row);
 }
@@ -146,6 +164,7 @@ TEST_F(EneChaseTest, HopperDetectionArea) {
 }
 
 TEST_F(EneChaseTest, HopperAfterItsFirstHopWaitsAndNeverHopsWithFlag10) {
+  ASSERT_NO_FATAL_FAILURE(kindLongClips(kGmEneHopperMotionSlot));  // clip ends come from the test
   // 0x10: never leaves its ground wait.
   EneRow never{"never", kGmEneHopperType, evtRec(kGmEneHopperType, 0x11), 500, 500};
   never.script = {{0, 0, 40, 0, 0, 0, 0, 0, 0, true}};
@@ -176,6 +195,7 @@ TEST_F(EneChaseTest, HopperAfterItsFirstHopWaitsAndNeverHopsWithFlag10) {
 }
 
 TEST_F(EneChaseTest, CeilingHopperDropsAndStaysOnTheGround) {
+  ASSERT_NO_FATAL_FAILURE(kindLongClips(kGmEneHopperMotionSlot));  // clip ends come from the test
   gmWaterLevel = 600;
   EneRow row{"ceiling", kGmEneHopperType, evtRec(kGmEneHopperType, 0x2), 500, 580};
   row.script = {{0, 0, -50, 80, 0, 0, 0, 0, 0, true}};

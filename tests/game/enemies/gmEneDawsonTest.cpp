@@ -37,6 +37,7 @@ class EneDawsonTest : public EneRunTest {
 };
 
 TEST_F(EneDawsonTest, StandAloneArmsAfterItsFirstFrameAndRidersHoldIt) {
+  ASSERT_NO_FATAL_FAILURE(kindLongClips(kGmEneDawsonMotionSlot));  // clip ends come from the test
   GM_OBJ_WORK* o = alone();
   ASSERT_NE(o, nullptr);
   EXPECT_EQ(dw(o)->variant, 0);
@@ -70,6 +71,7 @@ TEST_F(EneDawsonTest, StandAloneArmsAfterItsFirstFrameAndRidersHoldIt) {
 }
 
 TEST_F(EneDawsonTest, FiresFromArmedThenWaits90) {
+  ASSERT_NO_FATAL_FAILURE(kindLongClips(kGmEneDawsonMotionSlot));  // clip ends come from the test
   GM_OBJ_WORK* o = alone();
   ASSERT_NE(o, nullptr);
   frame();
@@ -152,6 +154,7 @@ TEST_F(EneDawsonTest, ThrowOnlyFromOrbitOrRejoinAlongItsPath) {
 }
 
 TEST_F(EneDawsonTest, ReleaseDriftsAwayFromItsGimmick) {
+  ASSERT_NO_FATAL_FAILURE(kindLongClips(kGmEneDawsonMotionSlot));  // clip ends come from the test
   GM_OBJ_WORK* carrier = nullptr;
   GM_OBJ_WORK* o = satellite(&carrier);
   frame();

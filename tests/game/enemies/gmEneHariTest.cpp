@@ -43,6 +43,7 @@ struct EneHariTest : EneRunTest {
 };
 
 TEST_F(EneHariTest, SpikeCycleOfTheFirstEdition) {
+  ASSERT_NO_FATAL_FAILURE(kindLongClips(kGmEneHariMotionSlot));  // clip ends come from the test
   // Rest 1 x 30 frames, spikes 0 -> 300 frames.
   EneRow row{"type 15", 15, evtRec(15, 0, 0, 0, 1, 0)};
   auto spiked = [](EneRunTest&, GM_OBJ_WORK* o) {
@@ -70,6 +71,7 @@ TEST_F(EneHariTest, SpikeCycleOfTheFirstEdition) {
 }
 
 TEST_F(EneHariTest, ModuleTwoFlashesAndOnlyTheCoopHoldGetsThrough) {
+  ASSERT_NO_FATAL_FAILURE(kindLongClips(kGmEneHariMotionSlot));  // clip ends come from the test
   EneRow row{"type 381", 381, evtRec(381, 0x80, 0, 0, 1, 1)};
   row.checks = {
       {0, "HariRest", [](EneRunTest&, GM_OBJ_WORK* o) { EXPECT_EQ(o->pos.z, gmDepthLayer(4)); }},

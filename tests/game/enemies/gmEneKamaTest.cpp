@@ -79,6 +79,7 @@ TEST_F(EneKamaTest, ThrowDelayAndAttackOnlyInFront) {
 }
 
 TEST_F(EneKamaTest, EqualLimitsStillThrowAndBlowUp) {
+  ASSERT_NO_FATAL_FAILURE(kindLongClips(kGmEneKamaMotionSlot));  // clip ends come from the test
   GM_OBJ_WORK* k = gmEvtSpawnObj(kGmEneKamaType, 1000, 1000, 0, evtRec(0, 0, 0, 0, 0).param, 0);
   ASSERT_NE(k, nullptr);
   k->moveFlags &= ~kGmMoveGravity;
@@ -172,6 +173,7 @@ TEST_F(EneKamaTest, HeldBladeTurnsWithTheHand) {
 }
 
 TEST_F(EneKamaTest, APlayerWhoLeftGetsPacing) {
+  ASSERT_NO_FATAL_FAILURE(kindLongClips(kGmEneKamaMotionSlot));  // clip ends come from the test
   GM_OBJ_WORK* k = gmEvtSpawnObj(kGmEneKamaType, 1000, 1000, 0x20, evtRec(0, 0, -50, 0, 100).param, 0);
   k->moveFlags &= ~kGmMoveGravity;
   kama(k)->throwFlag = 1;
@@ -191,6 +193,7 @@ TEST_F(EneKamaTest, APlayerWhoLeftGetsPacing) {
 }
 
 TEST_F(EneKamaTest, BladesKilledInFlightDoNotHoldTheKama) {
+  ASSERT_NO_FATAL_FAILURE(kindLongClips(kGmEneKamaMotionSlot));  // clip ends come from the checks
   GM_OBJ_WORK* k = gmEvtSpawnObj(kGmEneKamaType, 1000, 1000, 0x20, evtRec(0, 0, -50, 0, 100).param, 0);
   ASSERT_NE(k, nullptr);
   k->moveFlags &= ~kGmMoveGravity;

@@ -34,6 +34,7 @@ TEST_F(EneTurretTest, KaniSnapsOnlyAtAPlayerOnItsLeft) {
 }
 
 TEST_F(EneTurretTest, KaniClawBoxFollowsNode16) {
+  ASSERT_NO_FATAL_FAILURE(kindLongClips(kGmEneKaniMotionSlot));  // clip ends come from the checks
   EneRow row{"claw", kGmEneKaniType, evtRec(kGmEneKaniType, 0x1, -50, 0, 100), 500, 500};
   row.script = {{0, 0, -40, 0, 0, 0, 0, 0, 0, true}};
   row.checks = {{1, "KaniSnap",

@@ -15,6 +15,7 @@ namespace {
 using EneKv1Test = EneRunTest;
 
 TEST_F(EneKv1Test, BukuLimitsAndTurns) {
+  ASSERT_NO_FATAL_FAILURE(kindLongClips(kGmEneBukuMotionSlot));  // clip ends come from the checks
   // Facing left (flag 0x01 clear) with limits x + p0 .. + p2, truncated.
   EneRow row{"buku", kGmEneBukuType, evtRec(kGmEneBukuType, 0, -20, 0, 60), 100.7f, 300};
   row.checks = {

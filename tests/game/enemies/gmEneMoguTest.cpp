@@ -138,6 +138,7 @@ TEST_F(EneMoguTest, WalkTurnsOnEvenOddsOrTowardANearPlayer) {
 }
 
 TEST_F(EneMoguTest, MotoraPatrolsOnFloatLimits) {
+  ASSERT_NO_FATAL_FAILURE(kindLongClips(kGmEneMotoraMotionSlot));  // clip ends come from the checks
   EneRow row{"motora", kGmEneMotoraType, evtRec(kGmEneMotoraType, 0x1, 0, 0, 30), 100.5f, 0};
   row.checks = {
       {0, "MotoraDrive",

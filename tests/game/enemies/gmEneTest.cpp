@@ -111,12 +111,16 @@ TEST_F(EnePatternTest, DistanceToTheLeadPlayer) {
   EXPECT_EQ(gmEneDistSqToPlayer(&o), 0x7FFFFFFF);
 }
 
-TEST_F(EnePatternTest, MotionWithoutModelTouchesOnlyTheTwoFlags) {
+TEST_F(EnePatternTest, MotionWithoutModelEndsAtOnceTouchingOnlyTheTwoFlags) {
+  // Nothing draws an enemy without a model, so nothing else would end it.
   GM_OBJ_WORK o{};
   o.dispFlags = 0xFF;
   gmEneSetMotionByFacing(3, 2, &o);
-  EXPECT_EQ(o.dispFlags, 0xFFu & ~(kGmDispLoop | kGmDispEnded));
+  EXPECT_EQ(o.dispFlags, (0xFFu & ~kGmDispLoop) | kGmDispEnded);
   EXPECT_EQ(o.model, nullptr);
+  o.dispFlags = 0;
+  gmEneSetMotionLoop(&o, 1);
+  EXPECT_EQ(o.dispFlags, kGmDispLoop | kGmDispEnded);
 }
 
 TEST_F(EnePatternTest, CreateDefaultsHitsAndRespawn) {

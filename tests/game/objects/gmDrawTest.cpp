@@ -299,12 +299,15 @@ TEST_F(DrawTest, AMotionThatCannotBePlayedCountsAsEndedAtTheNextDraw) {
     gmModelReleaseAnims(&model);
   }
   model = GM_MODEL{};
-  // Never drawn: a model whose file never built has the end at once; an
-  // effect object reports its own end.
+  // Never drawn: no model, or one whose file never built, has the end at
+  // once; an effect object reports its own end.
+  GM_OBJ_WORK bare{};
+  gmObjSetMotion(&bare, 3);
+  EXPECT_NE(bare.dispFlags & kGmDispEnded, 0u);
   GM_MODEL unbuilt{};
   gmModelInit(&unbuilt, nullptr, 0, nullptr, nullptr, 0, 0, 0);
   ASSERT_EQ(unbuilt.neverBuilt, 1);
-  GM_OBJ_WORK bare{};
+  bare = GM_OBJ_WORK{};
   bare.model = &unbuilt;
   gmObjSetMotion(&bare, 3);
   EXPECT_NE(bare.dispFlags & kGmDispEnded, 0u);

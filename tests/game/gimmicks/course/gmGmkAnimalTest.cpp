@@ -137,6 +137,8 @@ TEST_F(GmkAnimalTest, DelayHangsTheAnimalStill) {
 // while its turning motion plays.
 TEST_F(GmkAnimalTest, WalkerTurnsByAtMost41Steps) {
   begin(4);
+  // Clips that outlast the test: the walk goes on without a motion's end.
+  modelSet(kGmGmkAnimalModelSlot, 5, std::vector<float>(38, 100000.0f), kGmGmkAnimalMotionSlot);
   GM_OBJ_WORK* a = gmGmkSpawnAnimal(&ply[0]->obj, 0.0f, -20.0f, 0.0f, 1, 0, 0);
   ASSERT_NE(a, nullptr);
   ASSERT_EQ(a->word[1].i, 7);

@@ -121,9 +121,9 @@ TEST_F(GmkLauncherTest, TouchLaunchesAlongTheAngle) {
       }
     };
     row.setup = [&](GmkWorld& w) {
-      // Launch motions long enough to be seen firing (a missing one ends at
-      // once).
-      place(kGmGmkLauncherMotionSlot, motionArchive(std::vector<float>(8, 30.0f)));
+      // Models with launch motions long enough to be seen firing (a missing
+      // one, or a launcher with no model, ends at once).
+      modelSet(kGmGmkLauncherModelSlot, 8, std::vector<float>(8, 30.0f), kGmGmkLauncherMotionSlot);
       w.put(0, 600.0f);
       // 604 and 629 take a player from the back lane, the other hops the front.
       w.ply[0]->obj.flags |= kGmObjLayer1;

@@ -30,8 +30,11 @@ class GmkTornadoFlightTest : public GmkWorld {
   }
   // The tornado in stage 12 at (800, 900) with its crew on board, the view
   // 600..1000 across and 0..2000 down, the scroll point at the tornado.
-  GM_GMK_TORNADO* flying() {
+  // With longClips, a model whose body clips outlast a test, so their ends
+  // are the ones ended() gives (without a model each ends as it is set).
+  GM_GMK_TORNADO* flying(bool longClips = false) {
     begin(12);
+    if (longClips) modelSet(kGmGmkTornadoModelSlot, 2, std::vector<float>(16, 100000.0f), kGmGmkTornadoMotionSlot);
     GM_OBJ_WORK* o = spawn(GmkRec{.type = 583, .x = 800.0f, .y = 900.0f});
     if (!o) return nullptr;
     GM_GMK_TORNADO* w = gmGmkWork<GM_GMK_TORNADO>(o);
@@ -238,7 +241,7 @@ TEST_F(GmkTornadoFlightTest, StrainsAgainstAWallAndFadesItsCue) {
 }
 
 TEST_F(GmkTornadoFlightTest, DashWindsUpRunsAndEnds) {
-  GM_GMK_TORNADO* w = flying();
+  GM_GMK_TORNADO* w = flying(true);
   ASSERT_NE(w, nullptr);
   GM_OBJ_WORK* o = &w->so.obj;
   w->state = gmGmkTornadoStFly;
@@ -293,7 +296,7 @@ TEST_F(GmkTornadoFlightTest, DashWindsUpRunsAndEnds) {
 }
 
 TEST_F(GmkTornadoFlightTest, FastSectionClimbsHoversAndRegroups) {
-  GM_GMK_TORNADO* w = flying();
+  GM_GMK_TORNADO* w = flying(true);
   ASSERT_NE(w, nullptr);
   GM_OBJ_WORK* o = &w->so.obj;
   gmMapColl.pixelHeight = 1600;
@@ -314,15 +317,15 @@ TEST_F(GmkTornadoFlightTest, FastSectionClimbsHoversAndRegroups) {
   EXPECT_FLOAT_EQ(w->targetPoint[1], 800.0f) << "half the map's height";
   // Arrived: the gather pose and its cue windows.
   restart();
-  fly(w);  // the scroll moves the target on by 1
-  o->pos.x = w->scrollPoint.x - 64.0f + 1.0f;
+  fly(w);  // the scroll moves the target on by 1: the tornado is half a step off
+  o->pos.x = w->scrollPoint.x - 64.0f + 0.5f;
   o->pos.y = 800.0f;
   fly(w);
   EXPECT_EQ(w->phase, kGmTornadoPhaseGather);
   EXPECT_EQ(w->bodyMotion, 7);
   auto atFrame = [&](float f) {
     w->model.motionFrame[0] = f;
-    o->pos.x = w->scrollPoint.x - 64.0f + 1.0f;
+    o->pos.x = w->scrollPoint.x - 64.0f + 0.5f;
     fly(w);
   };
   atFrame(65.0f);
@@ -376,7 +379,7 @@ TEST_F(GmkTornadoFlightTest, FastSectionClimbsHoversAndRegroups) {
 }
 
 TEST_F(GmkTornadoFlightTest, HoverDashesAndComesBack) {
-  GM_GMK_TORNADO* w = flying();
+  GM_GMK_TORNADO* w = flying(true);
   ASSERT_NE(w, nullptr);
   GM_OBJ_WORK* o = &w->so.obj;
   w->state = gmGmkTornadoStHover;

@@ -145,6 +145,8 @@ TEST_F(GmkTornadoTest, SetCourseCapsTheSpeedAndRequests) {
 
 TEST_F(GmkTornadoTest, BodyNotesHitsAndShakesOnlyFromPhaseZero) {
   begin(12);
+  // Body clips that outlast the test: no shake ends by itself.
+  modelSet(kGmGmkTornadoModelSlot, 2, std::vector<float>(16, 100000.0f), kGmGmkTornadoMotionSlot);
   GM_GMK_TORNADO* w = tornadoAt();
   ASSERT_NE(w, nullptr);
   struct Case {
