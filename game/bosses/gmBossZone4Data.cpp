@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "framework/kyArchive.h"
+#include "framework/kyDebug.h"
+#include "game/bosses/gmBossRes.h"
 #include "game/objects/gmResTable.h"
 #include "game/objects/gmStageRefusal.h"
 
@@ -129,6 +132,18 @@ void gmBossZone4DataOpen() {
   for (int32_t i = 0; i < kZ4Entries; ++i) {
     const GM_RES_SLOT* slot = gmResSlot(kZ4FirstSlot + i);
     const void* data = slot ? slot->data : nullptr;
+    if (!data) {
+      // Missing from the boss archive: the line names the archive it was
+      // looked for in.
+      if (const KY_ARCHIVE* boss = gmBossStageArchive()) {
+        gmStageRefuse("gmBossZone4", boss, "it has no boss data entry %d; that table has no rows",
+                      int(kZ4FirstEntry + i));
+      } else {
+        kyDebugPrintf("gmBossZone4: no boss archive is loaded: boss data entry %d has no rows\n",
+                      int(kZ4FirstEntry + i));
+      }
+      continue;
+    }
     char why[96];
     if (!gmBossZone4TableOpen(data, slot ? slot->size : 0, &gZ4.tables[i], why, sizeof why)) {
       gmStageRefuse("gmBossZone4", data, "boss data entry %d: %s; it has no rows", int(kZ4FirstEntry + i), why);

@@ -35,6 +35,7 @@
 #include "game/objects/gmModelSet.h"
 #include "game/objects/gmResTable.h"
 #include "game/player/gmPlyState.h"
+#include "platform/plDebug.h"
 #include "tests/support/bossArchiveWriter.h"
 #include "tests/support/bossZone4Writer.h"
 #include "tests/support/evtLayerWriter.h"
@@ -212,6 +213,27 @@ TEST_F(BossZone4Test, LoadBindsTheDataAndTheSetsAndReleaseQueuesThemInReverse) {
   EXPECT_FALSE(list->loaded);
   for (int32_t s = 1924; s <= 1927; ++s) EXPECT_EQ(gmResSlot(s)->data, nullptr) << s;
   EXPECT_EQ(gmBossZone4Table(4)->rowCount, 0);
+}
+
+// A boss archive that ends before the last two data tables: each missing
+// table is said once, naming the archive it was looked for in, and the
+// others load.
+TEST_F(BossZone4Test, DataTablesMissingFromTheArchiveAreSaidWithItsName) {
+  const Z4Entries e = zone4Entries(sampleData());
+  const std::vector<uint8_t> models = bossModelArchive({bossModelFile(72), bossModelFile(2)});
+  plDebugCaptureBegin();
+  ASSERT_NO_FATAL_FAILURE(
+      bossStage(15, bossArchive(models, {bossMotionBank({60, 60}), bossMotionBank({60, 60}), e.e4, e.e5})));
+  const std::string out = plDebugCaptureEnd();
+  EXPECT_EQ(gmBossZone4Table(4)->rowCount, 4);
+  for (int entry : {6, 7}) {
+    const std::string want = std::string("gmBossZone4: refused ") + bossArchivePath(15) + ": it has no boss data entry " +
+                             std::to_string(entry) + ";";
+    const size_t at = out.find(want);
+    EXPECT_NE(at, std::string::npos) << want << "\n" << out;
+    if (at != std::string::npos) EXPECT_EQ(out.find(want, at + 1), std::string::npos) << "said twice: " << want;
+  }
+  EXPECT_EQ(out.find("gmBossZone4: refused a block from no loaded file"), std::string::npos) << out;
 }
 
 TEST_F(BossZone4Test, ModelSourceOfAMissingBossModelIsNull) {
