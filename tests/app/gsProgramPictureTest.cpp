@@ -14,6 +14,11 @@
 // through gaps in it. The stage is seen through camera 0's stage lens (the
 // run notes it and the test checks it).
 //
+// A second run starts the stage straight from the boot (--stage=0: no
+// title, menu or loading screen draws a layout before it) and shows the same
+// stage picture: what order the stage's 2D takes must not hang on what the
+// screens before it drew.
+//
 // The comparison is at the window's full size, 640 x 360: a pixel differs
 // when one channel differs by more than kPicChannelTolerance (20); a picture
 // matches when at most kPicDifferingShare (0.0002, 46 of the 230400 pixels)
@@ -152,6 +157,7 @@ Picture windowPicture() {
 // ---- the run, in the child ------------------------------------------------------
 
 std::string gPicOut;  // the folder the child writes its pictures and lines to
+bool gPicStraightIn = false;  // the run started the stage with --stage and ends once it is captured
 int gPicScene = 0;
 bool gPicStageStarted = false;
 std::chrono::steady_clock::time_point gPicStageAt;  // when the stage started
@@ -255,6 +261,7 @@ void picPads(uint16_t buttons) {
 // The in-process form of an input script: the pads, frame by frame, from
 // the game thread, in steps that wait for what the screen shows.
 int gPicStep = 0;
+constexpr int kPicStepStage = 4, kPicStepDone = 8;
 uint32_t gPicStepFrame = 0;
 PicSettle gPicSettle;
 
@@ -297,7 +304,7 @@ int picDriverMain(KY_TCB*) {
         next();
       }
       break;
-    case 4:  // the stage, once it has come to rest, shows more than one colour and has settled
+    case kPicStepStage:  // the stage, once it has come to rest, shows more than one colour and has settled
       if (gPicStageStarted) {
         // A stage that shows nothing or never comes to rest for a minute is
         // captured as it is (and fails as one flat colour or as different).
@@ -307,6 +314,11 @@ int picDriverMain(KY_TCB*) {
           if (const GM_CAMERA* c = gmCameraGet(0)) picNote(picLens(c->fov, c->orthoScale));
           picCapture("stage");
           next();
+          // A run that started in the stage ends with its picture.
+          if (gPicStraightIn) {
+            gPicStep = kPicStepDone;
+            gsAppCloseRequest();
+          }
         }
       }
       break;
@@ -351,6 +363,16 @@ void picOnScene(int, int to, int) {
 
 // ---- the test -------------------------------------------------------------------
 
+// The picture read matches the expected picture of that name; the picture
+// read is kept beside the test program as prefix + name.
+void picExpectAsStored(const Picture& got, const std::string& name, const std::string& prefix) {
+  Picture want;
+  ASSERT_TRUE(pictureRead(picExpectedPath(name), &want)) << picExpectedPath(name) << " is missing";
+  const double share = pictureDiffering(got, want);
+  EXPECT_LE(share, kPicDifferingShare) << name << ": " << share * 100 << " % of the pixels differ; the picture read is "
+                                       << prefix << name << ".ppm beside the test program";
+}
+
 class ProgramPicture : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -366,21 +388,28 @@ class ProgramPicture : public ::testing::Test {
   ScopedTempCwd cwd;
 };
 
-TEST_F(ProgramPicture, TitleMainMenuFadeStageAndPauseLookAsExpected) {
-  pictureDataWrite(cwd.path());
-  writeUserConfig({.width = std::to_string(kPicWindowWidth), .height = std::to_string(kPicWindowHeight)});
+// Runs the program (its own wiring and gsMain) in a child on the written
+// data tree: from the boot, or straight into stage startStage. Returns the
+// child's end (false when it did not end in time) with its status and the
+// run's lines; the pictures read stay beside the test program, each name
+// given the prefix.
+bool picRun(const std::string& dir, const std::filesystem::path& startDir, int32_t startStage,
+            const std::string& prefix, int* status, std::string* run) {
   const pid_t child = fork();
   if (child == 0) {
     int code = 1;
     if (plRegionInit()) {
-      RuntimeDirScope runtimeDir(cwd.path());
-      plExecutablePathOverride((cwd.path() + "/ky_game").c_str());
+      RuntimeDirScope runtimeDir(dir);
+      plExecutablePathOverride((dir + "/ky_game").c_str());
       GS_RUN_OPTIONS options;
       options.noPacing = true;
       options.instanceLock = "gs_program_picture_test";
       options.gameArgs = {"/window"};
+      options.startStage = startStage;
       gsGameWire(options);
-      gPicOut = cwd.path();
+      gPicOut = dir;
+      gPicStraightIn = startStage >= 0;
+      if (gPicStraightIn) gPicStep = kPicStepStage;
       gsSeqSetObserver(picOnScene);
       gmStageStartObserver = [](int) {
         gPicStageStarted = true;
@@ -390,17 +419,25 @@ TEST_F(ProgramPicture, TitleMainMenuFadeStageAndPauseLookAsExpected) {
     }
     _exit(code);
   }
-  int status = 0;
-  const bool ended = testwait::childEnded(child, &status, testwait::kRunLimit, "the program's run");
-  std::ifstream runFile(cwd.path() + "/run.txt");
-  const std::string run((std::istreambuf_iterator<char>(runFile)), std::istreambuf_iterator<char>());
+  const bool ended = testwait::childEnded(child, status, testwait::kRunLimit, "the program's run");
+  std::ifstream runFile(dir + "/run.txt");
+  run->assign((std::istreambuf_iterator<char>(runFile)), std::istreambuf_iterator<char>());
   // The pictures read and the run's lines (the frame of each step) stay for
   // a look: copied beside the test program.
   for (const char* name : {"title.ppm", "mainmenu.ppm", "fade.ppm", "stage.ppm", "pause.ppm", "backdrop.ppm", "run.txt"}) {
     std::error_code ec;
-    std::filesystem::copy_file(cwd.path() + "/" + name, startDir / (std::string("picture_") + name),
+    std::filesystem::copy_file(dir + "/" + name, startDir / (prefix + name),
                                std::filesystem::copy_options::overwrite_existing, ec);
   }
+  return ended;
+}
+
+TEST_F(ProgramPicture, TitleMainMenuFadeStageAndPauseLookAsExpected) {
+  pictureDataWrite(cwd.path());
+  writeUserConfig({.width = std::to_string(kPicWindowWidth), .height = std::to_string(kPicWindowHeight)});
+  int status = 0;
+  std::string run;
+  const bool ended = picRun(cwd.path(), startDir, -1, "picture_", &status, &run);
   ASSERT_TRUE(ended) << run;
   // The snapshot left the stage's frame in the pause's backdrop.
   Picture backdrop;
@@ -421,13 +458,25 @@ TEST_F(ProgramPicture, TitleMainMenuFadeStageAndPauseLookAsExpected) {
       pictureWrite(picExpectedPath(name), got);
       continue;
     }
-    Picture want;
-    ASSERT_TRUE(pictureRead(picExpectedPath(name), &want)) << picExpectedPath(name) << " is missing";
-    const double share = pictureDiffering(got, want);
-    EXPECT_LE(share, kPicDifferingShare) << name << ": " << share * 100
-                                         << " % of the pixels differ; the picture read is picture_" << name
-                                         << ".ppm beside the test program";
+    picExpectAsStored(got, name, "picture_");
   }
+}
+
+// No screen before the stage drew a layout (the title's and the menus'
+// pictures leave their own draw order behind them): the cockpit still shows
+// on top of the stage's picture, which is the stage reached through the
+// menus (the same expected picture).
+TEST_F(ProgramPicture, StageStartedStraightFromTheBootShowsTheCockpitOnTop) {
+  pictureDataWrite(cwd.path());
+  writeUserConfig({.width = std::to_string(kPicWindowWidth), .height = std::to_string(kPicWindowHeight)});
+  int status = 0;
+  std::string run;
+  ASSERT_TRUE(picRun(cwd.path(), startDir, 0, "picture_straight_", &status, &run)) << run;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << run;
+  EXPECT_NE(run.find(picLens(3599, kGmCameraZoomScale)), std::string::npos) << run;
+  Picture got;
+  ASSERT_TRUE(pictureRead(cwd.path() + "/stage.ppm", &got)) << "no picture of the stage\n" << run;
+  picExpectAsStored(got, "stage", "picture_straight_");
 }
 
 }  // namespace
