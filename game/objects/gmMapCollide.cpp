@@ -146,23 +146,42 @@ struct CollideWallScope {
   CollideWallScope& operator=(const CollideWallScope&) = delete;
 };
 
-// Whether a probe of o at p surely changes nothing through the solids near
-// the step (see CollideSolidsNear): no solid but plain boxes may reach it,
-// and each of those reads 24 or more for it, so the solids' walk would
-// answer 24 and write nothing. (The stand test links at a distance up to
-// 1 + footLift, which stays below that.)
-__attribute__((always_inline)) inline bool collideSolidsIdle(const GM_OBJ_WORK* o, const GM_MAP_PROBE* p,
-                                                             float footLift) {
+// What the solids' walk answers for a probe of o at p when the solids near
+// the step (see CollideSolidsNear) tell it alone: no solid but plain boxes
+// and height profiles may reach the point, each box reads 24 or more for
+// it, and each profile's box lies off the probe's line, so that its search
+// reads no cell and answers the distance past two empty cells (more than
+// 16). The walk then answers the least of 24 and those distances and writes
+// nothing but angle 0 when one of them is below 24 (an empty search's
+// angle); it links nothing (the stand test links up to 1 + footLift, which
+// stays below them). -1 when the walk must run.
+__attribute__((always_inline)) inline float collideSolidsQuick(const GM_OBJ_WORK* o, const GM_MAP_PROBE* p,
+                                                              float footLift) {
   const CollideSolidsNear& c = collideSolidsNear;
-  if (!(c.set && p->x >= c.x0 && p->x <= c.x1 && p->y >= c.y0 && p->y <= c.y1)) return false;
-  if (!(footLift < 23.0f)) return false;
+  if (!(c.set && p->x >= c.x0 && p->x <= c.x1 && p->y >= c.y0 && p->y <= c.y1)) return -1.0f;
+  if (!(footLift < 23.0f)) return -1.0f;
+  float result = 24.0f;
   for (int i = 0; i < c.count; ++i) {
     const GM_SOLID_REACH& n = c.near[i];
-    if (n.plain ? gmSolidBoxDistance(n.solid, p->x, p->y, p->dir) < 24.0f : gmSolidMayReach(o, n, p->x, p->y)) {
-      return false;
+    if (n.plain) {
+      if (gmSolidBoxDistance(n.solid, p->x, p->y, p->dir) < 24.0f) return -1.0f;
+      continue;
     }
+    if (!gmSolidMayReach(o, n, p->x, p->y)) continue;
+    float d;
+    if (n.turned || !gmSolidProfileMissed(n.solid, p->x, p->y, p->dir, &d)) return -1.0f;
+    // A narrower reach may leave the profile out; a higher foot may stand
+    // on it.
+    if (!(footLift < 15.0f) || gmMapCollSpecialNarrow()) return -1.0f;
+    if (d < result) result = d;
   }
-  return true;
+  return result;
+}
+
+// The walk's answer where collideSolidsQuick has one: its angle written.
+inline float collideSolidsQuickDone(const GM_MAP_PROBE* p, float quick) {
+  if (quick < 24.0f && p->angle) *p->angle = 0;
+  return quick;
 }
 
 // gmSolidProbe, through the solids near the step's box where it holds the
@@ -176,7 +195,7 @@ float collideSolidProbeWalk(GM_OBJ_WORK* o, const GM_MAP_PROBE* p, int link, flo
 }
 
 float collideSolidProbe(GM_OBJ_WORK* o, const GM_MAP_PROBE* p, int link, float footLift) {
-  if (collideSolidsIdle(o, p, footLift)) return 24.0f;
+  if (const float quick = collideSolidsQuick(o, p, footLift); quick >= 0.0f) return collideSolidsQuickDone(p, quick);
   return collideSolidProbeWalk(o, p, link, footLift);
 }
 
@@ -210,9 +229,10 @@ inline float collideProbeLifted(GM_OBJ_WORK* obj, const GM_MAP_PROBE* probe, flo
   float map = 64.0f;
   if (!(obj->moveFlags & kGmMoveSolidsOnly) && !gmMapProbeOpen(probe, &map)) map = gmMapProbeSearch(probe);
   if (obj->moveFlags & kGmMoveSolidsOff) return map;
-  // No solid near that changes anything: the solids' 24 and nothing
-  // written.
-  if (collideSolidsIdle(obj, probe, footLift)) return 24.0f < map ? 24.0f : map;
+  // The solids near tell the walk's answer: the nearer of it and the map's.
+  if (const float quick = collideSolidsQuick(obj, probe, footLift); quick >= 0.0f) {
+    return quick < map ? collideSolidsQuickDone(probe, quick) : map;
+  }
   return collideProbeSolids(obj, probe, footLift, map);
 }
 

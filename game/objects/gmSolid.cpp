@@ -628,6 +628,7 @@ float gmSolidProfileCell(const GM_MAP_PROBE* p, const GM_SOLID* s) {
 }
 
 float gmSolidProfileSearch(const GM_MAP_PROBE* p, const GM_SOLID* s) {
+  if (float d; s->heights && gmSolidProfileMissed(s, p->x, p->y, p->dir, &d)) return d;
   const bool horizontal = p->dir < 2;
   const int sign = solidSign(p->dir);
   const uint16_t a0 = p->angle ? *p->angle : 0;

@@ -137,6 +137,24 @@ inline float gmSolidBoxDistance(const GM_SOLID* s, float x, float y, uint16_t di
       return (y > s->worldTop && s->worldLeft < x && x < s->worldRight) ? y - s->worldBottom : 24.0f;
   }
 }
+// A height profile's search from (x, y) in direction dir reads the point's
+// cell and the two ahead: when all three points lie outside the box, each
+// reads as empty, and the search answers *d (the distance past two empty
+// cells) and writes nothing.
+inline bool gmSolidProfileMissed(const GM_SOLID* s, float x, float y, uint16_t dir, float* d) {
+  const bool horizontal = dir < 2;
+  const int sign = (dir == kGmDirRight || dir == kGmDirDown) ? 1 : -1;
+  for (int k = 0; k <= 2; ++k) {
+    const float step = float(8 * k * sign);
+    const float px = horizontal ? x + step : x;
+    const float py = horizontal ? y : y + step;
+    if (px >= s->worldLeft && px < s->worldRight && py >= s->worldTop && py < s->worldBottom) return false;
+  }
+  const float v = (horizontal ? x : y) - (horizontal ? s->worldLeft : s->worldTop);
+  const float u = v - float(gmMapFloorInt(v * 0.125f)) * 8.0f;
+  *d = (sign > 0 ? 8.0f - u : u + 1.0f) + 16.0f;
+  return true;
+}
 // Solids-only probes without links; B also measures turned solids as turned.
 float gmSolidProbeA(const GM_MAP_PROBE* probe);
 float gmSolidProbeB(const GM_MAP_PROBE* probe);
