@@ -49,7 +49,9 @@ void collideToLocal(int q, float dx, float dy, float* along, float* across) {
 constexpr int kCollideNearMax = 6;
 struct CollideSolidsNear {
   bool set;
+  bool narrow;  // the walk's reach is the narrower one
   int count;
+  int activeCount;  // the solids listed
   float x0, y0, x1, y1;
   GM_SOLID_REACH near[kCollideNearMax];
 };
@@ -76,6 +78,10 @@ struct CollideSolidsScope {
     c.y1 = y1 + 1.0f;
     c.count = gmSolidsNear(o, c.x0, c.y0, c.x1, c.y1, c.near, kCollideNearMax);
     c.set = c.count >= 0;
+    // Neither changes during the step: it registers no solid and moves no
+    // player's flags.
+    c.narrow = gmMapCollSpecialNarrow();
+    c.activeCount = gmSolidActiveCount();
   }
   ~CollideSolidsScope() { collideSolidsNear.set = false; }
   CollideSolidsScope(const CollideSolidsScope&) = delete;
@@ -147,41 +153,55 @@ struct CollideWallScope {
 };
 
 // What the solids' walk answers for a probe of o at p when the solids near
-// the step (see CollideSolidsNear) tell it alone: no solid but plain boxes
-// and height profiles may reach the point, each box reads 24 or more for
-// it, and each profile's box lies off the probe's line, so that its search
-// reads no cell and answers the distance past two empty cells (more than
-// 16). The walk then answers the least of 24 and those distances and writes
-// nothing but angle 0 when one of them is below 24 (an empty search's
-// angle); it links nothing (the stand test links up to 1 + footLift, which
-// stays below them). -1 when the walk must run.
-__attribute__((always_inline)) inline float collideSolidsQuick(const GM_OBJ_WORK* o, const GM_MAP_PROBE* p,
-                                                              float footLift) {
+// the step (see CollideSolidsNear) tell it alone, without a ride link: no
+// turned solid may reach the point; a plain box within reach reads 24 or
+// more for it, or a distance beyond 1 + footLift (beyond the stand test's
+// reach, and not 0, which a moving owner may turn into a push); a height
+// profile within reach lies off the probe's line, so that its search reads
+// no cell and answers the distance past two empty cells (more than 16,
+// angle 0). The walk then answers the least of 24 and those distances and
+// writes only the angle of the first solid that gave the least below 24.
+struct CollideSolidsAnswer {
+  float distance;  // -1 when the walk must run
+  bool angleSet;
+  uint16_t angle;
+};
+__attribute__((always_inline)) inline CollideSolidsAnswer collideSolidsQuick(const GM_OBJ_WORK* o,
+                                                                            const GM_MAP_PROBE* p, float footLift) {
   const CollideSolidsNear& c = collideSolidsNear;
-  if (!(c.set && p->x >= c.x0 && p->x <= c.x1 && p->y >= c.y0 && p->y <= c.y1)) return -1.0f;
-  if (!(footLift < 23.0f)) return -1.0f;
+  CollideSolidsAnswer a{-1.0f, false, 0};
+  if (!(c.set && p->x >= c.x0 && p->x <= c.x1 && p->y >= c.y0 && p->y <= c.y1)) return a;
+  if (!(footLift < 23.0f)) return a;
   float result = 24.0f;
   for (int i = 0; i < c.count; ++i) {
     const GM_SOLID_REACH& n = c.near[i];
-    if (n.plain) {
-      if (gmSolidBoxDistance(n.solid, p->x, p->y, p->dir) < 24.0f) return -1.0f;
-      continue;
-    }
-    if (!gmSolidMayReach(o, n, p->x, p->y)) continue;
     float d;
-    if (n.turned || !gmSolidProfileMissed(n.solid, p->x, p->y, p->dir, &d)) return -1.0f;
-    // A narrower reach may leave the profile out; a higher foot may stand
-    // on it.
-    if (!(footLift < 15.0f) || gmMapCollSpecialNarrow()) return -1.0f;
-    if (d < result) result = d;
+    uint16_t angle = 0;
+    if (n.plain) {
+      d = gmSolidBoxDistance(n.solid, p->x, p->y, p->dir);
+      if (!(d < 24.0f) || !gmSolidMayReach(o, n, p->x, p->y)) continue;
+      angle = uint16_t(gmSolidEdgeTurn(p->dir) + n.solid->angle);
+    } else {
+      if (!gmSolidMayReach(o, n, p->x, p->y)) continue;
+      if (n.turned || !gmSolidProfileMissed(n.solid, p->x, p->y, p->dir, &d)) return a;
+    }
+    // The walk measures it only within its own reach (a narrower one on
+    // some stages) and only while it is still listed.
+    if (!(d > 1.0f + footLift) || c.narrow || n.index >= c.activeCount) return a;
+    if (d < result) {
+      result = d;
+      a.angleSet = true;
+      a.angle = angle;
+    }
   }
-  return result;
+  a.distance = result;
+  return a;
 }
 
 // The walk's answer where collideSolidsQuick has one: its angle written.
-inline float collideSolidsQuickDone(const GM_MAP_PROBE* p, float quick) {
-  if (quick < 24.0f && p->angle) *p->angle = 0;
-  return quick;
+inline float collideSolidsQuickDone(const GM_MAP_PROBE* p, const CollideSolidsAnswer& a) {
+  if (a.angleSet && p->angle) *p->angle = a.angle;
+  return a.distance;
 }
 
 // gmSolidProbe, through the solids near the step's box where it holds the
@@ -195,7 +215,9 @@ float collideSolidProbeWalk(GM_OBJ_WORK* o, const GM_MAP_PROBE* p, int link, flo
 }
 
 float collideSolidProbe(GM_OBJ_WORK* o, const GM_MAP_PROBE* p, int link, float footLift) {
-  if (const float quick = collideSolidsQuick(o, p, footLift); quick >= 0.0f) return collideSolidsQuickDone(p, quick);
+  if (const CollideSolidsAnswer a = collideSolidsQuick(o, p, footLift); a.distance >= 0.0f) {
+    return collideSolidsQuickDone(p, a);
+  }
   return collideSolidProbeWalk(o, p, link, footLift);
 }
 
@@ -230,8 +252,8 @@ inline float collideProbeLifted(GM_OBJ_WORK* obj, const GM_MAP_PROBE* probe, flo
   if (!(obj->moveFlags & kGmMoveSolidsOnly) && !gmMapProbeOpen(probe, &map)) map = gmMapProbeSearch(probe);
   if (obj->moveFlags & kGmMoveSolidsOff) return map;
   // The solids near tell the walk's answer: the nearer of it and the map's.
-  if (const float quick = collideSolidsQuick(obj, probe, footLift); quick >= 0.0f) {
-    return quick < map ? collideSolidsQuickDone(probe, quick) : map;
+  if (const CollideSolidsAnswer a = collideSolidsQuick(obj, probe, footLift); a.distance >= 0.0f) {
+    return a.distance < map ? collideSolidsQuickDone(probe, a) : map;
   }
   return collideProbeSolids(obj, probe, footLift, map);
 }

@@ -203,12 +203,6 @@ float solidPushZero(float d, const GM_SOLID* s, uint16_t dir) {
   return d;
 }
 
-// The edge a probe in direction dir meets: its quarter turn.
-uint16_t solidEdgeTurn(uint16_t dir) {
-  static const uint16_t turns[4] = {0xC000, 0x4000, 0x0000, 0x8000};
-  return turns[dir & 3];
-}
-
 float solidPlainBox(const GM_SOLID* s, float x, float y, uint16_t dir) {
   const float d = gmSolidBoxDistance(s, x, y, dir);
   return solidClamp31(dir == kGmDirRight || dir == kGmDirLeft ? solidPushZero(d, s, dir) : d);
@@ -426,7 +420,7 @@ __attribute__((always_inline)) inline void solidProbeOne(GM_OBJ_WORK* o, const G
     d = solidClamp31(solidPushZero(gmSolidProfileSearch(&q2, s), s, p->dir));
   } else {
     d = solidPlainBox(s, q2.x, q2.y, p->dir);
-    if (d < 24.0f) angle = uint16_t(solidEdgeTurn(p->dir) + s->angle);
+    if (d < 24.0f) angle = uint16_t(gmSolidEdgeTurn(p->dir) + s->angle);
   }
   if (d < result) {
     result = d;
@@ -648,7 +642,7 @@ float gmSolidProfileSearch(const GM_MAP_PROBE* p, const GM_SOLID* s) {
 }
 
 float gmSolidTurnedProbe(const GM_SOLID* s, const GM_MAP_PROBE* p) {
-  const uint16_t a = uint16_t(solidEdgeTurn(p->dir) - s->angle);
+  const uint16_t a = uint16_t(gmSolidEdgeTurn(p->dir) - s->angle);
   if (s->heights) {
     // A profile is searched along the nearest quarter of the ray: the cell
     // format only knows the four axis directions.
@@ -657,7 +651,7 @@ float gmSolidTurnedProbe(const GM_SOLID* s, const GM_MAP_PROBE* p) {
     q.dir = dirOfTurn[uint16_t(a + 0x2000) >> 14];
     const uint16_t before = p->angle ? *p->angle : 0;
     const float d = solidClamp31(gmSolidProfileSearch(&q, s));
-    if (p->angle && !s->angles && *p->angle == before) *p->angle = uint16_t(s->angle + solidEdgeTurn(q.dir));
+    if (p->angle && !s->angles && *p->angle == before) *p->angle = uint16_t(s->angle + gmSolidEdgeTurn(q.dir));
     return d;
   }
   // Direction of the ray in the solid's frame: angle 0 points down (+y),

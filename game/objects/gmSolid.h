@@ -121,6 +121,11 @@ inline bool gmSolidMayReach(const GM_OBJ_WORK* obj, const GM_SOLID_REACH& near, 
   if (near.turned) return gmSolidMayReach(obj, near.solid, x, y);
   return !((x < near.left) | (x > near.right) | (y < near.top) | (y > near.bottom));
 }
+// The side of a box a probe in direction dir meets, as a quarter turn.
+inline uint16_t gmSolidEdgeTurn(uint16_t dir) {
+  constexpr uint16_t kTurns[4] = {0xC000, 0x4000, 0x0000, 0x8000};
+  return kTurns[dir & 3];
+}
 // A plain box's distance from a probe at (x, y) in direction dir, before
 // the push-out of a moving owner and the clamp: 24 when the probe's line
 // misses the box. A box is measured this way and no other, so a probe it
