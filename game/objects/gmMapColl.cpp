@@ -780,7 +780,10 @@ uint16_t gmMapGetAngle(float y, float x, int layer) {
   return collCellAt(x, y, layer, &c) ? collCellAngle(c) : 0;
 }
 
-uint32_t gmMapAttrToFlags(uint32_t attr) {
+namespace {
+
+// Each attribute bit's hit bit, for the six bits that have one.
+constexpr uint32_t collAttrFlags(uint32_t attr) {
   uint32_t f = 0;
   if (attr & 0x01) f |= 0x02;
   if (attr & 0x02) f |= 0x01;
@@ -789,4 +792,17 @@ uint32_t gmMapAttrToFlags(uint32_t attr) {
   if (attr & 0x10) f |= 0x20;
   if (attr & 0x20) f |= 0x40;
   return f;
+}
+struct CollAttrTable {
+  uint8_t flags[64];
+  constexpr CollAttrTable() : flags() {
+    for (uint32_t a = 0; a < 64; ++a) flags[a] = uint8_t(collAttrFlags(a));
+  }
+};
+constexpr CollAttrTable kCollAttrTable;
+
+}  // namespace
+
+uint32_t gmMapAttrToFlags(uint32_t attr) {
+  return kCollAttrTable.flags[attr & 0x3F];
 }
