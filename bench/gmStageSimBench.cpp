@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <vector>
 
@@ -45,6 +46,13 @@
 namespace {
 
 constexpr int kFrames = 3000;
+// KY_BENCH_FRAMES=N runs fewer frames (a profiler's run: the set-up and the
+// first frames are the same, and the counts stay repeatable).
+int framesToRun() {
+  const char* v = std::getenv("KY_BENCH_FRAMES");
+  const int n = v ? std::atoi(v) : 0;
+  return n > 0 ? std::min(n, kFrames) : kFrames;
+}
 // The counts of each kind at 400 objects.
 constexpr int kEnemies = 60;
 constexpr int kGimmicks = 30;
@@ -144,6 +152,26 @@ class StageSim : public gmtest::PlyStageTest {
     return std::chrono::duration<double, std::milli>(t1 - t0).count();
   }
 
+  // Every live object's place, motion and state folded into a digest, after
+  // each frame and outside its timing: a change that keeps the game the
+  // same, frame for frame, keeps the digest.
+  static uint64_t digest(uint64_t h) {
+    const auto fold = [&h](const void* p, size_t n) {
+      for (size_t i = 0; i < n; ++i) h = (h ^ static_cast<const uint8_t*>(p)[i]) * 0x100000001b3ull;
+    };
+    for (GM_OBJ_WORK* o = gmObjList(); o; o = o->next) {
+      fold(&o->pos, sizeof o->pos);
+      fold(&o->speed, sizeof o->speed);
+      fold(&o->groundSpeed, sizeof o->groundSpeed);
+      fold(&o->angle, sizeof o->angle);
+      fold(&o->moveFlags, sizeof o->moveFlags);
+      fold(&o->mapHits, sizeof o->mapHits);
+      fold(&o->rideOn, sizeof o->rideOn);
+      fold(&o->rideX, sizeof o->rideX);
+    }
+    return h;
+  }
+
   static int liveObjects() {
     int n = 0;
     for (GM_OBJ_WORK* o = gmObjList(); o; o = o->next) ++n;
@@ -233,9 +261,14 @@ void BM_StageSimFrame(benchmark::State& state) {
       return;
     }
     const int objectsAtStart = StageSim::liveObjects();
-    std::vector<double> ms, cpu(kFrames);
-    ms.reserve(kFrames);
-    for (int f = 0; f < kFrames; ++f) ms.push_back(sim.frame(f, &cpu[size_t(f)]));
+    const int frames = framesToRun();
+    std::vector<double> ms, cpu(size_t(frames), 0.0);
+    ms.reserve(size_t(frames));
+    uint64_t digest = 0xcbf29ce484222325ull;
+    for (int f = 0; f < frames; ++f) {
+      ms.push_back(sim.frame(f, &cpu[size_t(f)]));
+      digest = StageSim::digest(digest);
+    }
     const int objectsAtEnd = StageSim::liveObjects();
     int effects = 0;
     for (GM_OBJ_WORK* o = gmObjList(); o; o = o->next) effects += o->kind == kGmEffKind;
@@ -255,6 +288,7 @@ void BM_StageSimFrame(benchmark::State& state) {
     state.counters["objects_start"] = objectsAtStart;
     state.counters["objects_end"] = objectsAtEnd;
     state.counters["effects_end"] = effects;
+    state.counters["digest"] = double(uint32_t(digest ^ (digest >> 32)));
   }
 }
 BENCHMARK(BM_StageSimFrame)

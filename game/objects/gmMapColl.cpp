@@ -346,9 +346,11 @@ struct CollEmptyBits {
   std::vector<uint8_t> cols[2];  // width * 8 columns of height bytes
 };
 CollEmptyBits collEmptyBits;
+uint32_t collEmptyBitsMade;  // counts the builds
 
 void collEmptyBitsBuild(const GM_MAP_COLL& m) {
   CollEmptyBits& e = collEmptyBits;
+  ++collEmptyBitsMade;
   e.layers[0] = e.layers[1] = nullptr;
   const size_t w = m.width;
   const size_t h = m.height;
@@ -679,7 +681,54 @@ float gmMapProbeSearch(const GM_MAP_PROBE* p) {
 
 GM_MAP_OPEN gmMapOpen;
 
+namespace {
+
+// Everything the open bounds are made from; while it stays the same, the
+// bounds made last stay right.
+struct CollOpenInputs {
+  const GM_MAP_COLL* map;
+  const uint8_t* layers[2];
+  uint16_t width, height;
+  int32_t left, top, right, bottom, pixelWidth, pixelHeight;
+  uint32_t bitsMade;
+};
+CollOpenInputs collOpenInputs() {
+  const GM_MAP_COLL& m = gmMapColl;
+  return {gmMapCollMap, {m.layers[0], m.layers[1]}, m.width, m.height, m.left, m.top, m.right, m.bottom,
+          m.pixelWidth, m.pixelHeight, collEmptyBitsMade};
+}
+bool collOpenSame(const CollOpenInputs& a, const CollOpenInputs& b) {
+  return a.map == b.map && a.layers[0] == b.layers[0] && a.layers[1] == b.layers[1] && a.width == b.width &&
+         a.height == b.height && a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom &&
+         a.pixelWidth == b.pixelWidth && a.pixelHeight == b.pixelHeight && a.bitsMade == b.bitsMade;
+}
+struct CollOpenMade {
+  bool known;
+  bool ready;
+  CollOpenInputs from;
+};
+CollOpenMade collOpenMade;
+
+void collOpenMake();
+
+}  // namespace
+
 void gmMapOpenBegin() {
+  // A step after a step on the same map and bounds finds the bounds as the
+  // last one left them (its end only cleared `ready`).
+  const CollOpenInputs in = collOpenInputs();
+  CollOpenMade& made = collOpenMade;
+  if (made.known && collOpenSame(in, made.from)) {
+    gmMapOpen.ready = made.ready;
+    return;
+  }
+  collOpenMake();
+  made = {true, gmMapOpen.ready, in};
+}
+
+namespace {
+
+void collOpenMake() {
   GM_MAP_OPEN& o = gmMapOpen;
   o.ready = false;
   const GM_MAP_COLL& m = gmMapColl;
@@ -707,6 +756,8 @@ void gmMapOpenBegin() {
   o.ready = true;
 }
 
+}  // namespace
+
 float gmMapProbeDir(const GM_MAP_PROBE* p) {
   float d;
   if (gmMapProbeOpen(p, &d)) return d;
@@ -729,7 +780,10 @@ uint16_t gmMapGetAngle(float y, float x, int layer) {
   return collCellAt(x, y, layer, &c) ? collCellAngle(c) : 0;
 }
 
-uint32_t gmMapAttrToFlags(uint32_t attr) {
+namespace {
+
+// Each attribute bit's hit bit, for the six bits that have one.
+constexpr uint32_t collAttrFlags(uint32_t attr) {
   uint32_t f = 0;
   if (attr & 0x01) f |= 0x02;
   if (attr & 0x02) f |= 0x01;
@@ -738,4 +792,17 @@ uint32_t gmMapAttrToFlags(uint32_t attr) {
   if (attr & 0x10) f |= 0x20;
   if (attr & 0x20) f |= 0x40;
   return f;
+}
+struct CollAttrTable {
+  uint8_t flags[64];
+  constexpr CollAttrTable() : flags() {
+    for (uint32_t a = 0; a < 64; ++a) flags[a] = uint8_t(collAttrFlags(a));
+  }
+};
+constexpr CollAttrTable kCollAttrTable;
+
+}  // namespace
+
+uint32_t gmMapAttrToFlags(uint32_t attr) {
+  return kCollAttrTable.flags[attr & 0x3F];
 }

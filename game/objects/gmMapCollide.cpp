@@ -49,7 +49,9 @@ void collideToLocal(int q, float dx, float dy, float* along, float* across) {
 constexpr int kCollideNearMax = 6;
 struct CollideSolidsNear {
   bool set;
+  bool narrow;  // the walk's reach is the narrower one
   int count;
+  int activeCount;  // the solids listed
   float x0, y0, x1, y1;
   GM_SOLID_REACH near[kCollideNearMax];
 };
@@ -76,6 +78,10 @@ struct CollideSolidsScope {
     c.y1 = y1 + 1.0f;
     c.count = gmSolidsNear(o, c.x0, c.y0, c.x1, c.y1, c.near, kCollideNearMax);
     c.set = c.count >= 0;
+    // Neither changes during the step: it registers no solid and moves no
+    // player's flags.
+    c.narrow = gmMapCollSpecialNarrow();
+    c.activeCount = gmSolidActiveCount();
   }
   ~CollideSolidsScope() { collideSolidsNear.set = false; }
   CollideSolidsScope(const CollideSolidsScope&) = delete;
@@ -146,23 +152,56 @@ struct CollideWallScope {
   CollideWallScope& operator=(const CollideWallScope&) = delete;
 };
 
-// Whether a probe of o at p surely changes nothing through the solids near
-// the step (see CollideSolidsNear): no solid but plain boxes may reach it,
-// and each of those reads 24 or more for it, so the solids' walk would
-// answer 24 and write nothing. (The stand test links at a distance up to
-// 1 + footLift, which stays below that.)
-__attribute__((always_inline)) inline bool collideSolidsIdle(const GM_OBJ_WORK* o, const GM_MAP_PROBE* p,
-                                                             float footLift) {
+// What the solids' walk answers for a probe of o at p when the solids near
+// the step (see CollideSolidsNear) tell it alone, without a ride link: no
+// turned solid may reach the point; a plain box within reach reads 24 or
+// more for it, or a distance beyond 1 + footLift (beyond the stand test's
+// reach, and not 0, which a moving owner may turn into a push); a height
+// profile within reach lies off the probe's line, so that its search reads
+// no cell and answers the distance past two empty cells (more than 16,
+// angle 0). The walk then answers the least of 24 and those distances and
+// writes only the angle of the first solid that gave the least below 24.
+struct CollideSolidsAnswer {
+  float distance;  // -1 when the walk must run
+  bool angleSet;
+  uint16_t angle;
+};
+__attribute__((always_inline)) inline CollideSolidsAnswer collideSolidsQuick(const GM_OBJ_WORK* o,
+                                                                            const GM_MAP_PROBE* p, float footLift) {
   const CollideSolidsNear& c = collideSolidsNear;
-  if (!(c.set && p->x >= c.x0 && p->x <= c.x1 && p->y >= c.y0 && p->y <= c.y1)) return false;
-  if (!(footLift < 23.0f)) return false;
+  CollideSolidsAnswer a{-1.0f, false, 0};
+  if (!(c.set && p->x >= c.x0 && p->x <= c.x1 && p->y >= c.y0 && p->y <= c.y1)) return a;
+  if (!(footLift < 23.0f)) return a;
+  float result = 24.0f;
   for (int i = 0; i < c.count; ++i) {
     const GM_SOLID_REACH& n = c.near[i];
-    if (n.plain ? gmSolidBoxDistance(n.solid, p->x, p->y, p->dir) < 24.0f : gmSolidMayReach(o, n, p->x, p->y)) {
-      return false;
+    float d;
+    uint16_t angle = 0;
+    if (n.plain) {
+      d = gmSolidBoxDistance(n.solid, p->x, p->y, p->dir);
+      if (!(d < 24.0f) || !gmSolidMayReach(o, n, p->x, p->y)) continue;
+      angle = uint16_t(gmSolidEdgeTurn(p->dir) + n.solid->angle);
+    } else {
+      if (!gmSolidMayReach(o, n, p->x, p->y)) continue;
+      if (n.turned || !gmSolidProfileMissed(n.solid, p->x, p->y, p->dir, &d)) return a;
+    }
+    // The walk measures it only within its own reach (a narrower one on
+    // some stages) and only while it is still listed.
+    if (!(d > 1.0f + footLift) || c.narrow || n.index >= c.activeCount) return a;
+    if (d < result) {
+      result = d;
+      a.angleSet = true;
+      a.angle = angle;
     }
   }
-  return true;
+  a.distance = result;
+  return a;
+}
+
+// The walk's answer where collideSolidsQuick has one: its angle written.
+inline float collideSolidsQuickDone(const GM_MAP_PROBE* p, const CollideSolidsAnswer& a) {
+  if (a.angleSet && p->angle) *p->angle = a.angle;
+  return a.distance;
 }
 
 // gmSolidProbe, through the solids near the step's box where it holds the
@@ -176,7 +215,9 @@ float collideSolidProbeWalk(GM_OBJ_WORK* o, const GM_MAP_PROBE* p, int link, flo
 }
 
 float collideSolidProbe(GM_OBJ_WORK* o, const GM_MAP_PROBE* p, int link, float footLift) {
-  if (collideSolidsIdle(o, p, footLift)) return 24.0f;
+  if (const CollideSolidsAnswer a = collideSolidsQuick(o, p, footLift); a.distance >= 0.0f) {
+    return collideSolidsQuickDone(p, a);
+  }
   return collideSolidProbeWalk(o, p, link, footLift);
 }
 
@@ -210,9 +251,10 @@ inline float collideProbeLifted(GM_OBJ_WORK* obj, const GM_MAP_PROBE* probe, flo
   float map = 64.0f;
   if (!(obj->moveFlags & kGmMoveSolidsOnly) && !gmMapProbeOpen(probe, &map)) map = gmMapProbeSearch(probe);
   if (obj->moveFlags & kGmMoveSolidsOff) return map;
-  // No solid near that changes anything: the solids' 24 and nothing
-  // written.
-  if (collideSolidsIdle(obj, probe, footLift)) return 24.0f < map ? 24.0f : map;
+  // The solids near tell the walk's answer: the nearer of it and the map's.
+  if (const CollideSolidsAnswer a = collideSolidsQuick(obj, probe, footLift); a.distance >= 0.0f) {
+    return a.distance < map ? collideSolidsQuickDone(probe, a) : map;
+  }
   return collideProbeSolids(obj, probe, footLift, map);
 }
 

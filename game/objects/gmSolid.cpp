@@ -53,6 +53,11 @@ struct SolidLists {
   int followFrom;  // where the search for the next solid registered again starts
   int32_t slotCells[kGmSolidMax][4];  // per active solid: the cells its bits were set in
   uint64_t slots[kSolidSlots][kSolidWords];
+  // The slots the last build set bits in, so that the next one clears only
+  // those; all of them after a solid went into every slot.
+  uint16_t slotsSet[kSolidSlots];
+  int slotsSetCount;
+  bool slotsAllSet;
 };
 SolidLists solidLists;
 
@@ -98,19 +103,36 @@ bool solidSlotCells(const GM_SOLID* s, int32_t cells[4]) {
 
 // Out of line: the probe that finds the slots current stays small.
 __attribute__((noinline)) void solidSlotsBuild() {
-  std::memset(solidLists.slots, 0, sizeof(solidLists.slots));
-  for (int i = 0; i < solidLists.activeCount; ++i) {
-    const GM_SOLID* s = solidLists.active[i];
+  SolidLists& l = solidLists;
+  if (l.slotsAllSet) {
+    std::memset(l.slots, 0, sizeof(l.slots));
+  } else {
+    for (int k = 0; k < l.slotsSetCount; ++k) std::memset(l.slots[l.slotsSet[k]], 0, sizeof(l.slots[0]));
+  }
+  l.slotsSetCount = 0;
+  l.slotsAllSet = false;
+  for (int i = 0; i < l.activeCount; ++i) {
+    const GM_SOLID* s = l.active[i];
     const uint64_t bit = uint64_t(1) << (i % 64);
-    int32_t* c = solidLists.slotCells[i];
+    int32_t* c = l.slotCells[i];
     if (!solidSlotCells(s, c)) {
-      for (auto& slot : solidLists.slots) slot[i / 64] |= bit;
+      for (auto& slot : l.slots) slot[i / 64] |= bit;
+      l.slotsAllSet = true;
       continue;
     }
-    for (int cy = c[1]; cy <= c[3]; ++cy)
-      for (int cx = c[0]; cx <= c[2]; ++cx) solidLists.slots[solidSlotAt(cx, cy)][i / 64] |= bit;
+    for (int cy = c[1]; cy <= c[3]; ++cy) {
+      for (int cx = c[0]; cx <= c[2]; ++cx) {
+        const int at = solidSlotAt(cx, cy);
+        uint64_t* slot = l.slots[at];
+        // A slot is listed as it gets its first bit: at most once.
+        bool empty = true;
+        for (int word = 0; word < kSolidWords; ++word) empty &= slot[word] == 0;
+        if (empty) l.slotsSet[l.slotsSetCount++] = uint16_t(at);
+        slot[i / 64] |= bit;
+      }
+    }
   }
-  solidLists.slotsStale = false;
+  l.slotsStale = false;
 }
 
 // An active solid registered again (its owner moved) is measured at its new
@@ -201,12 +223,6 @@ float solidPushZero(float d, const GM_SOLID* s, uint16_t dir) {
   if ((dir == kGmDirRight && s->owner->moveDisp.x < 0.0f) || (dir == kGmDirLeft && s->owner->moveDisp.x > 0.0f))
     return -1.0f;
   return d;
-}
-
-// The edge a probe in direction dir meets: its quarter turn.
-uint16_t solidEdgeTurn(uint16_t dir) {
-  static const uint16_t turns[4] = {0xC000, 0x4000, 0x0000, 0x8000};
-  return turns[dir & 3];
 }
 
 float solidPlainBox(const GM_SOLID* s, float x, float y, uint16_t dir) {
@@ -426,7 +442,7 @@ __attribute__((always_inline)) inline void solidProbeOne(GM_OBJ_WORK* o, const G
     d = solidClamp31(solidPushZero(gmSolidProfileSearch(&q2, s), s, p->dir));
   } else {
     d = solidPlainBox(s, q2.x, q2.y, p->dir);
-    if (d < 24.0f) angle = uint16_t(solidEdgeTurn(p->dir) + s->angle);
+    if (d < 24.0f) angle = uint16_t(gmSolidEdgeTurn(p->dir) + s->angle);
   }
   if (d < result) {
     result = d;
@@ -544,12 +560,11 @@ int gmSolidsNear(const GM_OBJ_WORK* o, float x0, float y0, float x1, float y1, G
       const int i = word * 64 + __builtin_ctzll(bits);
       if (i >= solidLists.activeCount) break;
       const GM_SOLID* s = solidLists.active[i];
-      if (!solidMeasured(s) || s->owner == o) continue;
-      if ((s->flags & kGmSolidLayerBound) && ((s->owner->flags ^ o->flags) & kGmObjLayer1)) continue;
       const bool turned = (s->flags & kGmSolidTurned) && s->angle != 0;
       GM_SOLID_REACH reach{s, i, turned, !turned && !s->heights, 0.0f, 0.0f, 0.0f, 0.0f};
       if (!reach.turned) {
-        // The sides as solidInReach works them out.
+        // The sides as solidInReach works them out; most solids of the
+        // slots are apart, which is tested first.
         const float bx = float(int(s->pos[0])) + float(s->left);
         const float by = float(int(s->pos[1])) + float(s->top);
         reach.left = bx - r;
@@ -559,6 +574,8 @@ int gmSolidsNear(const GM_OBJ_WORK* o, float x0, float y0, float x1, float y1, G
         const bool apart = (x1 < reach.left) | (x0 > reach.right) | (y1 < reach.top) | (y0 > reach.bottom);
         if (apart) continue;
       }
+      if (!solidMeasured(s) || s->owner == o) continue;
+      if ((s->flags & kGmSolidLayerBound) && ((s->owner->flags ^ o->flags) & kGmObjLayer1)) continue;
       if (n == max) return -1;
       out[n++] = reach;
     }
@@ -628,6 +645,7 @@ float gmSolidProfileCell(const GM_MAP_PROBE* p, const GM_SOLID* s) {
 }
 
 float gmSolidProfileSearch(const GM_MAP_PROBE* p, const GM_SOLID* s) {
+  if (float d; s->heights && gmSolidProfileMissed(s, p->x, p->y, p->dir, &d)) return d;
   const bool horizontal = p->dir < 2;
   const int sign = solidSign(p->dir);
   const uint16_t a0 = p->angle ? *p->angle : 0;
@@ -647,7 +665,7 @@ float gmSolidProfileSearch(const GM_MAP_PROBE* p, const GM_SOLID* s) {
 }
 
 float gmSolidTurnedProbe(const GM_SOLID* s, const GM_MAP_PROBE* p) {
-  const uint16_t a = uint16_t(solidEdgeTurn(p->dir) - s->angle);
+  const uint16_t a = uint16_t(gmSolidEdgeTurn(p->dir) - s->angle);
   if (s->heights) {
     // A profile is searched along the nearest quarter of the ray: the cell
     // format only knows the four axis directions.
@@ -656,7 +674,7 @@ float gmSolidTurnedProbe(const GM_SOLID* s, const GM_MAP_PROBE* p) {
     q.dir = dirOfTurn[uint16_t(a + 0x2000) >> 14];
     const uint16_t before = p->angle ? *p->angle : 0;
     const float d = solidClamp31(gmSolidProfileSearch(&q, s));
-    if (p->angle && !s->angles && *p->angle == before) *p->angle = uint16_t(s->angle + solidEdgeTurn(q.dir));
+    if (p->angle && !s->angles && *p->angle == before) *p->angle = uint16_t(s->angle + gmSolidEdgeTurn(q.dir));
     return d;
   }
   // Direction of the ray in the solid's frame: angle 0 points down (+y),

@@ -121,6 +121,11 @@ inline bool gmSolidMayReach(const GM_OBJ_WORK* obj, const GM_SOLID_REACH& near, 
   if (near.turned) return gmSolidMayReach(obj, near.solid, x, y);
   return !((x < near.left) | (x > near.right) | (y < near.top) | (y > near.bottom));
 }
+// The side of a box a probe in direction dir meets, as a quarter turn.
+inline uint16_t gmSolidEdgeTurn(uint16_t dir) {
+  constexpr uint16_t kTurns[4] = {0xC000, 0x4000, 0x0000, 0x8000};
+  return kTurns[dir & 3];
+}
 // A plain box's distance from a probe at (x, y) in direction dir, before
 // the push-out of a moving owner and the clamp: 24 when the probe's line
 // misses the box. A box is measured this way and no other, so a probe it
@@ -136,6 +141,24 @@ inline float gmSolidBoxDistance(const GM_SOLID* s, float x, float y, uint16_t di
     default:
       return (y > s->worldTop && s->worldLeft < x && x < s->worldRight) ? y - s->worldBottom : 24.0f;
   }
+}
+// A height profile's search from (x, y) in direction dir reads the point's
+// cell and the two ahead: when all three points lie outside the box, each
+// reads as empty, and the search answers *d (the distance past two empty
+// cells) and writes nothing.
+inline bool gmSolidProfileMissed(const GM_SOLID* s, float x, float y, uint16_t dir, float* d) {
+  const bool horizontal = dir < 2;
+  const int sign = (dir == kGmDirRight || dir == kGmDirDown) ? 1 : -1;
+  for (int k = 0; k <= 2; ++k) {
+    const float step = float(8 * k * sign);
+    const float px = horizontal ? x + step : x;
+    const float py = horizontal ? y : y + step;
+    if (px >= s->worldLeft && px < s->worldRight && py >= s->worldTop && py < s->worldBottom) return false;
+  }
+  const float v = (horizontal ? x : y) - (horizontal ? s->worldLeft : s->worldTop);
+  const float u = v - float(gmMapFloorInt(v * 0.125f)) * 8.0f;
+  *d = (sign > 0 ? 8.0f - u : u + 1.0f) + 16.0f;
+  return true;
 }
 // Solids-only probes without links; B also measures turned solids as turned.
 float gmSolidProbeA(const GM_MAP_PROBE* probe);

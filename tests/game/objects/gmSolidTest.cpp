@@ -345,6 +345,43 @@ TEST_F(SolidTest, HeightProfilesAndTheirMirrors) {
   s->angles = nullptr;
 }
 
+// A probe whose cell and two cells ahead all lie outside the profile's box
+// reads three empty cells: the distance past them, measured in the
+// profile's own cells, and nothing written.
+TEST_F(SolidTest, AProfileOffTheProbesLineReadsThreeEmptyCells) {
+  std::vector<uint16_t> heights = collfix::profileHeights({collfix::cellFull(), collfix::cellFull()});
+  GM_SOLID* s = box();
+  s->width = 16;
+  s->height = 8;
+  s->boxLeft = 0;
+  s->boxTop = 0;
+  s->heights = heights.data();
+  s->flags = kGmSolidHeightsBorrowed;
+  s->owner->pos = {100, 200, 0};  // the box spans (100, 200)..(116, 208)
+  gmSolidRegister(s);
+  const struct {
+    float x, y;
+    uint16_t dir;
+    float distance;
+  } cases[] = {
+      {90.0f, 197.5f, kGmDirDown, 18.5f},    // beside the box: 8 - 5.5 + 16
+      {120.0f, 203.0f, kGmDirUp, 20.0f},     // beside, up: 3 + 1 + 16
+      {104.0f, 180.25f, kGmDirDown, 19.75f},  // above, the third cell still short of the top
+      {104.0f, 209.0f, kGmDirDown, 23.0f},    // below, going away
+      {75.0f, 204.0f, kGmDirRight, 17.0f},    // to the left, the third cell short of the side
+      {141.5f, 204.0f, kGmDirLeft, 18.5f},    // to the right: 1.5 + 1 + 16
+  };
+  for (const auto& c : cases) {
+    uint16_t angle = 0x1234;
+    uint32_t attr = 0x55;
+    GM_MAP_PROBE p{c.x, c.y, &angle, &attr, 0, c.dir};
+    EXPECT_EQ(gmSolidProfileSearch(&p, s), c.distance) << c.x << ", " << c.y << " dir " << c.dir;
+    EXPECT_EQ(angle, 0x1234);
+    EXPECT_EQ(attr, 0x55u);
+  }
+  s->heights = nullptr;
+}
+
 TEST_F(SolidTest, TurnedSolidsAndTheSolidsOnlyProbes) {
   GM_SOLID* s = box(kGmSolidTurned | kGmSolidNoOwnerAngle);
   // A 32 x 32 square centred on its owner at (116, 208).
