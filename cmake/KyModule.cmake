@@ -59,6 +59,11 @@ function(ky_test_options target)
   target_compile_options(${target} PRIVATE -Winvalid-pch -O0)
 endfunction()
 
+# The time-out of a test entry whose program has no figure of its own
+# (tests/CMakeLists.txt sets the others): a hang fails in a minute, naming
+# the entry, instead of holding CI.
+set(KY_TEST_TIMEOUT 60 CACHE STRING "Seconds a test entry may run when its program has no time-out of its own")
+
 # One test executable per source folder: tests/<folder>/*.cpp, built with the
 # precompiled header of ky_test_pch (tests/CMakeLists.txt).
 #   ky_test_folder(<folder> [SHARDS <n>] DEPS <targets...>)
@@ -116,7 +121,7 @@ function(ky_test_folder folder)
   if(gl_filter)
     add_test(NAME ${tname}.gl COMMAND ${tname} --gtest_filter=${gl_filter} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     set_tests_properties(${tname}.gl PROPERTIES
-      ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0:fast_unwind_on_malloc=1:abort_on_error=1" COST ${cost} TIMEOUT 1800)
+      ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0:fast_unwind_on_malloc=1:abort_on_error=1" COST ${cost} TIMEOUT ${KY_TEST_TIMEOUT})
     set(plain_env ";GTEST_FILTER=-${gl_filter}")
   endif()
   # Shards: the program runs as several processes, each taking every n-th
@@ -134,7 +139,7 @@ function(ky_test_folder folder)
       math(EXPR idx "${i} - 1")
       add_test(NAME ${tname}.shard${i}of${nshards} COMMAND ${tname} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
       set_tests_properties(${tname}.shard${i}of${nshards} PROPERTIES
-        ENVIRONMENT "GTEST_TOTAL_SHARDS=${nshards};GTEST_SHARD_INDEX=${idx}${plain_env}" COST ${cost} TIMEOUT 1800)
+        ENVIRONMENT "GTEST_TOTAL_SHARDS=${nshards};GTEST_SHARD_INDEX=${idx}${plain_env}" COST ${cost} TIMEOUT ${KY_TEST_TIMEOUT})
     endforeach()
     return()
   endif()
@@ -152,7 +157,7 @@ function(ky_test_folder folder)
     endif()
     add_test(NAME ${tname}.${suite} COMMAND ${tname} --gtest_filter=${suite}.*:*/${suite}.*:${suite}/*
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-    set_tests_properties(${tname}.${suite} PROPERTIES COST ${nsrcs} TIMEOUT 1800)
+    set_tests_properties(${tname}.${suite} PROPERTIES COST ${nsrcs} TIMEOUT ${KY_TEST_TIMEOUT})
   endforeach()
 endfunction()
 

@@ -622,7 +622,11 @@ void PlOnlineService::signedIn(uint32_t conn, Conn& c) {
 bool PlOnlineService::handle(uint32_t conn, Conn& c, int channel, PlWireReader& r, uint8_t kind) {
   if (kind != kPlMsgSendP2P && channel != kPlWireControl) return false;
   if (c.account == 0) {
-    if (kind == kPlMsgHello) return c.asked == 0 && hello(conn, c, r);
+    // A sign-in under way keeps its challenge: a hello repeated meanwhile is
+    // not answered, so the answer to the first challenge still proves the
+    // account, and one connection draws no string of fresh challenges (nor
+    // asks about other accounts) without a connection of its own.
+    if (kind == kPlMsgHello) return c.asked != 0 || hello(conn, c, r);
     return (kind == kPlMsgAnswer || kind == kPlMsgClaim) && prove(conn, c, r, kind);
   }
   const uint32_t me = c.account;

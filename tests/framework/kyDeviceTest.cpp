@@ -39,6 +39,8 @@ void libRing(PlVertexBuffer* vb, uint32_t bytes) {
   gEvents.push_back(vb ? "ring " + std::to_string(bytes) : "ring none");
 }
 void libRelease() { gEvents.push_back("release"); }
+// The library must let go of the device while it still exists.
+void libForget() { gEvents.push_back(kyDevice() ? "forget" : "forget after the release"); }
 void focusLost(int reason) { gEvents.push_back("focus lost " + std::to_string(reason)); }
 void focusRegained(int reason) { gEvents.push_back("focus regained " + std::to_string(reason)); }
 
@@ -57,7 +59,7 @@ class DisplayTest : public ::testing::Test {
     plHeadlessClearCreateAttempts();
     kyRenderTargetRegistryClear();
     kyDeviceHooksSet({onCreated, onDestroyed});
-    kyDeviceLibraryHooksSet({libInit, nullptr, libRing, libRelease, nullptr});
+    kyDeviceLibraryHooksSet({libInit, nullptr, libRing, libRelease, libForget});
     kyFocusHooksSet(focusLost, focusRegained);
     if (kyFocusFired()) kyFocusRegained(1);
     gEvents.clear();
@@ -321,7 +323,8 @@ TEST_F(DisplayTest, SetUpMakesTheDefaultPoolAndRunsTheHooksInOrder) {
   kyDisplayTerm();
   std::string out = plDebugCaptureEnd();
   EXPECT_EQ(out.find("still referenced"), std::string::npos) << out;
-  EXPECT_EQ(gEvents, (std::vector<std::string>{"destroyed ring-alive", "ring none", "release"}));
+  EXPECT_EQ(gEvents, (std::vector<std::string>{"destroyed ring-alive", "ring none", "release", "forget"}))
+      << "the graphics library must be told the device goes before it is released";
   EXPECT_EQ(kyDevice(), nullptr);
   EXPECT_EQ(kyRenderTargetRegistryCount(), 0);
 }

@@ -28,6 +28,7 @@
 #include "framework/kyTimer.h"
 #include "framework/kyWindow.h"
 #include "graphics/qxDevice.h"
+#include "graphics/qxPrim.h"
 #include "graphics/qxShaderTable.h"
 #include "platform/plCallLog.h"
 #include "platform/plClock.h"
@@ -200,6 +201,12 @@ TEST_F(App, StartUpAndShutDownRunInTheirOrder) {
             0);
   EXPECT_EQ(qxShaderCapacity(), 2048u);
   EXPECT_GT(qxShaderTotalCount(), 0u);  // the standard set is pending
+  // The library streams its primitives through the device's vertex ring: its
+  // slot is filled before the device comes up, which hands the ring over.
+  ASSERT_NE(kyVertexRing(), nullptr);
+  EXPECT_EQ(qxVertexRingBuffer(), kyVertexRing())
+      << "the graphics library was not handed the vertex ring at start-up (its slot filled too late, or never)";
+  EXPECT_EQ(qxVertexRingSize(), kKyVertexRingBytes);
   EXPECT_EQ(gsSysRecord.viewWidth, kyScreen.widescreen ? 1280.0f : 960.0f);
   EXPECT_EQ(gsSysRecord.one, 1);
   EXPECT_EQ(gsSndMusicVolume, 1.0f);
@@ -232,6 +239,7 @@ TEST_F(App, StartUpAndShutDownRunInTheirOrder) {
   EXPECT_FALSE(at(snaps, "kyTimerDestroy").window);
   EXPECT_FALSE(at(snaps, "kyMatrixStacksTerm").device);
   EXPECT_EQ(qxGetDevice(), nullptr);  // the library holds no device that is gone
+  EXPECT_EQ(qxVertexRingBuffer(), nullptr) << "the graphics library kept a vertex ring that is gone";
 }
 
 // A task at the end of the pool, to see where in the frame the tasks run.

@@ -614,6 +614,40 @@ TEST_F(Boss4ScrollTest, PlayerOneAndTheBodyRideTheScroll) {
   gmBoss4Sys.frameShift = 0;
 }
 
+// The chase with Right held: the lead's base speed trails the scroll by 0.5,
+// and its forced run keeps it 0.9 to 1.2 above that, so from its first
+// running frame the lead runs 0.4 to 0.7 a frame faster than the scroll (a
+// little more once it accelerates past the clamp) and closes on the body
+// that the chase holds at the right edge.
+TEST_F(Boss4ScrollTest, WithRightHeldTheLeadRunsFasterThanTheScroll) {
+  GM_PLY_WORK* p = ply[0];
+  cam->callback = gmBoss4ScrollCamera;
+  gmCameraBounds().right = 20000;
+  put(0, 3000.0f);
+  form(0, {.state = 0});
+  p->obj.groundSpeed = 0.0f;
+  gmBoss4Sys.scrollState = 1;
+  gmBoss4Sys.scrollSpeed = 5.0f;
+  gmBoss4Sys.topSpeed = 5.0f;  // a steady scroll
+  gmBoss4Sys.scrollPos = 3000;
+  playerSteps(true);
+  press(0, kPlPadRight);
+  tick();  // the start from standing
+  for (int i = 1; i < 30; ++i) {
+    tick();
+    const float ahead = p->obj.groundSpeed - gmBoss4Sys.scrollSpeed;
+    if (ahead < 0.4f - 1e-4f || ahead > 0.75f) {
+      ADD_FAILURE() << "frame " << i << ": the lead runs at " << p->obj.groundSpeed << " with the scroll at "
+                    << gmBoss4Sys.scrollSpeed
+                    << (ahead < 0.4f ? ": it cannot gain on the scroll, and never reaches the body"
+                                     : ": past the band above the scroll");
+      break;
+    }
+  }
+  press(0, 0);
+  playerSteps(false);
+}
+
 // The coupling with the camera held still (its callback does nothing): a
 // layer shift beyond 16 is a wrap and the last shift stays.
 TEST_F(Boss4ScrollTest, CouplingKeepsTheLastLayerShiftOnAWrap) {

@@ -86,12 +86,13 @@ TEST_F(BossMotion, SetMotionWithoutModelOrControllerEndsAtOnce) {
       GM_OBJ_WORK obj{};
       obj.model = withModel ? &model : nullptr;
       obj.dispFlags = 0xF0F0F0F0u;
+      const char* part = withModel ? "a part whose model has no motions" : "a part without a model";
       gmBossSetMotion(3, &obj, 1, blend);
-      EXPECT_EQ(obj.dispFlags, 0xF0F0F0FCu);
+      EXPECT_EQ(obj.dispFlags, 0xF0F0F0FCu) << part << " must count its motion as ended at once";
       EXPECT_EQ(model.motionId[0], 7u);
       EXPECT_EQ(model.flags, 0u);
       gmBossSetMotion(3, &obj, 0, blend);
-      EXPECT_EQ(obj.dispFlags, 0xF0F0F0F8u);
+      EXPECT_EQ(obj.dispFlags, 0xF0F0F0F8u) << part << " must count its motion as ended at once";
     }
   }
 }

@@ -281,6 +281,40 @@ TEST_F(FlowTest, AStageWithoutAStartDemoStartsWithoutWaitingForOne) {
   EXPECT_TRUE(runUntilStarted());
 }
 
+// A stage without its map (its layout archive missing) cannot be played and
+// is ended as it starts; a cut-scene (play mode 3) and the ending (mode 2) need none
+// and play on.
+TEST_F(FlowTest, WithoutItsMapAPlayedStageEndsAndACutSceneOrTheEndingPlaysOn) {
+  StageFixtureOptions o;
+  const GM_LOAD_LIST& maps = gmStageLists(gmStageNo).map;
+  for (int32_t i = 0; i < maps.count; ++i) {
+    if (maps.desc[i].onLoaded == gmLoadOnMap && maps.desc[i].param == 0) o.omit = maps.desc[i].path;
+  }
+  ASSERT_FALSE(o.omit.empty());
+  stageFixtureWrite(data.root, stageLoadPaths(gmStageNo, 0, kGmLoadNone), o);
+  // The map's stage client sets the collision up from what was loaded.
+  gmMapStageClientInstall();
+  gmEvtStageClientInstall();
+  struct Case {
+    const char* what;
+    int32_t mode;
+    bool ends;
+  };
+  for (const Case& c : {Case{"a played stage", 0, true}, Case{"a cut-scene", 3, false}, Case{"the ending", 2, false}}) {
+    SCOPED_TRACE(c.what);
+    gmPlayMode = c.mode;
+    gmGameStart();
+    // Started, or marked to end (the bit the main task ends the stage by; the
+    // whole program's run of the end is in the program's own tests).
+    const auto ends = [] { return (gmMainState.status2 & kGmSt2NoMap) != 0; };
+    ASSERT_TRUE(testwait::stepUntil([&] { return gmMainState.mainPost != nullptr || ends(); }, flowFrame));
+    EXPECT_EQ(ends(), c.ends) << c.what << (c.ends ? " without its map goes on" : " without its map is ended at once");
+    stageAbandon();
+  }
+  gmPlayMode = 0;
+  gmStageClientsReset();
+}
+
 TEST_F(FlowTest, AHeldStartDemoIsWaitedForUntilItsLoopEnds) {
   // The stage's start demo has none of its archives here: it still settles,
   // loops and lets the stage start.

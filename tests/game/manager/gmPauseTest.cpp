@@ -5,6 +5,7 @@
 // choices.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -287,6 +288,25 @@ TEST_F(PauseTest, MenuObjectRowsInputAndConfirmation) {
   step(kA);
   ASSERT_TRUE(stepUntil([menu] { return menu->flags == 0; }));
   EXPECT_EQ(gmPauseMenuObjChoice, kGmPauseRetry);
+}
+
+// Without its message file the retry question cannot be shown: it takes its
+// default, "no" (a press that never came cannot say yes), and the menu takes
+// input again with "continue".
+TEST_F(PauseTest, AQuestionThatCannotShowAnswersNo) {
+  gmStageNo = 4;
+  writeMenuFiles();
+  std::filesystem::remove(data.root / msgFilePath("PAUSE005", kGsLangEnglish));
+  CPauseMenuAlias* menu = gmPauseMenuObjGet();
+  menu->Open();
+  ASSERT_TRUE(stepUntil([menu] { return menu->state.Is(&CPauseMenuAlias::StInput); }));
+  step(kDown);
+  step(kA);  // retry: confirmation kind 4, PAUSE005, whose file is missing
+  ASSERT_TRUE(stepUntil([menu] { return menu->state.Is(&CPauseMenuAlias::StConfirm); }));
+  ASSERT_TRUE(stepUntil([menu] { return !menu->state.Is(&CPauseMenuAlias::StConfirm); }));
+  EXPECT_TRUE(menu->box.OpenFailed());
+  EXPECT_TRUE(menu->state.Is(&CPauseMenuAlias::StInput)) << "the unshown question did not go back to the menu";
+  EXPECT_EQ(gmPauseMenuObjChoice, kGmPauseContinue) << "a question that could not be shown was answered yes";
 }
 
 // --- GM_PAUSE -----------------------------------------------------------------------

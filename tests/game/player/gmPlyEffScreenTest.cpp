@@ -6,6 +6,7 @@
 
 #include "framework/kyRender.h"
 #include "framework/kyRenderTarget.h"
+#include "game/manager/gmSnap.h"
 #include "game/player/gmPlyEffTask.h"
 #include "tests/support/uiDeviceHarness.h"
 
@@ -75,6 +76,39 @@ TEST_F(PlyEffScreenTest, TheScreenCopyWhitensTheTargetAndLeavesTheScreenAlone) {
   }
   EXPECT_TRUE(whitened);
   EXPECT_EQ(rec().state.renderTarget[0], screen);
+  // The streaks' multiply that follows samples the device's stage 0.
+  EXPECT_EQ(rec().state.texture[0], plResourceHandle(gmPlyScreenTarget.texture[0]))
+      << "the screen copy's target is not bound at texture stage 0";
+}
+
+// The multiply reads the stage's snapshot (the picture of the capture's
+// destination) only once a capture is over: while one runs, the destination
+// holds an old picture (or, once filled, the frame itself), which the
+// multiply would carry into the frames being captured.
+TEST_F(PlyEffScreenTest, TheSnapshotIsReadOnlyWhileNoCaptureRuns) {
+  GM_SNAP_TARGET* t = gmSnapTargetInit();
+  ASSERT_NE(t, nullptr);
+  KY_RENDER_TARGET destination{};
+  destination.texture[0] = reinterpret_cast<PlTexture*>(uintptr_t(0x2000));
+  t->destination = &destination;
+  struct Case {
+    const char* what;
+    uint8_t active, capturing;
+    int32_t useSnapshot;
+  };
+  for (const Case& c : {Case{"no capture", 0, 0, 0}, Case{"a capture running", 1, 1, 0},
+                        Case{"a capture over", 1, 0, 1}}) {
+    t->active = c.active;
+    t->capturing = c.capturing;
+    const GM_PLY_SCREEN_COPY_CMD cmd = gmPlyScreenCopyRecord();
+    EXPECT_EQ(cmd.useSnapshot, c.useSnapshot) << c.what;
+    if (c.capturing) {
+      EXPECT_NE(gmPlyScreenCopySource(cmd, &gmPlyScreenTarget), destination.texture[0])
+          << "the multiply reads the capture's own destination while the capture runs";
+    }
+  }
+  t->active = 0;
+  gmSnapTargetDestroy();
 }
 
 TEST_F(PlyEffScreenTest, TheSnapshotIsBoundOnlyWhileAskedForAndSet) {

@@ -240,6 +240,48 @@ TEST(OnlineSignIn, OfTwoClaimsOfOneAccountTheSecondProvesTheFirstsKey) {
   }
 }
 
+// A client that sends its Hello twice and answers the first challenge signs
+// in, for a new account (a claim) as for one it has (an answer): the repeat
+// is not answered, so no second challenge replaces the one it answers.
+TEST(OnlineSignIn, AHelloRepeatedBeforeTheWelcomeKeepsTheFirstChallenge) {
+  PL_ONLINE_SECRET secret;
+  for (uint8_t& b : secret.bytes) b = 3;
+  const auto drain = [](PlOnlineLink& l) {
+    std::vector<std::vector<uint8_t>> got;
+    int channel = 0;
+    std::vector<uint8_t> bytes;
+    while (l.poll(&channel, &bytes)) got.push_back(bytes);
+    return got;
+  };
+  const auto reply = [&](const std::vector<uint8_t>& challenge) {
+    PlWireReader r(challenge.data() + 1, challenge.size() - 1);
+    PL_SIGNIN_CHALLENGE c;
+    EXPECT_TRUE(plSignInReadChallenge(r, &c));
+    return plSignInReply(c, 9, secret, "");
+  };
+  OnlineWorld w;
+  for (uint8_t kind : {kPlMsgClaim, kPlMsgAnswer}) {
+    SCOPED_TRACE(kind == kPlMsgClaim ? "a new account" : "an account claimed before");
+    auto link = w.hub->connect();
+    link->send(kPlWireControl, plWireHello(9, "Twice"));
+    link->send(kPlWireControl, plWireHello(9, "Twice"));
+    const std::vector<std::vector<uint8_t>> challenges = drain(*link);
+    ASSERT_FALSE(challenges.empty());
+    EXPECT_EQ(challenges.size(), 1u) << "the repeated hello was answered with a challenge of its own";
+    ASSERT_EQ(challenges[0].front(), kPlMsgChallenge);
+    const std::vector<uint8_t> proof = reply(challenges[0]);
+    ASSERT_EQ(proof.front(), kind);
+    link->send(kPlWireControl, proof);
+    const std::vector<std::vector<uint8_t>> got = drain(*link);
+    ASSERT_FALSE(got.empty()) << "no answer: the repeated hello ended the connection";
+    EXPECT_EQ(got.back().front(), kPlMsgWelcome)
+        << "the answer to the first challenge did not sign in: the repeated hello replaced its challenge";
+    EXPECT_TRUE(link->up());
+    link->close();
+    w.pump();
+  }
+}
+
 // What came on a raw link until `done` holds or the wall-time bound passes.
 template <typename Done>
 std::vector<std::vector<uint8_t>> signInRead(PlOnlineLink& link, PlOnlineClient& owner, Done done) {

@@ -256,6 +256,23 @@ TEST_F(GmkCameraLimitTest, OpenerPushesBoundsToTheMapLimits) {
   }
 }
 
+// The top and bottom bounds, like the sides, creep while they are inside the
+// camera's view (half its height, 107, above and below the camera's 500):
+// from 28, where the map's limits are the map's edges, the bottom 560 creeps
+// until it passes 607 after 16 frames, the top 520 until it passes 393 after
+// 43; a bound that left the view too soon would be set to its limit at once.
+TEST_F(GmkCameraLimitTest, OpenerCreepsTopAndBottomUntilTheyLeaveTheView) {
+  gmStageNo = 28;
+  objectView(28);
+  setBounds({900, 520, 1100, 560});
+  ASSERT_NE(gmGmkSpawnCameraLimit(0xF), nullptr);
+  for (int i = 0; i < 10; ++i) frame();
+  EXPECT_EQ(bounds(), (Bounds{870, 490, 1130, 590})) << "a bound inside the camera's view was set to its limit";
+  for (int i = 10; i < 35; ++i) frame();
+  EXPECT_EQ(bounds(), (Bounds{0, 415, 6400, 3200}))
+      << "the top inside the camera's view was set to its limit, or the others kept off screen";
+}
+
 TEST_F(GmkCameraLimitTest, OpenerTakesAnEdgeFromASlidingCloser) {
   // A slide brings the top down onto the screen (target 550, view top 393)
   // when an opener for the top starts: the closer gives the edge up and both
