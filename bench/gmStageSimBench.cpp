@@ -62,6 +62,7 @@ constexpr int kEnemies = 60;
 constexpr int kGimmicks = 30;
 constexpr int kSolids = 100;
 constexpr int kRings = 80;
+constexpr int kMovers = 210;  // the rest of a 400-object mix (rings are no objects)
 constexpr int kBaseObjects = 400;
 constexpr int kFloorY = 704;
 // A spread stage's stretches: one per 128 objects, 24 blocks apart, on a map
@@ -112,7 +113,7 @@ FrameStats frameStats(std::vector<double> v) {
 class StageSim : public gmtest::PlyStageTest {
  public:
   StageSim(int objects, bool spread)
-      : objects_(objects), stretches_(spread ? std::max(1, objects / kStretchObjects) : 1) {}
+      : objects_(objects), spread_(spread), stretches_(spread ? std::max(1, objects / kStretchObjects) : 1) {}
   void TestBody() override {}
   bool start() {
     const int size = std::max(objects_, kBaseObjects);
@@ -182,8 +183,13 @@ class StageSim : public gmtest::PlyStageTest {
       fold(&o->angle, sizeof o->angle);
       fold(&o->moveFlags, sizeof o->moveFlags);
       fold(&o->mapHits, sizeof o->mapHits);
-      fold(&o->rideOn, sizeof o->rideOn);
-      fold(&o->rideX, sizeof o->rideX);
+      // What an object rides or pushes, by that object's place: a handle's
+      // number depends on the slots earlier runs in the process used.
+      for (GM_OBJ_HANDLE h : {o->rideOn, o->rideX}) {
+        const GM_OBJ_WORK* linked = gmObjGet(h);
+        const GM_VEC3 at = linked ? linked->pos : GM_VEC3{-1.0f, -1.0f, -1.0f};
+        fold(&at, sizeof at);
+      }
     }
     return h;
   }
@@ -268,8 +274,12 @@ class StageSim : public gmtest::PlyStageTest {
       gmRingAdd(&ringEntries[size_t(i)], float(700 + (j * 16) % 1280 + 8 * (j * 16 / 1280)) + stretchX(i),
                 float(kFloorY - 40 - (j % 5) * 16), 0.0f);
     }
-    // Movers with map collision up to the object count of a busy act.
-    for (int i = liveObjects(); i < objects_; ++i) {
+    // Movers with map collision: packed, up to the object count asked for
+    // (none at 128, which the stage's own objects and the kinds above
+    // fill); spread, the 400-object mix's share of them on every stretch.
+    const int first = spread_ ? 0 : liveObjects();
+    const int last = spread_ ? scaled(kMovers) : objects_;
+    for (int i = first; i < last; ++i) {
       GM_OBJ_WORK* o = gmObjCreate(0x1500, 4, 0, sizeof(SimMoverObj));
       if (!o) break;
       const int j = inStretch(i);
@@ -288,6 +298,7 @@ class StageSim : public gmtest::PlyStageTest {
   }
 
   int objects_;
+  bool spread_;
   int stretches_;
   std::vector<uint16_t> profile;
   std::vector<uint8_t> ringEntries;
