@@ -10,6 +10,10 @@
 // also a denser one; BM_StageSimSpread keeps the 128-object stretch's
 // density and lays n / 128 such stretches side by side on a map as long,
 // so its cost per object shows how the frame grows with the count alone.
+// The game's caps hold in both: 64 placed objects (the enemies and
+// gimmicks) and 144 solids taking part in a frame, so past them a bigger
+// stage has more movers than its mix asks for and solids that no probe
+// finds.
 // Drawing is recorded but not carried out; the render side only runs its
 // requests. One frame's logic is the task pass and the list swap; the
 // figures are the fastest, median and 90th-percentile frame of 3 000, the
