@@ -12,7 +12,8 @@
 # lockstep test on the release build.
 #   make fuzz   fuzzes each harness for FUZZ_SECONDS (default 60), in a tree
 #              of its own whose libraries carry libFuzzer's coverage (build/fuzz)
-#   make bench  builds the benchmarks optimised (build/bench) and runs them
+#   make bench  builds the benchmarks optimised as the release program is
+#              (-O3, with line tables; build/bench) and runs them
 #   make test-stress  builds the tests and runs the whole suite three times
 #              in a row (STRESS_PASSES) while stress-ng keeps every core
 #              busy; stops at the first failed pass
@@ -107,7 +108,8 @@ test-tsan: build-tsan
 		ctest --output-on-failure -j $(JOBS) -R '^($(shell echo $(TSAN_SUITES) | tr ' ' '|'))\.'
 
 bench: deps
-	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKY_BUILD_TESTS=OFF -DKY_OBJ_SLOT_BITS=12
+	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKY_BUILD_TESTS=OFF -DKY_OBJ_SLOT_BITS=12 \
+	  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O3 -g -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O3 -g -DNDEBUG"
 	cmake --build build/bench -j $(JOBS)
 	for b in build/bench/bench/bench_*; do "$$b"; done
 

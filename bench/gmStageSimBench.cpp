@@ -6,6 +6,14 @@
 // is a busy act, and a busier stage scales every kind with it, on the same
 // stretch of ground). Sizes run from 128 to 4 096: above 1 024 the build
 // needs more object slots than the game has (make bench builds 4 096).
+// BM_StageSimFrame packs every size onto one stretch, so a busier stage is
+// also a denser one; BM_StageSimSpread keeps the 128-object stretch's
+// density and lays n / 128 such stretches side by side on a map as long,
+// so its cost per object shows how the frame grows with the count alone.
+// The game's caps hold in both: 64 placed objects (the enemies and
+// gimmicks) and 144 solids taking part in a frame, so past them a bigger
+// stage has more movers than its mix asks for and solids that no probe
+// finds.
 // Drawing is recorded but not carried out; the render side only runs its
 // requests. One frame's logic is the task pass and the list swap; the
 // figures are the fastest, median and 90th-percentile frame of 3 000, the
@@ -58,8 +66,14 @@ constexpr int kEnemies = 60;
 constexpr int kGimmicks = 30;
 constexpr int kSolids = 100;
 constexpr int kRings = 80;
+constexpr int kMovers = 210;  // the rest of a 400-object mix (rings are no objects)
 constexpr int kBaseObjects = 400;
 constexpr int kFloorY = 704;
+// A spread stage's stretches: one per 128 objects, 24 blocks apart, on a map
+// with 8 blocks clear at either end (one stretch: the fixture's 40 blocks).
+constexpr int kStretchObjects = 128;
+constexpr int kStretchBlocks = 24;
+constexpr float kStretchUnits = kStretchBlocks * 64.0f;
 
 // An object carrying a solid it registers every frame, moving back and forth.
 struct SimSolidObj {
@@ -74,9 +88,15 @@ void simSolidMain(GM_OBJ_WORK* o) {
   gmSolidRegister(&s->solid);
 }
 
-// A mover that bounces along the floor between two marks.
+// A mover that bounces along the floor between two marks of its stretch.
+struct SimMoverObj {
+  GM_OBJ_WORK obj;
+  float stretchX;
+};
+
 void simMoverMain(GM_OBJ_WORK* o) {
-  if (o->pos.x < 600.0f || o->pos.x > 2000.0f) o->speed.x = -o->speed.x;
+  const float x = o->pos.x - reinterpret_cast<SimMoverObj*>(o)->stretchX;
+  if (x < 600.0f || x > 2000.0f) o->speed.x = -o->speed.x;
 }
 
 double threadCpuMs() {
@@ -96,7 +116,8 @@ FrameStats frameStats(std::vector<double> v) {
 
 class StageSim : public gmtest::PlyStageTest {
  public:
-  explicit StageSim(int objects) : objects_(objects) {}
+  StageSim(int objects, bool spread)
+      : objects_(objects), spread_(spread), stretches_(spread ? std::max(1, objects / kStretchObjects) : 1) {}
   void TestBody() override {}
   bool start() {
     const int size = std::max(objects_, kBaseObjects);
@@ -106,7 +127,7 @@ class StageSim : public gmtest::PlyStageTest {
     if (::testing::Test::HasFatalFailure()) return false;
     kyEffectParticleKindsInstall();
     stageStart(1200.0f, float(kFloorY - 14));
-    floorAt(kFloorY);
+    floorLoad();
     gmEneTypesRegister();
     gmGmkTypesRegister();
     populate();
@@ -166,8 +187,13 @@ class StageSim : public gmtest::PlyStageTest {
       fold(&o->angle, sizeof o->angle);
       fold(&o->moveFlags, sizeof o->moveFlags);
       fold(&o->mapHits, sizeof o->mapHits);
-      fold(&o->rideOn, sizeof o->rideOn);
-      fold(&o->rideX, sizeof o->rideX);
+      // What an object rides or pushes, by that object's place: a handle's
+      // number depends on the slots earlier runs in the process used.
+      for (GM_OBJ_HANDLE h : {o->rideOn, o->rideX}) {
+        const GM_OBJ_WORK* linked = gmObjGet(h);
+        const GM_VEC3 at = linked ? linked->pos : GM_VEC3{-1.0f, -1.0f, -1.0f};
+        fold(&at, sizeof at);
+      }
     }
     return h;
   }
@@ -181,6 +207,23 @@ class StageSim : public gmtest::PlyStageTest {
  private:
   // n of a kind at 400 objects, scaled to the stage's size.
   int scaled(int n) const { return n * objects_ / kBaseObjects; }
+  // The i-th object of a kind goes into stretch i % stretches_ as the
+  // (i / stretches_)-th of that stretch: its place in the stretch, and the
+  // stretch's offset along x.
+  int inStretch(int i) const { return i / stretches_; }
+  float stretchX(int i) const { return float(i % stretches_) * kStretchUnits; }
+
+  // The fixture's floor, on a map long enough for every stretch.
+  void floorLoad() {
+    if (stretches_ == 1) {
+      floorAt(kFloorY);
+      return;
+    }
+    collfix::Map m(uint16_t(16 + kStretchBlocks * stretches_), 20);
+    const uint16_t solid = collfix::blockRef(m.add(collfix::blockFull()));
+    for (int layer = 0; layer < 2; ++layer) m.fill(layer, 0, kFloorY / 64, m.w - 1, 19, solid);
+    mapLoad(m);
+  }
 
   void populate() {
     static const uint16_t kEnemyTypes[] = {kGmEneKaniType,  kGmEneMoguType,  kGmEneMotoraType, kGmEneHopperType,
@@ -188,8 +231,9 @@ class StageSim : public gmtest::PlyStageTest {
                                            kGmEneUniuniType, kGmEneUriType};
     const uint8_t param[4] = {0, 0, 0, 0};
     for (int i = 0; i < scaled(kEnemies); ++i) {
-      const uint16_t type = kEnemyTypes[i % (sizeof kEnemyTypes / sizeof kEnemyTypes[0])];
-      if (GM_OBJ_WORK* o = gmEvtSpawnObj(type, float(640 + (i * 23) % 1360), float(kFloorY - 24), 0, param, 0)) {
+      const int j = inStretch(i);
+      const uint16_t type = kEnemyTypes[j % (sizeof kEnemyTypes / sizeof kEnemyTypes[0])];
+      if (GM_OBJ_WORK* o = gmEvtSpawnObj(type, float(640 + (j * 23) % 1360) + stretchX(i), float(kFloorY - 24), 0, param, 0)) {
         o->flags |= kGmObjNoCull;
       }
     }
@@ -197,8 +241,9 @@ class StageSim : public gmtest::PlyStageTest {
     // solids the players meet.
     static const uint16_t kGimmickTypes[] = {148, 149, kGmGmkBumperType, 84, 63};
     for (int i = 0; i < scaled(kGimmicks); ++i) {
-      const uint16_t type = kGimmickTypes[i % (sizeof kGimmickTypes / sizeof kGimmickTypes[0])];
-      if (GM_OBJ_WORK* o = gmEvtSpawnObj(type, float(660 + (i * 47) % 1320), float(kFloorY - 16), 0, param, 0)) {
+      const int j = inStretch(i);
+      const uint16_t type = kGimmickTypes[j % (sizeof kGimmickTypes / sizeof kGimmickTypes[0])];
+      if (GM_OBJ_WORK* o = gmEvtSpawnObj(type, float(660 + (j * 47) % 1320) + stretchX(i), float(kFloorY - 16), 0, param, 0)) {
         o->flags |= kGmObjNoCull;
       }
     }
@@ -209,8 +254,9 @@ class StageSim : public gmtest::PlyStageTest {
       auto* s = reinterpret_cast<SimSolidObj*>(o);
       o->flags |= kGmObjNoCull;
       o->moveFlags |= kGmMoveNoMap;
-      o->pos = {float(600 + (i * 83) % 1400), float(kFloorY - 40 - (i * 37) % 200), 0.0f};
-      o->speed.x = (i & 1) ? 1.0f : -1.0f;
+      const int j = inStretch(i);
+      o->pos = {float(600 + (j * 83) % 1400) + stretchX(i), float(kFloorY - 40 - (j * 37) % 200), 0.0f};
+      o->speed.x = (j & 1) ? 1.0f : -1.0f;
       o->prevPos = o->pos;
       o->move = gmObjMove;
       s->home = o->pos.x;
@@ -219,7 +265,7 @@ class StageSim : public gmtest::PlyStageTest {
       s->solid.boxTop = -8;
       s->solid.width = 32;
       s->solid.height = 16;
-      if (i % 4 == 0) {
+      if (j % 4 == 0) {
         s->solid.heights = profile.data();
         s->solid.flags = kGmSolidHeightsBorrowed;
       }
@@ -228,19 +274,27 @@ class StageSim : public gmtest::PlyStageTest {
     }
     ringEntries.assign(size_t(scaled(kRings)), 0);
     for (int i = 0; i < scaled(kRings); ++i) {
-      gmRingAdd(&ringEntries[size_t(i)], float(700 + (i * 16) % 1280 + 8 * (i * 16 / 1280)), float(kFloorY - 40 - (i % 5) * 16), 0.0f);
+      const int j = inStretch(i);
+      gmRingAdd(&ringEntries[size_t(i)], float(700 + (j * 16) % 1280 + 8 * (j * 16 / 1280)) + stretchX(i),
+                float(kFloorY - 40 - (j % 5) * 16), 0.0f);
     }
-    // Movers with map collision up to the object count of a busy act.
-    for (int i = liveObjects(); i < objects_; ++i) {
-      GM_OBJ_WORK* o = gmObjCreate(0x1500, 4, 0, sizeof(GM_OBJ_WORK));
+    // Movers with map collision: packed, up to the object count asked for
+    // (none at 128, which the stage's own objects and the kinds above
+    // fill); spread, the 400-object mix's share of them on every stretch.
+    const int first = spread_ ? 0 : liveObjects();
+    const int last = spread_ ? scaled(kMovers) : objects_;
+    for (int i = first; i < last; ++i) {
+      GM_OBJ_WORK* o = gmObjCreate(0x1500, 4, 0, sizeof(SimMoverObj));
       if (!o) break;
+      const int j = inStretch(i);
+      reinterpret_cast<SimMoverObj*>(o)->stretchX = stretchX(i);
       o->flags |= kGmObjNoCull;
       gmObjSetMapBox(o, -6, -12, 6, 13);
-      o->pos = {float(620 + (i * 97) % 1360), float(kFloorY - 60 - (i * 13) % 40), 0.0f};
+      o->pos = {float(620 + (j * 97) % 1360) + stretchX(i), float(kFloorY - 60 - (j * 13) % 40), 0.0f};
       o->moveFlags = kGmMoveGroundSpeed | kGmMoveGravity;
       o->gravity = 0.1640625f;
       o->fallSpeedMax = 15.0f;
-      o->speed = {float(i % 9) - 4.0f, 0.0f, 0.0f};
+      o->speed = {float(j % 9) - 4.0f, 0.0f, 0.0f};
       o->prevPos = o->pos;
       o->move = gmObjMove;
       o->main = simMoverMain;
@@ -248,13 +302,15 @@ class StageSim : public gmtest::PlyStageTest {
   }
 
   int objects_;
+  bool spread_;
+  int stretches_;
   std::vector<uint16_t> profile;
   std::vector<uint8_t> ringEntries;
 };
 
-void BM_StageSimFrame(benchmark::State& state) {
+void stageSimRun(benchmark::State& state, bool spread) {
   for (auto _ : state) {
-    StageSim sim(int(state.range(0)));
+    StageSim sim(int(state.range(0)), spread);
     if (!sim.start()) {
       state.SkipWithError("the stage did not start with both players");
       sim.stop();
@@ -291,10 +347,16 @@ void BM_StageSimFrame(benchmark::State& state) {
     state.counters["digest"] = double(uint32_t(digest ^ (digest >> 32)));
   }
 }
+void BM_StageSimFrame(benchmark::State& state) { stageSimRun(state, false); }
+void BM_StageSimSpread(benchmark::State& state) { stageSimRun(state, true); }
 BENCHMARK(BM_StageSimFrame)
     ->RangeMultiplier(2)
     ->Range(128, 4096)
     ->Arg(400)
+    ->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StageSimSpread)
+    ->RangeMultiplier(2)
+    ->Range(128, 4096)
     ->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
