@@ -103,6 +103,9 @@ class StageDrawSizeTest : public FlowTest {
     // The object layer's drawing as the program wires it: the frame's model
     // DRAW task, the camera commands.
     gmObjDrawServicesInstall();
+    // The mesh hooks change only between render passes, as the wiring sets
+    // them before the render thread starts.
+    renderSync();
     gKeptHooks = qxMeshHooks();
     QX_MESH_HOOKS h = gKeptHooks;
     h.meshMatrix = watchMeshMatrix;
@@ -116,6 +119,7 @@ class StageDrawSizeTest : public FlowTest {
       gmModelReleaseStart(&model);
       testwait::stepUntil([this] { return gmModelReleaseData(&model) != 0; }, flowFrame);
     }
+    renderSync();
     qxMeshHooksSet(gKeptHooks);
     gWatched = nullptr;
     FlowTest::TearDown();
@@ -182,10 +186,11 @@ class StageDrawSizeTest : public FlowTest {
   }
   // Captures from now on for obj, until a few meshes were drawn.
   void watch(const QX_OBJECT* obj) {
-    gWatched = obj;
     // Render scratch that no pass wrote this frame holds bytes that are no
-    // matrix, not an earlier draw's palette that happens to fit.
+    // matrix, not an earlier draw's palette that happens to fit; the watched
+    // object changes between passes too.
     renderSync();
+    gWatched = obj;
     if (uint8_t* scratch = kyDrawScratch()) std::memset(scratch, 0xFF, kyDrawScratchSize());
     {
       std::lock_guard<std::mutex> hold(gSeenLock);
