@@ -294,15 +294,22 @@ class StagePieceSize : public StageDrawSizeTest, public ::testing::WithParamInte
 // many lines high.
 TEST_P(StagePieceSize, PiecesKeepTheirSizeAroundTheCamera) {
   ASSERT_NO_FATAL_FAILURE(startOnPieces(kStyles[GetParam()]));
-  int inView = 0;
+  // The first meshes watched may all lie off the view (with the render side
+  // on its own thread, which passes they come from depends on when its
+  // requests were carried out): the passes go on until one lies in it.
+  const auto oneInView = [] {
+    for (const MeshMatrices& m : seen()) {
+      float origin[4];
+      const float lines = linesSpanned(m.modelViewProjection, origin);
+      if (insideView(origin) && lines > 40.0f) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(testwait::stepUntil(oneInView, flowFrame)) << "no piece drawn many lines high in the view";
   for (const MeshMatrices& m : seen()) {
     expectAxes(m.modelView);
-    float origin[4];
-    const float lines = linesSpanned(m.modelViewProjection, origin);
-    if (insideView(origin) && lines > 40.0f) ++inView;
     if (HasFailure()) break;
   }
-  EXPECT_GT(inView, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Course, StagePieceSize, ::testing::Range(0, 3),
