@@ -10,6 +10,7 @@
 # runs every test, replays every fuzzing harness over its seeds and failed
 # inputs, starts the release program headless once and runs the two-process
 # lockstep test on the release build.
+# It ends with a ThreadSanitizer pass of three stage suites (make test-tsan-ci).
 #   make fuzz   fuzzes each harness for FUZZ_SECONDS (default 60), in a tree
 #              of its own whose libraries carry libFuzzer's coverage (build/fuzz)
 #   make bench  builds the benchmarks optimised as the release program is
@@ -19,13 +20,14 @@
 #              busy; stops at the first failed pass
 #   make test-tsan  builds the game test programs with ThreadSanitizer
 #              (build/tsan) and runs the stage suites with the render side on
-#              a thread of its own (not part of CI)
+#              a thread of its own; make test (and CI) runs three of them
+#              (make test-tsan-ci)
 JOBS ?= $(shell nproc)
 DATA ?= $(CURDIR)
 FUZZ_SECONDS ?= 60
 SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-.PHONY: run test test-only test-stress two-process test-tsan configure-tsan build-tsan bench deps build-release configure-check build-check configure-fuzz build-fuzz fuzz fuzz-regress smoke clean
+.PHONY: run test test-only test-stress two-process test-tsan test-tsan-ci configure-tsan build-tsan bench deps build-release configure-check build-check configure-fuzz build-fuzz fuzz fuzz-regress smoke clean
 
 deps:
 	@scripts/install-deps.sh
@@ -73,6 +75,7 @@ test: deps
 	$(STAGE) fuzz-regress fuzz/run.sh build/check 0
 	$(STAGE) smoke $(SUBMAKE) smoke
 	$(STAGE) two-process $(SUBMAKE) two-process
+	$(STAGE) tsan $(SUBMAKE) test-tsan-ci
 
 configure-fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKY_SANITIZE=ON -DKY_FUZZ=ON -DKY_BUILD_TESTS=OFF -DKY_BUILD_BENCH=OFF
@@ -90,22 +93,32 @@ test-stress: build-check
 
 # The stage suites (the test programs of the game folders, whose stage
 # fixtures run the render side on a thread of their own with
-# KY_TEST_RENDER_THREAD=1) under ThreadSanitizer. Each shard runs to its end
-# and prints every report; a shard that reported anything exits 66, so the
-# run fails. Reports from inside the system's OpenGL and X libraries are
-# suppressed (tests/tsan.supp).
+# KY_TEST_RENDER_THREAD=1) under ThreadSanitizer, clang at -O1 with line
+# tables. Each shard runs to its end and prints every report; a shard that
+# reported anything exits 66, so the run fails. Reports from inside the
+# system's OpenGL and X libraries are suppressed (tests/tsan.supp).
 TSAN_SUITES = test_game_objects test_game_manager test_game_player test_game_enemies test_game_gimmicks test_game_bosses
+# CI's pass (make test's tsan stage): the three suites whose fixtures drive
+# the part of the game that runs on both threads (the object and stage
+# frames, their draw tasks and hooks, the render thread's executors and
+# requests, the device and its test controls) with the fewest libraries to
+# build; the heavier suites run in make test-tsan.
+TSAN_CI_SUITES = test_game_objects test_game_manager test_game_player
 
 configure-tsan: deps
-	cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKY_TSAN=ON -DKY_BUILD_BENCH=OFF
+	CC=clang CXX=clang++ cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		"-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g -DNDEBUG" \
+		-DKY_TSAN=ON -DKY_BUILD_BENCH=OFF
 
 build-tsan: configure-tsan
 	cmake --build build/tsan -j $(JOBS) --target $(TSAN_SUITES)
 
 test-tsan: build-tsan
-	cd build/tsan && KY_TEST_RENDER_THREAD=1 \
-		TSAN_OPTIONS="halt_on_error=0 exitcode=66 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan.supp" \
-		ctest --output-on-failure -j $(JOBS) -R '^($(shell echo $(TSAN_SUITES) | tr ' ' '|'))\.'
+	JOBS=$(JOBS) scripts/tsan-run.sh build/tsan $(TSAN_SUITES)
+
+test-tsan-ci: configure-tsan
+	cmake --build build/tsan -j $(JOBS) --target $(TSAN_CI_SUITES)
+	JOBS=$(JOBS) scripts/tsan-run.sh build/tsan $(TSAN_CI_SUITES)
 
 bench: deps
 	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKY_BUILD_TESTS=OFF -DKY_OBJ_SLOT_BITS=12 \

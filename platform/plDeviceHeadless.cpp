@@ -80,20 +80,18 @@ void appendBounded(std::vector<T>& list, T&& entry, uint32_t limit, uint64_t& dr
   list.push_back(std::move(entry));
 }
 
-// Every device call passes here. A call from the owning thread takes no lock:
-// only the owner may use the device, and the owner changes hands only while
-// the program keeps the other thread off it. Calls from any other thread (a
-// fault, reported, or any thread while no owner is set or the thread check is
-// off) take the device's lock.
+// Every device call passes here and takes the device's lock, the owner's
+// calls too: a test or tool may switch recording, clear the record or lose
+// the device from another thread while the owner draws, and those controls
+// touch the state the owner's calls read. A call from a thread that is not
+// the owner (while an owner is set and the thread check is on) is a fault,
+// reported.
 struct Guard {
-  HlDevice* d;
-  std::unique_lock<std::recursive_mutex> lk;
-  Guard(HlDevice* dev, const char* call) : d(dev) {
+  std::lock_guard<std::recursive_mutex> lk;
+  Guard(HlDevice* d, const char* call) : lk(d->lock) {
+    if (!d->checkThreads) return;
     const uint32_t owner = d->owner.load(std::memory_order_acquire);
     const uint32_t me = plCurrentThreadId();
-    if (d->checkThreads && owner == me) return;
-    lk = std::unique_lock<std::recursive_mutex>(d->lock);
-    if (!d->checkThreads) return;
     if (owner != 0 && owner != me) {
       appendBounded(d->rec.violations, PlThreadViolation{call, me, owner}, d->recordLimit, d->rec.droppedViolations);
       char buf[160];

@@ -103,6 +103,9 @@ class StageDrawSizeTest : public FlowTest {
     // The object layer's drawing as the program wires it: the frame's model
     // DRAW task, the camera commands.
     gmObjDrawServicesInstall();
+    // The mesh hooks change only between render passes, as the wiring sets
+    // them before the render thread starts.
+    renderSync();
     gKeptHooks = qxMeshHooks();
     QX_MESH_HOOKS h = gKeptHooks;
     h.meshMatrix = watchMeshMatrix;
@@ -116,6 +119,7 @@ class StageDrawSizeTest : public FlowTest {
       gmModelReleaseStart(&model);
       testwait::stepUntil([this] { return gmModelReleaseData(&model) != 0; }, flowFrame);
     }
+    renderSync();
     qxMeshHooksSet(gKeptHooks);
     gWatched = nullptr;
     FlowTest::TearDown();
@@ -182,10 +186,11 @@ class StageDrawSizeTest : public FlowTest {
   }
   // Captures from now on for obj, until a few meshes were drawn.
   void watch(const QX_OBJECT* obj) {
-    gWatched = obj;
     // Render scratch that no pass wrote this frame holds bytes that are no
-    // matrix, not an earlier draw's palette that happens to fit.
+    // matrix, not an earlier draw's palette that happens to fit; the watched
+    // object changes between passes too.
     renderSync();
+    gWatched = obj;
     if (uint8_t* scratch = kyDrawScratch()) std::memset(scratch, 0xFF, kyDrawScratchSize());
     {
       std::lock_guard<std::mutex> hold(gSeenLock);
@@ -289,15 +294,22 @@ class StagePieceSize : public StageDrawSizeTest, public ::testing::WithParamInte
 // many lines high.
 TEST_P(StagePieceSize, PiecesKeepTheirSizeAroundTheCamera) {
   ASSERT_NO_FATAL_FAILURE(startOnPieces(kStyles[GetParam()]));
-  int inView = 0;
+  // The first meshes watched may all lie off the view (with the render side
+  // on its own thread, which passes they come from depends on when its
+  // requests were carried out): the passes go on until one lies in it.
+  const auto oneInView = [] {
+    for (const MeshMatrices& m : seen()) {
+      float origin[4];
+      const float lines = linesSpanned(m.modelViewProjection, origin);
+      if (insideView(origin) && lines > 40.0f) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(testwait::stepUntil(oneInView, flowFrame)) << "no piece drawn many lines high in the view";
   for (const MeshMatrices& m : seen()) {
     expectAxes(m.modelView);
-    float origin[4];
-    const float lines = linesSpanned(m.modelViewProjection, origin);
-    if (insideView(origin) && lines > 40.0f) ++inView;
     if (HasFailure()) break;
   }
-  EXPECT_GT(inView, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Course, StagePieceSize, ::testing::Range(0, 3),
