@@ -444,7 +444,9 @@ TEST_F(FinalRidePass, AStandingRiderMovesWithItsSegmentAtTheFootAndTheTop) {
     // Up points to the ring's centre, as the ring's gravity turns it.
     o.moveAngle = uint16_t(0xC000 - int32_t(std::atan2(at.y - centre.y, at.x - centre.x) * -10430.378f));
     o.angle[2] = c.top ? 0x200 : 0;
-    if (c.top) ASSERT_NEAR(double(int16_t(uint16_t(o.moveAngle - 0x8000))), 0.0, 2000.0) << "upside down";
+    if (c.top) {
+        ASSERT_NEAR(double(int16_t(uint16_t(o.moveAngle - 0x8000))), 0.0, 2000.0) << "upside down";
+    }
     o.moveFlags |= kGmMoveGround;
     o.rideOn = gmObjHandle(seg->object);
     r->Move(r->orbitDistance);
