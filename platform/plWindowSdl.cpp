@@ -77,7 +77,17 @@ class SdlBackend final : public PlWindowBackendImpl {
       plSdl().GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
       plSdl().GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     }
-    if (desc.openGl) w = plSdl().CreateWindow(rec.info.title.c_str(), desc.x, desc.y, desc.width, desc.height, flags | SDL_WINDOW_OPENGL);
+    if (desc.openGl) {
+      w = plSdl().CreateWindow(rec.info.title.c_str(), desc.x, desc.y, desc.width, desc.height, flags | SDL_WINDOW_OPENGL);
+      // A display that cannot draw with OpenGL (a screen of 256 colours, a
+      // server without GLX) still gets its window, but nothing is ever drawn
+      // into it: said once, so a window that stays black is not taken for a
+      // picture lost on the way.
+      if (!w)
+        plDebugOutput((std::string("plWindow: this display cannot draw with OpenGL (") + plSdl().GetError() +
+                       "); the window shows no picture (a screen of 16 or 24 bits can)\n")
+                          .c_str());
+    }
     if (!w) w = plSdl().CreateWindow(rec.info.title.c_str(), desc.x, desc.y, desc.width, desc.height, flags);
     if (!w) return false;
     plKeepLoadedLibraries();

@@ -170,5 +170,43 @@ TEST(WindowOnXvfb, OpensAsConfiguredAndCloseAsksFirst) {
   }
 }
 
+// A screen of 256 colours offers no OpenGL drawing: the window is still
+// made (and closes as any other), but the device cannot draw into it, and
+// the program says so instead of showing a black window in silence.
+TEST(WindowOnXvfb, AWindowOnAScreenWithoutOpenGlSaysItShowsNoPicture) {
+  if (XvfbServer::program().empty()) GTEST_SKIP() << "Xvfb is not installed";
+  XvfbServer server;
+  ASSERT_TRUE(server.start(8));
+  const bool hadDisplay = std::getenv("DISPLAY") != nullptr;
+  const std::string savedDisplay = hadDisplay ? std::getenv("DISPLAY") : "";
+  setenv("DISPLAY", server.display().c_str(), 1);
+  unsetenv("WAYLAND_DISPLAY");
+  unsetenv("KY_HEADLESS");
+
+  ASSERT_TRUE(plWindowSystemInit(PlWindowBackend::Auto));
+  ASSERT_EQ(plWindowBackendInUse(), PlWindowBackend::Sdl);
+  PlWindowDesc desc;
+  desc.title = kTitle;
+  desc.width = 320;
+  desc.height = 200;
+  desc.proc = plWindowDefaultProc;
+  plDebugCaptureBegin();
+  const PlWindowHandle handle = plWindowCreate(desc);
+  const std::string said = plDebugCaptureEnd();
+  ASSERT_NE(handle, 0u);
+  EXPECT_NE(plWindowNativeSdl(handle), nullptr);
+  EXPECT_NE(said.find("plWindow: this display cannot draw with OpenGL"), std::string::npos) << said;
+  EXPECT_NE(said.find("the window shows no picture"), std::string::npos) << said;
+
+  plWindowDestroy(handle);
+  plWindowSystemTerm();
+  server.stop();
+  if (hadDisplay) {
+    setenv("DISPLAY", savedDisplay.c_str(), 1);
+  } else {
+    unsetenv("DISPLAY");
+  }
+}
+
 }  // namespace
 #endif

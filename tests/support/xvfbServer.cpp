@@ -26,12 +26,13 @@ std::string XvfbServer::program() {
   return "";
 }
 
-bool XvfbServer::start() {
+bool XvfbServer::start(int depth) {
   const std::string prog = program();
   if (prog.empty() || pid_ > 0) return false;
   int fds[2];
   if (pipe(fds) != 0) return false;
   const std::string fdText = std::to_string(fds[1]);
+  const std::string screen = "1280x1024x" + std::to_string(depth);
   const pid_t parent = getpid();
   pid_t pid = fork();
   if (pid < 0) {
@@ -50,7 +51,7 @@ bool XvfbServer::start() {
       dup2(devnull, 1);
       dup2(devnull, 2);
     }
-    const char* argv[] = {prog.c_str(), "-displayfd", fdText.c_str(), "-screen", "0", "1280x1024x24",
+    const char* argv[] = {prog.c_str(), "-displayfd", fdText.c_str(), "-screen", "0", screen.c_str(),
                           "-nolisten", "tcp", "-noreset", nullptr};
     execv(prog.c_str(), const_cast<char* const*>(argv));
     _exit(127);

@@ -15,8 +15,9 @@ class XvfbServer {
 
   // The Xvfb program on PATH, "" when it is not installed.
   static std::string program();
-  // Starts the server and waits (10 s at most) until it reports its display.
-  bool start();
+  // Starts the server (one 1280 x 1024 screen of `depth` bits) and waits
+  // (10 s at most) until it reports its display.
+  bool start(int depth = 24);
   // Stops the server this object started (by its process id, SIGTERM) and
   // reaps it; one that has not stopped within `limit` is killed and reaped,
   // with one line on the error stream.
