@@ -47,11 +47,14 @@ void onChild() {
   ::sigaction(SIGINT, &dfl, nullptr);
   ::sigaction(SIGTERM, &dfl, nullptr);
   const pid_t self = ::getpid();
-  if (::write(gPidPipe[1], &self, sizeof self) != sizeof self) {
+  if (gPidPipe[1] >= 0 && ::write(gPidPipe[1], &self, sizeof self) != sizeof self) {
     // The program then cannot end this child early; it still ends with it.
   }
-  ::close(gPidPipe[0]);
-  ::close(gPidPipe[1]);
+  // The pipe is the program's: a child forking in turn must not write into,
+  // or close, whatever file took these numbers since.
+  if (gPidPipe[0] >= 0) ::close(gPidPipe[0]);
+  if (gPidPipe[1] >= 0) ::close(gPidPipe[1]);
+  gPidPipe[0] = gPidPipe[1] = -1;
   const int dir = ::open("/proc/self/fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
     alignas(8) char buf[4096];
