@@ -20,18 +20,29 @@
 #              (build/tsan) and runs the stage suites with the render side on
 #              a thread of its own (not part of CI)
 JOBS ?= $(shell nproc)
+RELEASE_JOBS ?= $(shell echo $$(( ($(JOBS) + 1) / 2 )))
 DATA ?= $(CURDIR)
 FUZZ_SECONDS ?= 60
 SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-.PHONY: run test test-only test-stress two-process test-tsan configure-tsan build-tsan bench deps build-release configure-check build-check configure-fuzz build-fuzz fuzz fuzz-regress smoke clean
+.PHONY: run test test-check-side test-release-side build-release-test test-only test-stress two-process test-tsan configure-tsan build-tsan bench deps build-release configure-check build-check configure-fuzz build-fuzz fuzz fuzz-regress smoke clean
 
 deps:
 	@scripts/install-deps.sh
 
+RELEASE_CONFIGURE = cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKY_BUILD_TESTS=ON -DKY_BUILD_BENCH=OFF
+
 build-release: deps
-	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKY_BUILD_TESTS=ON -DKY_BUILD_BENCH=OFF
+	$(RELEASE_CONFIGURE)
 	cmake --build build/release -j $(JOBS) --target ky_game ky_lobby_service
+
+# What `make test` takes from the release tree: the program (smoke), the
+# lobby service and the two-process peers. It is built beside build/check
+# with half the jobs, so that it fills the cores while the check build
+# waits on links and on its last batches.
+build-release-test: deps
+	$(RELEASE_CONFIGURE)
+	cmake --build build/release -j $(RELEASE_JOBS) --target ky_game ky_lobby_service test_online_peers
 
 # The two-process lockstep test: two copies of test_online_peers (the online
 # tests' two-process sources) play one stage against the lobby service
@@ -61,15 +72,25 @@ fuzz-regress: build-check
 smoke: build-release
 	cd build && ./release/ky_game --headless --no-pacing --frames=300 --data=smoke-data
 
-# Each stage prints its wall and CPU time (scripts/stage.sh).
+# Each stage prints its wall and CPU time (scripts/stage.sh). The two trees
+# build at the same time (build); then the release side (smoke, two-process)
+# runs beside the sanitized side (tests, fuzz-regress) and prints its lines
+# when both have ended (scripts/beside.sh). The two-process peers mostly wait
+# on their fixed step and on each other, so they cost the tests little; the
+# sanitized tests run at a lower priority (nice 5), so that the peers get a
+# core as soon as they wake.
 STAGE = @scripts/stage.sh
 SUBMAKE = $(MAKE) --no-print-directory
 test: deps
 	$(STAGE) configure $(SUBMAKE) configure-check
-	$(STAGE) build $(SUBMAKE) build-check
-	$(STAGE) release-build $(SUBMAKE) build-release
-	$(STAGE) tests $(SUBMAKE) test-only
+	$(STAGE) build $(SUBMAKE) -j 2 build-check build-release-test
+	@scripts/beside.sh build/release-side.log "$(SUBMAKE) test-release-side" "$(SUBMAKE) test-check-side"
+
+test-check-side:
+	$(STAGE) tests nice -n 5 $(SUBMAKE) test-only
 	$(STAGE) fuzz-regress fuzz/run.sh build/check 0
+
+test-release-side:
 	$(STAGE) smoke $(SUBMAKE) smoke
 	$(STAGE) two-process $(SUBMAKE) two-process
 
