@@ -77,7 +77,7 @@ smoke: build-release
 # runs beside the sanitized side (tests, fuzz-regress) and prints its lines
 # when both have ended (scripts/beside.sh). The two-process peers mostly wait
 # on their fixed step and on each other, so they cost the tests little; the
-# sanitized tests run at a lower priority (nice 5), so that the peers get a
+# sanitized tests run at a lower priority (nice 10), so that the peers get a
 # core as soon as they wake.
 STAGE = @scripts/stage.sh
 SUBMAKE = $(MAKE) --no-print-directory
@@ -87,7 +87,7 @@ test: deps
 	@scripts/beside.sh build/release-side.log "$(SUBMAKE) test-release-side" "$(SUBMAKE) test-check-side"
 
 test-check-side:
-	$(STAGE) tests nice -n 5 $(SUBMAKE) test-only
+	$(STAGE) tests nice -n 10 $(SUBMAKE) test-only
 	$(STAGE) fuzz-regress fuzz/run.sh build/check 0
 
 test-release-side:
