@@ -20,7 +20,6 @@
 #              (build/tsan) and runs the stage suites with the render side on
 #              a thread of its own (not part of CI)
 JOBS ?= $(shell nproc)
-RELEASE_JOBS ?= $(shell echo $$(( ($(JOBS) + 1) / 2 )))
 DATA ?= $(CURDIR)
 FUZZ_SECONDS ?= 60
 SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -38,11 +37,11 @@ build-release: deps
 
 # What `make test` takes from the release tree: the program (smoke), the
 # lobby service and the two-process peers. It is built beside build/check
-# with half the jobs, so that it fills the cores while the check build
-# waits on links and on its last batches.
+# at a lower priority (nice 10), so that it takes the cores the check build
+# leaves idle while it waits on links and on its last batches.
 build-release-test: deps
 	$(RELEASE_CONFIGURE)
-	cmake --build build/release -j $(RELEASE_JOBS) --target ky_game ky_lobby_service test_online_peers
+	nice -n 10 cmake --build build/release -j $(JOBS) --target ky_game ky_lobby_service test_online_peers
 
 # The two-process lockstep test: two copies of test_online_peers (the online
 # tests' two-process sources) play one stage against the lobby service
