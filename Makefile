@@ -46,7 +46,8 @@ build-release-test: deps
 # The two-process lockstep test: two copies of test_online_peers (the online
 # tests' two-process sources) play one stage against the lobby service
 # program. Peers on a fixed step are too slow under the sanitizers, so it
-# runs on the release build, alone.
+# runs on the release build (in `make test`, beside the sanitized tests,
+# which give way to it).
 two-process: build-release
 	cmake --build build/release -j $(JOBS) --target test_online_peers
 	cd build/release && ctest --output-on-failure -R '^test_online\.TwoProcess$$'
