@@ -10,7 +10,7 @@
 # runs every test, replays every fuzzing harness over its seeds and failed
 # inputs, starts the release program headless once and runs the two-process
 # lockstep test on the release build.
-# It ends with a ThreadSanitizer pass of three stage suites (make test-tsan-ci).
+# It also runs a ThreadSanitizer pass of three stage suites (make test-tsan-ci).
 #   make fuzz   fuzzes each harness for FUZZ_SECONDS (default 60), in a tree
 #              of its own whose libraries carry libFuzzer's coverage (build/fuzz)
 #   make bench  builds the benchmarks optimised as the release program is
@@ -27,19 +27,30 @@ DATA ?= $(CURDIR)
 FUZZ_SECONDS ?= 60
 SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-.PHONY: run test test-only test-stress two-process test-tsan test-tsan-ci configure-tsan build-tsan bench deps build-release configure-check build-check configure-fuzz build-fuzz fuzz fuzz-regress smoke clean
+.PHONY: run test test-check-side test-release-side build-release-test test-only test-stress two-process test-tsan test-tsan-ci configure-tsan build-tsan bench deps build-release configure-check build-check configure-fuzz build-fuzz fuzz fuzz-regress smoke clean
 
 deps:
 	@scripts/install-deps.sh
 
+RELEASE_CONFIGURE = cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKY_BUILD_TESTS=ON -DKY_BUILD_BENCH=OFF
+
 build-release: deps
-	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKY_BUILD_TESTS=ON -DKY_BUILD_BENCH=OFF
+	$(RELEASE_CONFIGURE)
 	cmake --build build/release -j $(JOBS) --target ky_game ky_lobby_service
+
+# What `make test` takes from the release tree: the program (smoke), the
+# lobby service and the two-process peers. It is built beside build/check
+# at a lower priority (nice 10), so that it takes the cores the check build
+# leaves idle while it waits on links and on its last batches.
+build-release-test: deps
+	$(RELEASE_CONFIGURE)
+	nice -n 10 cmake --build build/release -j $(JOBS) --target ky_game ky_lobby_service test_online_peers
 
 # The two-process lockstep test: two copies of test_online_peers (the online
 # tests' two-process sources) play one stage against the lobby service
 # program. Peers on a fixed step are too slow under the sanitizers, so it
-# runs on the release build, alone.
+# runs on the release build (in `make test`, beside the sanitized tests,
+# which give way to it).
 two-process: build-release
 	cmake --build build/release -j $(JOBS) --target test_online_peers
 	cd build/release && ctest --output-on-failure -R '^test_online\.TwoProcess$$'
@@ -64,15 +75,26 @@ fuzz-regress: build-check
 smoke: build-release
 	cd build && ./release/ky_game --headless --no-pacing --frames=300 --data=smoke-data
 
-# Each stage prints its wall and CPU time (scripts/stage.sh).
+# Each stage prints its wall and CPU time (scripts/stage.sh). The two trees
+# build at the same time (build); then the release side (smoke, two-process,
+# then the ThreadSanitizer pass) runs beside the sanitized side (tests,
+# fuzz-regress) and prints its lines when both have ended (scripts/beside.sh).
+# The two-process peers mostly wait on their fixed step and on each other, so
+# they cost the tests little; the sanitized tests run at a lower priority
+# (nice 10), so that the peers get a core as soon as they wake. The
+# ThreadSanitizer pass starts only after the peers have ended.
 STAGE = @scripts/stage.sh
 SUBMAKE = $(MAKE) --no-print-directory
 test: deps
 	$(STAGE) configure $(SUBMAKE) configure-check
-	$(STAGE) build $(SUBMAKE) build-check
-	$(STAGE) release-build $(SUBMAKE) build-release
-	$(STAGE) tests $(SUBMAKE) test-only
+	$(STAGE) build $(SUBMAKE) -j 2 build-check build-release-test
+	@scripts/beside.sh build/release-side.log "$(SUBMAKE) test-release-side" "$(SUBMAKE) test-check-side"
+
+test-check-side:
+	$(STAGE) tests nice -n 10 $(SUBMAKE) test-only
 	$(STAGE) fuzz-regress fuzz/run.sh build/check 0
+
+test-release-side:
 	$(STAGE) smoke $(SUBMAKE) smoke
 	$(STAGE) two-process $(SUBMAKE) two-process
 	$(STAGE) tsan $(SUBMAKE) test-tsan-ci
