@@ -44,6 +44,20 @@ class SolidTest : public gmtest::ObjSysTest {
     s.flags = flags;
     return &s;
   }
+  // A 16 x 8 height profile at (100, 200)..(116, 208), registered; `angles` may be null.
+  GM_SOLID* profileBox(uint16_t* heights, uint8_t* angles) {
+    GM_SOLID* s = box();
+    s->width = 16;
+    s->height = 8;
+    s->boxLeft = 0;
+    s->boxTop = 0;
+    s->heights = heights;
+    s->angles = angles;
+    s->flags = kGmSolidHeightsBorrowed | (angles ? kGmSolidAnglesBorrowed : 0u);
+    s->owner->pos = {100, 200, 0};
+    gmSolidRegister(s);
+    return s;
+  }
   static float probe(GM_OBJ_WORK* o, float x, float y, uint16_t dir, int link = 1, uint16_t* angle = nullptr,
                      uint32_t* attr = nullptr) {
     GM_MAP_PROBE p{x, y, angle, attr, 0, dir};
@@ -305,16 +319,7 @@ TEST_F(SolidTest, HeightProfilesAndTheirMirrors) {
   std::vector<uint16_t> heights =
       collfix::profileHeights({collfix::cellUniform(12, 32), collfix::cellUniform(-12, 8)});
   uint8_t angles[2] = {0x10, 0x20};
-  GM_SOLID* s = box();
-  s->width = 16;
-  s->height = 8;
-  s->boxLeft = 0;
-  s->boxTop = 0;
-  s->heights = heights.data();
-  s->angles = angles;
-  s->flags = kGmSolidHeightsBorrowed | kGmSolidAnglesBorrowed;
-  s->owner->pos = {100, 200, 0};
-  gmSolidRegister(s);
+  GM_SOLID* s = profileBox(heights.data(), angles);
   uint16_t angle = 0;
   EXPECT_EQ(gmSolidProfileExtentX(s, 101, 201, 0, &angle, nullptr), 3.0f);
   EXPECT_EQ(angle, 0x1000);
@@ -350,15 +355,7 @@ TEST_F(SolidTest, HeightProfilesAndTheirMirrors) {
 // profile's own cells, and nothing written.
 TEST_F(SolidTest, AProfileOffTheProbesLineReadsThreeEmptyCells) {
   std::vector<uint16_t> heights = collfix::profileHeights({collfix::cellFull(), collfix::cellFull()});
-  GM_SOLID* s = box();
-  s->width = 16;
-  s->height = 8;
-  s->boxLeft = 0;
-  s->boxTop = 0;
-  s->heights = heights.data();
-  s->flags = kGmSolidHeightsBorrowed;
-  s->owner->pos = {100, 200, 0};  // the box spans (100, 200)..(116, 208)
-  gmSolidRegister(s);
+  GM_SOLID* s = profileBox(heights.data(), nullptr);
   const struct {
     float x, y;
     uint16_t dir;
