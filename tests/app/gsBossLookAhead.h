@@ -24,6 +24,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -84,11 +85,8 @@ struct Pilot {
   std::function<int32_t()> progress;
   std::function<bool()> mayPush;
   int32_t stallFrames = 900;
-  int32_t horizon = 360;  // frames a copy trying a stretch plays
-  // How far the scout keeps ahead; a hurt is dodged from this many frames
-  // before it (a jump, a call of the partner or the spin ball commits the
-  // lead well before it lands).
-  int32_t lead = 200;
+  int32_t horizon = 300;  // frames a copy trying a stretch plays
+  int32_t lead = 90;      // how far the scout keeps ahead; a hurt is dodged from this many frames before it
   int32_t parallel = 3;   // copies trying stretches at once
   std::chrono::seconds copyLimit{60};
 
@@ -160,10 +158,20 @@ inline void renderStart() {
 }
 
 // Reads one report within the bound; false when none came.
+// (A signal only interrupts the wait.)
 inline bool readOutcome(int fd, Outcome* o, int waitMs) {
-  pollfd pf{fd, POLLIN, 0};
-  if (poll(&pf, 1, waitMs) != 1) return false;
-  return read(fd, o, sizeof *o) == sizeof *o;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    pollfd pf{fd, POLLIN, 0};
+    const int r = poll(&pf, 1, int(std::max<int64_t>(0, left.count())));
+    if (r < 0 && errno == EINTR) continue;
+    if (r != 1) return false;
+    ssize_t n = 0;
+    do n = read(fd, o, sizeof *o);
+    while (n < 0 && errno == EINTR);
+    return n == sizeof *o;
+  }
 }
 
 inline void reap(pid_t pid, int fd, bool kill9) {
@@ -351,7 +359,7 @@ inline bool Pilot::tryAhead(const std::vector<Stretch>& tries, uint64_t frame, s
 inline std::vector<Stretch> Pilot::stretches(uint64_t frame, int64_t before) const {
   const uint16_t L = kPlPadLeft, R = kPlPadRight;
   std::vector<Stretch> tries;
-  for (int32_t delay : {0, 50, 100, 150}) {
+  for (int32_t delay : {0, 40}) {
     if (before < 0 ? delay > 0 : int64_t(frame) + delay >= before) break;
     for (int32_t len : {15, 45})
       for (auto [buttons, jump] : {std::pair<uint16_t, bool>{0, false}, {L, false}, {R, false}, {0, true}, {L, true}, {R, true}})

@@ -2448,11 +2448,11 @@ std::vector<std::string> finalLastLife(const std::vector<std::string>& all);
 // back. A life lost starts the fight again; the last life must go through
 // it all.
 //
-// Disabled: the whole fight's plan, worked out on the old game (a rider
-// carried backwards near a ring's top, the view running off the lead, the
-// partner flown back from beside it), loses every life on the sound game
-// between 7 and 4 hits left; see finalWholePlay. Enable it once the plan
-// is worked out again.
+// Disabled: even played through the look-ahead pilot the whole fight's
+// plan loses lives: the pilot's stretches of input dodge most hurts, but
+// not one that a jump, the partner's flight or the spin ball commits the
+// lead to more than 90 frames before it lands; see finalWholePlay. Enable
+// it once the pilot wins the fight in its first or second life.
 TEST_F(BossStageRun, DISABLED_FinalBossPlayedToTheShieldTheSpinBallBreaksItAndTheCoreIsHit) {
   bossStageWrite(cwd.path(), 17, finalMap(), bosstest::finalBossArchive());
   finalStartLate(3, finalWholePlay);
@@ -2726,12 +2726,11 @@ void finalLiftPlay(BossPad& pad, GM_PLY_WORK* p) {
 // one life the lead takes the boss from 3 hits left to its defeat, and the
 // act clears.
 //
-// Disabled: the whole fight's plan, worked out on the old game (a rider
-// carried backwards near a ring's top, the view running off the lead, the
-// partner flown back from beside it), loses every life on the sound game
-// between 7 and 4 hits left; see finalWholePlay. (Its lift plan, from 3
-// left on, was itself never won reached by pad.) Enable it once the plan
-// is worked out again.
+// Disabled: even played through the look-ahead pilot the whole fight's
+// plan loses lives: the pilot's stretches of input dodge most hurts, but
+// not one that a jump, the partner's flight or the spin ball commits the
+// lead to more than 90 frames before it lands; see finalWholePlay. Enable
+// it once the pilot wins the fight in its first or second life.
 TEST_F(BossStageRun, DISABLED_FinalBossPlayedToTheShieldTheLiftTakesTheLeadInToTheDefeat) {
   bossStageWrite(cwd.path(), 17, finalMap(), bosstest::finalBossArchive());
   finalStartLate(3, [](BossPad& pad, GM_PLY_WORK* p) {
@@ -2824,11 +2823,11 @@ void finalViewWatch() {
 // does to it: its centre within 200 of the lead on every frame of the
 // boss's attack the lead is in play.
 //
-// Disabled: the whole fight's plan, worked out on the old game (a rider
-// carried backwards near a ring's top, the view running off the lead, the
-// partner flown back from beside it), loses every life on the sound game
-// between 7 and 4 hits left; see finalWholePlay. Enable it once the plan
-// is worked out again.
+// Disabled: even played through the look-ahead pilot the whole fight's
+// plan loses lives: the pilot's stretches of input dodge most hurts, but
+// not one that a jump, the partner's flight or the spin ball commits the
+// lead to more than 90 frames before it lands; see finalWholePlay. Enable
+// it once the pilot wins the fight in its first or second life.
 TEST_F(BossStageRun, DISABLED_FinalBossFoughtByPadFromTheBootIsBeatenAndTheEndingStarts) {
   bossStageWrite(cwd.path(), 17, finalMap(), bosstest::finalBossArchive());
   gBossPlay = finalPiloted(finalWholePlay);
@@ -3181,8 +3180,13 @@ std::vector<std::string> finalThenEnd(std::vector<std::string> fight) {
 // plays the plan ahead of the run, and where it sees the lead hurt the pilot
 // plays the stretch of other input (a stand, a walk or a jump, either way)
 // that copies show keeps it whole; until 3 left it also gives a plan that
-// gets no further for a while a stretch that does. With it the boss is
-// beaten in the first life.
+// gets no further for a while a stretch that does. With it one run beat
+// the boss in its first life, but the outcome turns on small differences in
+// how the pilot looks ahead: the deaths traced in its runs came where the
+// lead was committed (in a jump, the partner's flight or the spin ball) more
+// than 90 frames before the hurt, which no stretch from there dodged; a
+// pilot that can go further back (a kept copy of the run from earlier)
+// should reach them.
 void finalWholePlay(BossPad& pad, GM_PLY_WORK* p) {
   static bool late = false;
   const gm::boss::CFinalBoss* b = finalBoss();
@@ -3266,11 +3270,11 @@ void finalStartLate(int32_t hits, void (*plan)(BossPad&, GM_PLY_WORK*)) {
 // ending's stage starts. (The last hit alone is the run of the two clear
 // tests below.)
 //
-// Disabled: the whole fight's plan, worked out on the old game (a rider
-// carried backwards near a ring's top, the view running off the lead, the
-// partner flown back from beside it), loses every life on the sound game
-// between 7 and 4 hits left; see finalWholePlay. Enable it once the plan
-// is worked out again.
+// Disabled: even played through the look-ahead pilot the whole fight's
+// plan loses lives: the pilot's stretches of input dodge most hurts, but
+// not one that a jump, the partner's flight or the spin ball commits the
+// lead to more than 90 frames before it lands; see finalWholePlay. Enable
+// it once the pilot wins the fight in its first or second life.
 TEST_F(BossStageRun, DISABLED_FinalBossPlayedToTwoHitsLeftTheLastTwoHitsBeatTheBoss) {
   bossStageWrite(cwd.path(), 17, finalMap(), bosstest::finalBossArchive());
   finalStartLate(2, finalWholePlay);
@@ -3316,11 +3320,11 @@ int finalSaveWatchMain(KY_TCB*) {
 // lead runs right through it. The fight is played by pad from the stage
 // start; from 1 left on, the end's watch records.
 //
-// Disabled: the whole fight's plan, worked out on the old game (a rider
-// carried backwards near a ring's top, the view running off the lead, the
-// partner flown back from beside it), loses every life on the sound game
-// between 7 and 4 hits left; see finalWholePlay. Enable it once the plan
-// is worked out again.
+// Disabled: even played through the look-ahead pilot the whole fight's
+// plan loses lives: the pilot's stretches of input dodge most hurts, but
+// not one that a jump, the partner's flight or the spin ball commits the
+// lead to more than 90 frames before it lands; see finalWholePlay. Enable
+// it once the pilot wins the fight in its first or second life.
 TEST_F(BossStageRun, DISABLED_FinalBossBeatenAndTheEndingWatchedTheClearIsInTheSaveFile) {
   bossStageWrite(cwd.path(), 17, finalMap(), bosstest::finalBossArchive());
   playWriteStage(cwd.path(), 27, StageCourseDesc{});
@@ -3350,11 +3354,11 @@ TEST_F(BossStageRun, DISABLED_FinalBossBeatenAndTheEndingWatchedTheClearIsInTheS
 // ball (X, then A) goes into the shield and the last hit lands. The boss is
 // beaten and the stage cleared, on to the ending.
 //
-// Disabled: the whole fight's plan, worked out on the old game (a rider
-// carried backwards near a ring's top, the view running off the lead, the
-// partner flown back from beside it), loses every life on the sound game
-// between 7 and 4 hits left; see finalWholePlay. Enable it once the plan
-// is worked out again.
+// Disabled: even played through the look-ahead pilot the whole fight's
+// plan loses lives: the pilot's stretches of input dodge most hurts, but
+// not one that a jump, the partner's flight or the spin ball commits the
+// lead to more than 90 frames before it lands; see finalWholePlay. Enable
+// it once the pilot wins the fight in its first or second life.
 TEST_F(BossStageRun, DISABLED_FinalBossBeatenAndTheWindowClosedDuringTheEndingTheClearIsInTheSaveFile) {
   bossStageWrite(cwd.path(), 17, finalMap(), bosstest::finalBossArchive());
   playWriteStage(cwd.path(), 27, StageCourseDesc{});
