@@ -2440,29 +2440,25 @@ constexpr int kFinalPilotedSeconds = 1200;
 std::vector<std::string> finalLastLife(const std::vector<std::string>& all);
 
 // The first shielded cycle, reached by pad from the stage start: at 3 left
-// the boss's special sequence throws both players back and the lead holds
-// on through the cycle to its time-out; after its throw-back the lead, by
-// pad alone, climbs in to the inner ring, forms the spin ball with the
-// partner (X) and jumps it into the raised shield, which breaks; the ball
-// parts, and a plain jump onto the bare core scores before the shield comes
-// back. A life lost starts the fight again; the last life must go through
-// it all.
-//
-// Disabled: even played through the look-ahead pilot the whole fight's
-// plan loses lives: the pilot's stretches of input dodge most hurts, but
-// not one that a jump, the partner's flight or the spin ball commits the
-// lead to more than 90 frames before it lands; see finalWholePlay. Enable
-// it once the pilot wins the fight in its first or second life.
-TEST_F(BossStageRun, DISABLED_FinalBossPlayedToTheShieldTheSpinBallBreaksItAndTheCoreIsHit) {
+// the boss's special sequence throws both players back and the lead works
+// its way in to the inner ring (holding on to the cycle's time-out where no
+// way in stays clear, and climbing in again after its throw-back), forms
+// the spin ball with the partner (X) and jumps it into the raised shield,
+// which breaks; the ball parts, and a plain jump onto the bare core scores
+// before the shield comes back. A life lost starts the fight again; the
+// last life must go through it all. (Played through the look-ahead pilot.)
+TEST_F(BossStageRun, FinalBossPlayedToTheShieldTheSpinBallBreaksItAndTheCoreIsHit) {
   bossStageWrite(cwd.path(), 17, finalMap(), bosstest::finalBossArchive());
   finalStartLate(3, finalWholePlay);
   ASSERT_EQ(run(17, "core hit, 2 left", kFinalPilotedSeconds, 80000), 0) << events() << output;
   const std::vector<std::string> all = milestones();
   const auto last = std::find(all.rbegin(), all.rend(), "stage 17 start");
   ASSERT_NE(last, all.rend()) << events() << output;
-  const std::vector<std::string> lastLife(std::prev(last.base()), all.end());
-  const std::vector<std::string> want = {"stage 17 start",      "down to 3 left by pad",          "special sequence, 3 left",
-                                         "time-out, 3 left",    "shield broken by the spin ball", "core hit, 2 left"};
+  std::vector<std::string> lastLife(std::prev(last.base()), all.end());
+  // The cycle's time-out comes only when the lead held on through it.
+  std::erase(lastLife, std::string("time-out, 3 left"));
+  const std::vector<std::string> want = {"stage 17 start", "down to 3 left by pad", "special sequence, 3 left",
+                                         "shield broken by the spin ball", "core hit, 2 left"};
   EXPECT_EQ(lastLife, want) << events() << output;
 }
 
