@@ -17,6 +17,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -68,6 +69,7 @@
 #include "shell/gsSysInit.h"
 #include "shell/gsSaveData.h"
 #include "shell/gsUser.h"
+#include "tests/app/gsBossLookAhead.h"
 #include "tests/app/gsBossStageFixture.h"
 #include "tests/app/gsBossStageRun.h"
 #include "tests/app/gsZoneBossPlay.h"
@@ -2431,32 +2433,32 @@ std::string finalLateTrace() {
 void finalStartLate(int32_t hits, void (*plan)(BossPad&, GM_PLY_WORK*));
 // The whole fight's plan (with the end's, below).
 void finalWholePlay(BossPad& pad, GM_PLY_WORK* p);
+std::function<void(BossPad&, GM_PLY_WORK*)> finalPiloted(std::function<void(BossPad&, GM_PLY_WORK*)> plan);
+// A whole fight played through the look-ahead pilot gets this long: the
+// copies that look ahead play about as many frames again as the run.
+constexpr int kFinalPilotedSeconds = 1200;
 std::vector<std::string> finalLastLife(const std::vector<std::string>& all);
 
 // The first shielded cycle, reached by pad from the stage start: at 3 left
-// the boss's special sequence throws both players back and the lead holds
-// on through the cycle to its time-out; after its throw-back the lead, by
-// pad alone, climbs in to the inner ring, forms the spin ball with the
-// partner (X) and jumps it into the raised shield, which breaks; the ball
-// parts, and a plain jump onto the bare core scores before the shield comes
-// back. A life lost starts the fight again; the last life must go through
-// it all.
-//
-// Disabled: the whole fight's plan, worked out on the old game (a rider
-// carried backwards near a ring's top, the view running off the lead, the
-// partner flown back from beside it), loses every life on the sound game
-// between 7 and 4 hits left; see finalWholePlay. Enable it once the plan
-// is worked out again.
-TEST_F(BossStageRun, DISABLED_FinalBossPlayedToTheShieldTheSpinBallBreaksItAndTheCoreIsHit) {
+// the boss's special sequence throws both players back and the lead works
+// its way in to the inner ring (holding on to the cycle's time-out where no
+// way in stays clear, and climbing in again after its throw-back), forms
+// the spin ball with the partner (X) and jumps it into the raised shield,
+// which breaks; the ball parts, and a plain jump onto the bare core scores
+// before the shield comes back. A life lost starts the fight again; the
+// last life must go through it all. (Played through the look-ahead pilot.)
+TEST_F(BossStageRun, FinalBossPlayedToTheShieldTheSpinBallBreaksItAndTheCoreIsHit) {
   bossStageWrite(cwd.path(), 17, finalMap(), bosstest::finalBossArchive());
   finalStartLate(3, finalWholePlay);
-  ASSERT_EQ(run(17, "core hit, 2 left", 300, 80000), 0) << events() << output;
+  ASSERT_EQ(run(17, "core hit, 2 left", kFinalPilotedSeconds, 80000), 0) << events() << output;
   const std::vector<std::string> all = milestones();
   const auto last = std::find(all.rbegin(), all.rend(), "stage 17 start");
   ASSERT_NE(last, all.rend()) << events() << output;
-  const std::vector<std::string> lastLife(std::prev(last.base()), all.end());
-  const std::vector<std::string> want = {"stage 17 start",      "down to 3 left by pad",          "special sequence, 3 left",
-                                         "time-out, 3 left",    "shield broken by the spin ball", "core hit, 2 left"};
+  std::vector<std::string> lastLife(std::prev(last.base()), all.end());
+  // The cycle's time-out comes only when the lead held on through it.
+  std::erase(lastLife, std::string("time-out, 3 left"));
+  const std::vector<std::string> want = {"stage 17 start", "down to 3 left by pad", "special sequence, 3 left",
+                                         "shield broken by the spin ball", "core hit, 2 left"};
   EXPECT_EQ(lastLife, want) << events() << output;
 }
 
@@ -2720,12 +2722,11 @@ void finalLiftPlay(BossPad& pad, GM_PLY_WORK* p) {
 // one life the lead takes the boss from 3 hits left to its defeat, and the
 // act clears.
 //
-// Disabled: the whole fight's plan, worked out on the old game (a rider
-// carried backwards near a ring's top, the view running off the lead, the
-// partner flown back from beside it), loses every life on the sound game
-// between 7 and 4 hits left; see finalWholePlay. (Its lift plan, from 3
-// left on, was itself never won reached by pad.) Enable it once the plan
-// is worked out again.
+// Disabled: even played through the look-ahead pilot the whole fight's
+// plan loses lives: the pilot's stretches of input dodge most hurts, but
+// not one that a jump, the partner's flight or the spin ball commits the
+// lead to more than 90 frames before it lands; see finalWholePlay. Enable
+// it once the pilot wins the fight in its first or second life.
 TEST_F(BossStageRun, DISABLED_FinalBossPlayedToTheShieldTheLiftTakesTheLeadInToTheDefeat) {
   bossStageWrite(cwd.path(), 17, finalMap(), bosstest::finalBossArchive());
   finalStartLate(3, [](BossPad& pad, GM_PLY_WORK* p) {
@@ -2737,7 +2738,7 @@ TEST_F(BossStageRun, DISABLED_FinalBossPlayedToTheShieldTheLiftTakesTheLeadInToT
     lifted ? finalLiftPlay(pad, p) : finalWholePlay(pad, p);
   });
   gBossTrace = finalLiftTrace;
-  ASSERT_EQ(run(17, "result screen started", 300, 80000), 0) << events() << output;
+  ASSERT_EQ(run(17, "result screen started", kFinalPilotedSeconds, 80000), 0) << events() << output;
   const std::vector<std::string> want = {"stage 17 start",
                                          "down to 3 left by pad",
                                          "special sequence, 3 left",
@@ -2801,8 +2802,8 @@ void finalViewWatch() {
 // attack, and holds on there until the cycle's time-out. After the
 // time-out's throw-back the pair forms, and its spin ball breaks the shield
 // and the lead in it hits the core (the sixth hit). At 2 left the lead waits on the outer ring through the
-// whole shielded cycle (no way in stays clear long enough), holding its
-// place against the ring's slide, and lands unhurt from the time-out's
+// whole shielded cycle (no way in stays clear long enough) and lands
+// unhurt from the time-out's
 // throw-back. From there the end's plan: on the outer ring, a jump and the
 // partner's flight, steered wide of the body's attack, carries the lead in
 // over the middle ring to the inner one, and the lead's hit (2 -> 1) sets
@@ -2818,14 +2819,14 @@ void finalViewWatch() {
 // does to it: its centre within 200 of the lead on every frame of the
 // boss's attack the lead is in play.
 //
-// Disabled: the whole fight's plan, worked out on the old game (a rider
-// carried backwards near a ring's top, the view running off the lead, the
-// partner flown back from beside it), loses every life on the sound game
-// between 7 and 4 hits left; see finalWholePlay. Enable it once the plan
-// is worked out again.
+// Disabled: even played through the look-ahead pilot the whole fight's
+// plan loses lives: the pilot's stretches of input dodge most hurts, but
+// not one that a jump, the partner's flight or the spin ball commits the
+// lead to more than 90 frames before it lands; see finalWholePlay. Enable
+// it once the pilot wins the fight in its first or second life.
 TEST_F(BossStageRun, DISABLED_FinalBossFoughtByPadFromTheBootIsBeatenAndTheEndingStarts) {
   bossStageWrite(cwd.path(), 17, finalMap(), bosstest::finalBossArchive());
-  gBossPlay = finalWholePlay;
+  gBossPlay = finalPiloted(finalWholePlay);
   gBossWatch = [] {
     finalViewWatch();
     static int32_t lastHits = -1, lastState = -1;
@@ -2859,7 +2860,7 @@ TEST_F(BossStageRun, DISABLED_FinalBossFoughtByPadFromTheBootIsBeatenAndTheEndin
     lastState = p->state;
   };
   gBossTrace = finalTrace;
-  ASSERT_EQ(run(17, "stage 27 start", 300, 120000), 0) << events() << output;
+  ASSERT_EQ(run(17, "stage 27 start", kFinalPilotedSeconds, 120000), 0) << events() << output;
   const std::vector<std::string> want = {"scene 1 gsSysInitScene (from 0, exit code 0)",
                                          "scene 6 gmGameStart (from 1, exit code 5)",
                                          "stage 17 start",
@@ -3162,21 +3163,70 @@ std::vector<std::string> finalThenEnd(std::vector<std::string> fight) {
 
 // The whole fight's plan: after the time-out at 2 left, the end's.
 //
-// On the sound game this plan loses: a rider now stays with its segment
-// (it drifts only down its flat face to the joint with the next one), the
-// view keeps to the lead and the partner stays beside it. Played from the
-// stage start it gets to 6 left (7 in the later lives) and loses every
-// life; with the climb by look-ahead (finalAheadClimb) on every ring for
-// the whole fight it gets to 4 left. Each death traced was the plan's: a hop
-// or a jump into a lit segment of another ring where the rings come near,
-// a stand or a walk onto the joint beside a lit segment of its own ring
-// (a segment reaches 66 along its face, past the joint), or the body's
-// attack on the inner ring.
+// Alone this plan loses on the game as it is: a rider stays with its
+// segment (it drifts only down its flat face to the joint with the next
+// one), the view keeps to the lead and the partner stays beside it, and
+// played from the stage start it gets to 6 left (4 with the climb by
+// finalAheadClimb on every ring) and loses every life. Each death traced
+// was the plan's: a hop or a jump into a lit segment of another ring where
+// the rings come near, a stand or a walk onto the joint beside a lit
+// segment of its own ring (a segment reaches 66 along its face, past the
+// joint), or the body's attack on the inner ring. So the fights are played
+// through the look-ahead pilot (finalPiloted): a scout copy of the game
+// plays the plan ahead of the run, and where it sees the lead hurt the pilot
+// plays the stretch of other input (a stand, a walk or a jump, either way)
+// that copies show keeps it whole; until 3 left it also gives a plan that
+// gets no further for a while a stretch that does. With it one run beat
+// the boss in its first life, but the outcome turns on small differences in
+// how the pilot looks ahead: the deaths traced in its runs came where the
+// lead was committed (in a jump, the partner's flight or the spin ball) more
+// than 90 frames before the hurt, which no stretch from there dodged; a
+// pilot that can go further back (a kept copy of the run from earlier)
+// should reach them.
 void finalWholePlay(BossPad& pad, GM_PLY_WORK* p) {
   static bool late = false;
   const gm::boss::CFinalBoss* b = finalBoss();
   late = late || (b && b->hitsLeft <= 2 && b->phase == gm::boss::kFinalPhaseTimeout);
   late ? finalEndPlay(pad, p) : finalLatePlay(pad, p);
+}
+
+// The plan played through the look-ahead pilot while the boss attacks on
+// the rings: where the plan would walk or jump the lead into something that
+// hurts, the pilot plays a stretch of other input that keeps it whole. What
+// it did shows among the run's trace lines.
+std::function<void(BossPad&, GM_PLY_WORK*)> finalPiloted(std::function<void(BossPad&, GM_PLY_WORK*)> plan) {
+  auto pilot = std::make_shared<lookahead::Pilot>();
+  pilot->plan = std::move(plan);
+  pilot->active = [] {
+    const gm::boss::CFinalBoss* b = finalBoss();
+    return gmStageNo == 17 && b && b->phase == gm::boss::kFinalPhaseAttack;
+  };
+  pilot->hurt = [](const GM_PLY_WORK* p, int32_t last) {
+    return gmStageNo == 17 && p->state != last && (p->state == 22 || p->state == 23);
+  };
+  pilot->down = [](const GM_PLY_WORK* p, int32_t last) { return gmStageNo == 17 && p->state != last && p->state == 23; };
+  // Hits, then how far in the lead stands (the inner ring the furthest).
+  pilot->progress = [] {
+    const gm::boss::CFinalBoss* b = finalBoss();
+    if (!b) return 0;
+    const gm::boss::CFinalRing* r = finalRingOf(*b, 0);
+    return (8 - b->hitsLeft) * 10 + (r && gmPlyOnGround(gmPlyOfSlot(0)) ? gm::boss::kFinalKeyRing6 - r->id : 0);
+  };
+  // Until the shielded cycles (from 3 left the plan waits on purpose).
+  pilot->mayPush = [] {
+    const gm::boss::CFinalBoss* b = finalBoss();
+    return b && b->hitsLeft > 3;
+  };
+  return [pilot](BossPad& pad, GM_PLY_WORK* p) {
+    const size_t noted = pilot->notes.size();
+    pilot->step(pad, p, gBossPlayFrames);
+    for (size_t i = noted; i < pilot->notes.size(); ++i) gBossEvents.push_back("  look-ahead: " + pilot->notes[i]);
+    if (gBossPlayFrames % 2000 == 0)
+      gBossEvents.push_back("  look-ahead at frame " + std::to_string(gBossPlayFrames) + ": " + std::to_string(pilot->scouts) +
+                            " scouts, " + std::to_string(pilot->searches) + " searches, " + std::to_string(pilot->dodged) +
+                            " dodged, " + std::to_string(pilot->undodged) + " not, " + std::to_string(pilot->pushed) + " pushed, " +
+                            std::to_string(pilot->copies) + " copies");
+  };
 }
 
 // A late part of the fight: the whole fight's plan by pad from the stage
@@ -3190,9 +3240,9 @@ void finalStartLate(int32_t hits, void (*plan)(BossPad&, GM_PLY_WORK*)) {
   gFinalLateHits = hits;
   gFinalLatePlan = plan;
   gFinalLateReached = false;
-  gBossPlay = [](BossPad& pad, GM_PLY_WORK* p) {
+  gBossPlay = finalPiloted([](BossPad& pad, GM_PLY_WORK* p) {
     gFinalLateReached ? gFinalLatePlan(pad, p) : finalWholePlay(pad, p);
-  };
+  });
   gBossWatch = [] {
     // Reached once the boss is down to the count; a new life (the boss whole
     // again) starts over.
@@ -3216,15 +3266,15 @@ void finalStartLate(int32_t hits, void (*plan)(BossPad&, GM_PLY_WORK*)) {
 // ending's stage starts. (The last hit alone is the run of the two clear
 // tests below.)
 //
-// Disabled: the whole fight's plan, worked out on the old game (a rider
-// carried backwards near a ring's top, the view running off the lead, the
-// partner flown back from beside it), loses every life on the sound game
-// between 7 and 4 hits left; see finalWholePlay. Enable it once the plan
-// is worked out again.
+// Disabled: even played through the look-ahead pilot the whole fight's
+// plan loses lives: the pilot's stretches of input dodge most hurts, but
+// not one that a jump, the partner's flight or the spin ball commits the
+// lead to more than 90 frames before it lands; see finalWholePlay. Enable
+// it once the pilot wins the fight in its first or second life.
 TEST_F(BossStageRun, DISABLED_FinalBossPlayedToTwoHitsLeftTheLastTwoHitsBeatTheBoss) {
   bossStageWrite(cwd.path(), 17, finalMap(), bosstest::finalBossArchive());
   finalStartLate(2, finalWholePlay);
-  ASSERT_EQ(run(17, "stage 27 start", 300, 80000), 0) << events() << output;
+  ASSERT_EQ(run(17, "stage 27 start", kFinalPilotedSeconds, 80000), 0) << events() << output;
   EXPECT_EQ(finalLastLife(milestones()),
             finalThenEnd({"stage 17 start", "down to 2 left by pad", "time-out, 2 left", "shield broken by the spin ball",
                           "core hit, 1 left", "special sequence, 1 left", "shield broken by the spin ball",
@@ -3266,11 +3316,11 @@ int finalSaveWatchMain(KY_TCB*) {
 // lead runs right through it. The fight is played by pad from the stage
 // start; from 1 left on, the end's watch records.
 //
-// Disabled: the whole fight's plan, worked out on the old game (a rider
-// carried backwards near a ring's top, the view running off the lead, the
-// partner flown back from beside it), loses every life on the sound game
-// between 7 and 4 hits left; see finalWholePlay. Enable it once the plan
-// is worked out again.
+// Disabled: even played through the look-ahead pilot the whole fight's
+// plan loses lives: the pilot's stretches of input dodge most hurts, but
+// not one that a jump, the partner's flight or the spin ball commits the
+// lead to more than 90 frames before it lands; see finalWholePlay. Enable
+// it once the pilot wins the fight in its first or second life.
 TEST_F(BossStageRun, DISABLED_FinalBossBeatenAndTheEndingWatchedTheClearIsInTheSaveFile) {
   bossStageWrite(cwd.path(), 17, finalMap(), bosstest::finalBossArchive());
   playWriteStage(cwd.path(), 27, StageCourseDesc{});
@@ -3282,7 +3332,7 @@ TEST_F(BossStageRun, DISABLED_FinalBossBeatenAndTheEndingWatchedTheClearIsInTheS
     if (gmStageNo == 27) return pad.hold(kPlPadRight);
     fight(pad, p);
   };
-  ASSERT_EQ(run(17, "", 300, 80000), 0) << events() << output;
+  ASSERT_EQ(run(17, "", kFinalPilotedSeconds, 80000), 0) << events() << output;
   std::vector<std::string> want = finalThenEnd({"stage 17 start", "down to 1 left by pad", "special sequence, 1 left",
                                                  "shield broken by the spin ball", "core hit, 0 left"});
   for (const char* e : {"scene 4 dmMainMenu (from 6, exit code 4)", "stage 17 cleared on disk"}) want.push_back(e);
@@ -3300,17 +3350,17 @@ TEST_F(BossStageRun, DISABLED_FinalBossBeatenAndTheEndingWatchedTheClearIsInTheS
 // ball (X, then A) goes into the shield and the last hit lands. The boss is
 // beaten and the stage cleared, on to the ending.
 //
-// Disabled: the whole fight's plan, worked out on the old game (a rider
-// carried backwards near a ring's top, the view running off the lead, the
-// partner flown back from beside it), loses every life on the sound game
-// between 7 and 4 hits left; see finalWholePlay. Enable it once the plan
-// is worked out again.
+// Disabled: even played through the look-ahead pilot the whole fight's
+// plan loses lives: the pilot's stretches of input dodge most hurts, but
+// not one that a jump, the partner's flight or the spin ball commits the
+// lead to more than 90 frames before it lands; see finalWholePlay. Enable
+// it once the pilot wins the fight in its first or second life.
 TEST_F(BossStageRun, DISABLED_FinalBossBeatenAndTheWindowClosedDuringTheEndingTheClearIsInTheSaveFile) {
   bossStageWrite(cwd.path(), 17, finalMap(), bosstest::finalBossArchive());
   playWriteStage(cwd.path(), 27, StageCourseDesc{});
   playWriteTitle(cwd.path());
   finalStartLate(1, finalEndPlay);
-  ASSERT_EQ(run(17, "stage 27 start", 300, 80000), 0) << events() << output;
+  ASSERT_EQ(run(17, "stage 27 start", kFinalPilotedSeconds, 80000), 0) << events() << output;
   EXPECT_EQ(finalLastLife(milestones()),
             finalThenEnd({"stage 17 start", "down to 1 left by pad", "special sequence, 1 left", "shield broken by the spin ball",
                           "core hit, 0 left"}))
