@@ -266,7 +266,8 @@ struct Search {
   // no stretch there avoids goes back at once to where it branched.
   int32_t plain = 0;
   int32_t plainAfterBranch = 3;
-  // Shared by every copy: the deepest checkpoint given up so far.
+  // Shared by every copy: the deepest checkpoint given up so far, and the
+  // fewest hits left a run has come to.
   int* givenUp = nullptr;
   bool root = true, searching = false, done = false, replaying = false;
   Recording winner;
@@ -286,13 +287,22 @@ struct Search {
       if (g != lastHits) {
         lastHits = g;
         lastHitAt = frame;
+        // The furthest any run has come so far is kept beside the
+        // recording (a search to go on from).
+        if (givenUp && h >= 0 && h < givenUp[1]) {
+          givenUp[1] = h;
+          recordingWrite(path + ".best", rec,
+                         about + ": the furthest so far, " + std::to_string(h) + " hits left at frame " + std::to_string(frame));
+        }
       }
       if (won()) return win(frame);
       if (frame % 100 == 0 && !root && kill(first, 0) != 0) _exit(0);  // the search was stopped
       if (h >= 0 && frame - lastHitAt > stall) stalled(frame, h);
-      if (failed(p) ||
-          (frame % 100 == 0 && std::chrono::steady_clock::now() >= until))
+      if (failed(p)) {
+        if (!gBossEvents.empty()) say("down: " + gBossEvents.back());
         finish(Note{kFail, frame, h});
+      }
+      if (frame % 100 == 0 && std::chrono::steady_clock::now() >= until) finish(Note{kFail, frame, h});
       if (frame >= lastKept + uint64_t(spacing) && frame >= current.from + uint64_t(current.frames) && mayKeep(p))
         keepHere(frame);
       if (replaying) return replayStep(pad, p, frame);
@@ -301,9 +311,12 @@ struct Search {
       signal(SIGPIPE, SIG_IGN);
       first = getpid();
       runner = getppid();
-      void* m = mmap(nullptr, sizeof(int), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+      void* m = mmap(nullptr, 2 * sizeof(int), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
       givenUp = m == MAP_FAILED ? nullptr : static_cast<int*>(m);
-      if (givenUp) *givenUp = 0;
+      if (givenUp) {
+        givenUp[0] = 0;
+        givenUp[1] = hits();
+      }
       until = std::chrono::steady_clock::now() + limit;
       lastHits = progress();
       lastHitAt = frame;

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -2003,9 +2004,8 @@ void finalClimbIn(BossPad& pad, GM_PLY_WORK* p, const gm::boss::CFinalBoss& b, c
       }
     }
   }
-  // The ring slides under a lead that stands still, so it steers by where
-  // it will be round the ring a third of a second on, at the pace it moves
-  // round it now (which also brakes it onto the spot).
+  // It steers by where it will be round the ring a third of a second on,
+  // at the pace it moves round it now, which brakes it onto the spot.
   const float f = finalRingSpot(r, here);
   const float pace = lastRing == r.id && lastSpot >= 0.0f ? std::remainder(f - lastSpot, float(r.segmentCount)) : 0.0f;
   lastSpot = f;
@@ -2717,16 +2717,6 @@ void finalLiftPlay(BossPad& pad, GM_PLY_WORK* p) {
   finalInnerRing(pad, p, *b);
 }
 
-// The whole fight's plan holds on to the cycle's time-out at 3 left; after
-// its throw-back, the lift's.
-void finalWholePlay(BossPad& pad, GM_PLY_WORK* p);
-void finalLiftWholePlay(BossPad& pad, GM_PLY_WORK* p) {
-  static bool lifted = false;
-  const gm::boss::CFinalBoss* b = finalBoss();
-  lifted = lifted || (b && b->hitsLeft <= 3 && b->phase == gm::boss::kFinalPhaseTimeout);
-  lifted ? finalLiftPlay(pad, p) : finalWholePlay(pad, p);
-}
-
 // The fight by pad from the stage start to the first shielded cycle's
 // time-out at 3 left; from there played with the partner's lift. From the
 // outer ring, where the way the pair rises meets a safe place on the middle
@@ -3089,10 +3079,11 @@ void finalFlyIn(BossPad& pad, GM_PLY_WORK* p, const gm::boss::CFinalBoss& b, con
 // pass near); after the boss's throw-backs, a drift to a safe landing.
 // Above 2 hits left it plays the fight as before (finalLatePlay), so a
 // whole-fight run that reaches 2 left hands over to this plan.
+int32_t gFinalFlyFrom = 2;  // the hits left from which the lead flies in
 void finalEndPlay(BossPad& pad, GM_PLY_WORK* p) {
   const gm::boss::CFinalBoss* b = finalBoss();
   static bool fromOuter = false;
-  if (b && b->phase == gm::boss::kFinalPhaseAttack && b->hitsLeft <= 2) {
+  if (b && b->phase == gm::boss::kFinalPhaseAttack && b->hitsLeft <= gFinalFlyFrom) {
     const gm::boss::CFinalRing* r = finalRingOf(*b, 0);
     if (gmPlyOnGround(p)) fromOuter = r && r->id == gm::boss::kFinalKeyRing6;
     if ((fromOuter || (p->mode & kGmPlyMdCoopHangs)) && !finalPaired(p)) return finalFlyIn(pad, p, *b, r);
@@ -3232,14 +3223,18 @@ std::function<void(BossPad&, GM_PLY_WORK*)> finalReplayed(const char* name) {
   return padsearch::replayPlan(finalRecording(name), finalHitsLeft);
 }
 
+// Where the search may start keeping checkpoints (none: anywhere).
+std::function<bool()> gFinalSearchFrom;
+
 // The plan searched for a win: the rest of the fight is played and
 // written to `name` once the act clears.
 void finalSearch(std::function<void(BossPad&, GM_PLY_WORK*)> plan, const char* name, const std::string& about) {
   auto s = std::make_shared<padsearch::Search>();
   s->plan = std::move(plan);
+  gFinalSearchFrom = nullptr;
   s->mayKeep = [](const GM_PLY_WORK* p) {
     const gm::boss::CFinalBoss* b = finalBoss();
-    return gmStageNo == 17 && b && b->phase == gm::boss::kFinalPhaseAttack && p->state != 22 && p->state != 23 &&
+    return (!gFinalSearchFrom || gFinalSearchFrom()) && gmStageNo == 17 && b && b->phase == gm::boss::kFinalPhaseAttack && p->state != 22 && p->state != 23 &&
            p->state != 201 && !(p->status & kGmPlyStInputLocked);
   };
   s->failed = [](const GM_PLY_WORK* p) { return gmStageNo == 17 && p->state == 23; };
@@ -3255,6 +3250,7 @@ void finalSearch(std::function<void(BossPad&, GM_PLY_WORK*)> plan, const char* n
   if (const char* t = std::getenv("KY_SEARCH_TRIES")) s->tries = std::max(2, std::atoi(t));
   if (const char* t = std::getenv("KY_SEARCH_STALL")) s->stall = uint64_t(std::max(1000, std::atoi(t)));
   if (const char* t = std::getenv("KY_SEARCH_SEED")) s->seed = uint32_t(std::atoi(t));
+  if (const char* t = std::getenv("KY_SEARCH_SPACING")) s->spacing = std::max(20, std::atoi(t));
   if (const char* t = std::getenv("KY_SEARCH_OUT")) s->path = t;
   gBossPlay = [s](BossPad& pad, GM_PLY_WORK* p) { s->step(pad, p); };
 }
@@ -3365,7 +3361,26 @@ TEST_F(BossStageRun, DISABLED_FinalBossBeatenAndTheWindowClosedDuringTheEndingTh
 // replayed by the first copy, so the run's milestones show it.
 TEST_F(BossStageRun, DISABLED_FinalBossSearchWritesTheWholeFightsWin) {
   bossStageWrite(cwd.path(), 17, finalMap(), bosstest::finalBossArchive());
-  finalSearch(finalWholePlay, kFinalWin, "the final boss won by pad: the whole fight's plan, searched");
+  // KY_SEARCH_FLY=N: the end's flight in from the outer ring from N hits left.
+  const char* fly = std::getenv("KY_SEARCH_FLY");
+  if (fly) gFinalFlyFrom = std::atoi(fly);
+  std::function<void(BossPad&, GM_PLY_WORK*)> plan = fly ? finalEndPlay : finalWholePlay;
+  // KY_SEARCH_FROM=FILE:FRAME: a recording (a search's furthest run) is
+  // replayed to that frame of play, the plan kept current beside it, and
+  // the search starts from there.
+  static uint64_t from = 0;
+  from = 0;
+  if (const char* t = std::getenv("KY_SEARCH_FROM"); t && std::strchr(t, ':')) {
+    const std::string arg = t;
+    from = std::strtoull(arg.substr(arg.rfind(':') + 1).c_str(), nullptr, 10);
+    auto prefix = padsearch::replayPlan(arg.substr(0, arg.rfind(':')), finalHitsLeft);
+    plan = [plan, prefix](BossPad& pad, GM_PLY_WORK* p) {
+      plan(pad, p);
+      if (gBossPlayFrames < from) prefix(pad, p);
+    };
+  }
+  finalSearch(plan, kFinalWin, "the final boss won by pad: the whole fight's plan, searched");
+  if (from) gFinalSearchFrom = [] { return gBossPlayFrames >= from; };
   gBossWatch = [] {
     finalViewWatch();
     finalEndWatch();
@@ -3376,10 +3391,22 @@ TEST_F(BossStageRun, DISABLED_FinalBossSearchWritesTheWholeFightsWin) {
   std::cout << events();
 }
 
-// The same with the partner's lift from the first time-out at 3 left.
+// The same with the partner's lift from the first time-out at 3 left: the
+// whole fight's recorded win is replayed up to there, and the search starts
+// from its throw-back.
 TEST_F(BossStageRun, DISABLED_FinalBossSearchWritesTheLiftsWin) {
   bossStageWrite(cwd.path(), 17, finalMap(), bosstest::finalBossArchive());
-  finalSearch(finalLiftWholePlay, kFinalLiftWin, "the final boss won by pad: the lift's plan from 3 left, searched");
+  static std::function<void(BossPad&, GM_PLY_WORK*)> prefix;
+  prefix = finalReplayed(kFinalWin);
+  static bool lifted = false;
+  finalSearch(
+      [](BossPad& pad, GM_PLY_WORK* p) {
+        const gm::boss::CFinalBoss* b = finalBoss();
+        lifted = lifted || (b && b->hitsLeft <= 3 && b->phase == gm::boss::kFinalPhaseTimeout);
+        lifted ? finalLiftPlay(pad, p) : prefix(pad, p);
+      },
+      kFinalLiftWin, "the final boss won by pad: the whole fight's win to the first time-out at 3 left, then the lift's plan, searched");
+  gFinalSearchFrom = [] { return lifted; };
   gBossWatch = [] {
     finalViewWatch();
     finalEndWatch();
