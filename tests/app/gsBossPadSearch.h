@@ -239,6 +239,8 @@ struct Search {
   // What counts as getting on in the fight (a hit, a sequence): a run that
   // has not for `stall` frames of play counts as failed.
   std::function<int32_t()> progress;
+  // What the lead ran into (for the search's own trace, KY_SEARCH_SAY).
+  std::function<std::string(const GM_PLY_WORK*)> describe;
   std::string path, about;
   int32_t spacing = 90;  // frames of play between checkpoints
   int32_t tries = 7;     // the plan and six stretches
@@ -299,7 +301,7 @@ struct Search {
       if (frame % 100 == 0 && !root && kill(first, 0) != 0) _exit(0);  // the search was stopped
       if (h >= 0 && frame - lastHitAt > stall) stalled(frame, h);
       if (failed(p)) {
-        if (!gBossEvents.empty()) say("down: " + gBossEvents.back());
+        if (describe) say("down at " + std::to_string(frame) + ": " + describe(p));
         finish(Note{kFail, frame, h});
       }
       if (frame % 100 == 0 && std::chrono::steady_clock::now() >= until) finish(Note{kFail, frame, h});

@@ -2727,7 +2727,8 @@ void finalLiftPlay(BossPad& pad, GM_PLY_WORK* p) {
 // one life the lead takes the boss from 3 hits left to its defeat, and the
 // act clears.
 //
-// Played by the recorded win (finalWholePlay's, searched; kFinalWin).
+// Played by the recorded win (the whole fight's to the first time-out at 3
+// left, then finalLiftPlay's, searched; kFinalLiftWin).
 TEST_F(BossStageRun, DISABLED_FinalBossPlayedToTheShieldTheLiftTakesTheLeadInToTheDefeat) {
   bossStageWrite(cwd.path(), 17, finalMap(), bosstest::finalBossArchive());
   finalStartLate(3, kFinalLiftWin);
@@ -3157,23 +3158,17 @@ std::vector<std::string> finalThenEnd(std::vector<std::string> fight) {
 // Alone this plan loses on the game as it is: a rider stays with its
 // segment (it drifts only down its flat face to the joint with the next
 // one), the view keeps to the lead and the partner stays beside it, and
-// played from the stage start it gets to 6 left (4 with the climb by
-// finalAheadClimb on every ring) and loses every life. Each death traced
-// was the plan's: a hop or a jump into a lit segment of another ring where
-// the rings come near, a stand or a walk onto the joint beside a lit
-// segment of its own ring (a segment reaches 66 along its face, past the
-// joint), or the body's attack on the inner ring. So the fights are played
-// through the look-ahead pilot (finalPiloted): a scout copy of the game
-// plays the plan ahead of the run, and where it sees the lead hurt the pilot
-// plays the stretch of other input (a stand, a walk or a jump, either way)
-// that copies show keeps it whole; until 3 left it also gives a plan that
-// gets no further for a while a stretch that does. With it one run beat
-// the boss in its first life, but the outcome turns on small differences in
-// how the pilot looks ahead: the deaths traced in its runs came where the
-// lead was committed (in a jump, the partner's flight or the spin ball) more
-// than 90 frames before the hurt, which no stretch from there dodged; a
-// pilot that can go further back (a kept copy of the run from earlier)
-// should reach them.
+// played from the stage start it loses every life between 7 and 4 left.
+// Each death traced was the plan's: a hop or a jump into a lit segment of
+// another ring where the rings come near, a stand or a walk onto the joint
+// beside a lit segment of its own ring (a segment reaches 66 along its
+// face, past the joint), or the body's attack on the inner ring. So the
+// whole-fight tests replay a win the pad search found with this plan
+// (finalSearch): where the lead went down, the search went back to a kept
+// copy of the run and laid a stretch of other input over the plan there.
+// From 5 hits left the climb looks ahead to where the rings will be
+// (finalAheadClimb); the searches may start the end's flight in from the
+// outer ring earlier than 2 left (gFinalFlyFrom).
 void finalWholePlay(BossPad& pad, GM_PLY_WORK* p) {
   static bool late = false;
   const gm::boss::CFinalBoss* b = finalBoss();
@@ -3243,6 +3238,10 @@ void finalSearch(std::function<void(BossPad&, GM_PLY_WORK*)> plan, const char* n
   s->progress = [] {
     const gm::boss::CFinalBoss* b = finalBoss();
     return b ? b->hitsLeft * 16 + b->phase : -1;
+  };
+  s->describe = [](const GM_PLY_WORK* p) {
+    const gm::boss::CFinalBoss* b = finalBoss();
+    return (b ? finalWhatReaches(*b, p) : std::string("no boss")) + " | " + finalEndTrace() + finalNear();
   };
   s->path = finalRecording(name);
   s->about = about;
