@@ -3353,6 +3353,40 @@ TEST_F(BossStageRun, DISABLED_FinalBossBeatenAndTheWindowClosedDuringTheEndingTh
   EXPECT_TRUE(finalSaveHoldsClear()) << output;
 }
 
+// The search's furthest run so far (to 5 hits left), replayed from the
+// stage start in a process of its own, lands its hits where the search saw
+// them: a recording plays the same on every run. A recording whose check
+// the run does not meet (here one moved by 10) stops the replay at that
+// frame with one line.
+TEST_F(BossStageRun, FinalBossRecordedRunReplaysItsHitsAndAReplayOffItStopsAtTheCheck) {
+  bossStageWrite(cwd.path(), 17, finalMap(), bosstest::finalBossArchive());
+  gBossPlay = finalReplayed("final-boss-best.pad");
+  gBossWatch = [] {
+    finalViewWatch();
+    finalEndWatch();
+  };
+  ASSERT_EQ(run(17, "", kFinalReplaySeconds, 9280), 0) << events() << output;
+  EXPECT_EQ(milestones(), (std::vector<std::string>{"scene 1 gsSysInitScene (from 0, exit code 0)",
+                                                    "scene 6 gmGameStart (from 1, exit code 5)", "stage 17 start",
+                                                    "core hit, 7 left", "core hit, 6 left", "special sequence, 6 left",
+                                                    "core hit, 5 left", "no end after 9280 frames of play"}))
+      << events() << output;
+
+  padsearch::Recording r;
+  std::string error;
+  ASSERT_TRUE(padsearch::recordingRead(finalRecording("final-boss-best.pad"), &r, &error)) << error;
+  ASSERT_GE(r.checks.size(), 4u);
+  r.checks[3].x += 10.0f;
+  const std::string moved = cwd.path() + "/moved.pad";
+  ASSERT_TRUE(padsearch::recordingWrite(moved, r, "moved"));
+  gBossPlay = padsearch::replayPlan(moved, finalHitsLeft);
+  ASSERT_EQ(run(17, "", kFinalReplaySeconds, 9280), 0) << events() << output;
+  const std::vector<std::string> got = milestones();
+  ASSERT_FALSE(got.empty());
+  const std::string line = "the replay left the recorded fight at frame " + std::to_string(r.checks[3].frame) + ": ";
+  EXPECT_EQ(got.back().substr(0, line.size()), line) << events();
+}
+
 // ---- the searches that write the recorded wins (run by hand) ----
 
 // The whole fight's plan from the stage start, searched until the act
@@ -3378,7 +3412,10 @@ TEST_F(BossStageRun, DISABLED_FinalBossSearchWritesTheWholeFightsWin) {
       if (gBossPlayFrames < from) prefix(pad, p);
     };
   }
-  finalSearch(plan, kFinalWin, "the final boss won by pad: the whole fight's plan, searched");
+  finalSearch(plan, kFinalWin,
+              std::string("the final boss won by pad: ") +
+                  (fly ? "finalEndPlay with the flight in from " + std::string(fly) + " hits left" : "the whole fight's plan") +
+                  ", searched");
   if (from) gFinalSearchFrom = [] { return gBossPlayFrames >= from; };
   gBossWatch = [] {
     finalViewWatch();
