@@ -2452,7 +2452,7 @@ std::vector<std::string> finalLastLife(const std::vector<std::string>& all);
 // which breaks; the ball parts, and a plain jump onto the bare core scores
 // before the shield comes back. A life lost starts the fight again; the
 // last life must go through it all. (Played by the recorded win.)
-TEST_F(BossStageRun, DISABLED_FinalBossPlayedToTheShieldTheSpinBallBreaksItAndTheCoreIsHit) {
+TEST_F(BossStageRun, FinalBossPlayedToTheShieldTheSpinBallBreaksItAndTheCoreIsHit) {
   bossStageWrite(cwd.path(), 17, finalMap(), bosstest::finalBossArchive());
   finalStartLate(3, kFinalWin);
   ASSERT_EQ(run(17, "core hit, 2 left", kFinalReplaySeconds, 80000), 0) << events() << output;
@@ -2814,8 +2814,8 @@ void finalViewWatch() {
 // does to it: its centre within 200 of the lead on every frame of the
 // boss's attack the lead is in play.
 //
-// Played by the recorded win (finalWholePlay's, searched; kFinalWin).
-TEST_F(BossStageRun, DISABLED_FinalBossFoughtByPadFromTheBootIsBeatenAndTheEndingStarts) {
+// Played by the recorded win (kFinalWin).
+TEST_F(BossStageRun, FinalBossFoughtByPadFromTheBootIsBeatenAndTheEndingStarts) {
   bossStageWrite(cwd.path(), 17, finalMap(), bosstest::finalBossArchive());
   gBossPlay = finalReplayed(kFinalWin);
   gBossWatch = [] {
@@ -2862,9 +2862,7 @@ TEST_F(BossStageRun, DISABLED_FinalBossFoughtByPadFromTheBootIsBeatenAndTheEndin
                                          "core hit by the lead, 4 left",
                                          "core hit by the lead, 3 left",
                                          "special sequence, 3 left",
-                                         "time-out, 3 left",
                                          "core hit by the lead, 2 left",
-                                         "time-out, 2 left",
                                          "core hit by the lead, 1 left",
                                          "special sequence, 1 left",
                                          "core hit by the lead, 0 left"};
@@ -3254,22 +3252,21 @@ void finalSearch(std::function<void(BossPad&, GM_PLY_WORK*)> plan, const char* n
   gBossPlay = [s](BossPad& pad, GM_PLY_WORK* p) { s->step(pad, p); };
 }
 
-// The last two hits, reached by pad from the stage start: from 2 left the
-// cycle whose ring 5 rows take turns runs to its time-out; after its
-// throw-back the spin ball breaks the shield and a jump hits the core
-// (2 -> 1); the special sequence throws both players back onto ring 6,
+// The last two hits, reached by pad from the stage start: at 2 left, in the
+// cycle whose ring 5 rows take turns, the spin ball breaks the shield and
+// a jump hits the core (2 -> 1); the special sequence throws both players back onto ring 6,
 // where ring 5 has nothing left to stand on, the spin ball breaks the
 // shield again and the last hit beats the boss; the act clears and the
 // ending's stage starts. (The last hit alone is the run of the two clear
 // tests below.)
 //
-// Played by the recorded win (finalWholePlay's, searched; kFinalWin).
-TEST_F(BossStageRun, DISABLED_FinalBossPlayedToTwoHitsLeftTheLastTwoHitsBeatTheBoss) {
+// Played by the recorded win (kFinalWin).
+TEST_F(BossStageRun, FinalBossPlayedToTwoHitsLeftTheLastTwoHitsBeatTheBoss) {
   bossStageWrite(cwd.path(), 17, finalMap(), bosstest::finalBossArchive());
   finalStartLate(2, kFinalWin);
   ASSERT_EQ(run(17, "stage 27 start", kFinalReplaySeconds, 80000), 0) << events() << output;
   EXPECT_EQ(finalLastLife(milestones()),
-            finalThenEnd({"stage 17 start", "down to 2 left by pad", "time-out, 2 left", "shield broken by the spin ball",
+            finalThenEnd({"stage 17 start", "down to 2 left by pad", "shield broken by the spin ball",
                           "core hit, 1 left", "special sequence, 1 left", "shield broken by the spin ball",
                           "core hit, 0 left"}))
       << events() << output;
@@ -3309,8 +3306,8 @@ int finalSaveWatchMain(KY_TCB*) {
 // lead runs right through it. The fight is played by pad from the stage
 // start; from 1 left on, the end's watch records.
 //
-// Played by the recorded win (finalWholePlay's, searched; kFinalWin).
-TEST_F(BossStageRun, DISABLED_FinalBossBeatenAndTheEndingWatchedTheClearIsInTheSaveFile) {
+// Played by the recorded win (kFinalWin).
+TEST_F(BossStageRun, FinalBossBeatenAndTheEndingWatchedTheClearIsInTheSaveFile) {
   bossStageWrite(cwd.path(), 17, finalMap(), bosstest::finalBossArchive());
   playWriteStage(cwd.path(), 27, StageCourseDesc{});
   playWriteTitle(cwd.path());
@@ -3339,8 +3336,8 @@ TEST_F(BossStageRun, DISABLED_FinalBossBeatenAndTheEndingWatchedTheClearIsInTheS
 // ball (X, then A) goes into the shield and the last hit lands. The boss is
 // beaten and the stage cleared, on to the ending.
 //
-// Played by the recorded win (finalWholePlay's, searched; kFinalWin).
-TEST_F(BossStageRun, DISABLED_FinalBossBeatenAndTheWindowClosedDuringTheEndingTheClearIsInTheSaveFile) {
+// Played by the recorded win (kFinalWin).
+TEST_F(BossStageRun, FinalBossBeatenAndTheWindowClosedDuringTheEndingTheClearIsInTheSaveFile) {
   bossStageWrite(cwd.path(), 17, finalMap(), bosstest::finalBossArchive());
   playWriteStage(cwd.path(), 27, StageCourseDesc{});
   playWriteTitle(cwd.path());
@@ -3427,9 +3424,9 @@ TEST_F(BossStageRun, DISABLED_FinalBossSearchWritesTheWholeFightsWin) {
   std::cout << events();
 }
 
-// The same with the partner's lift from the first time-out at 3 left: the
-// whole fight's recorded win is replayed up to there, and the search starts
-// from its throw-back.
+// The same with the partner's lift from 3 hits left: the whole fight's
+// recorded win is replayed up to the end of the special sequence at 3
+// left, and the search starts from there.
 TEST_F(BossStageRun, DISABLED_FinalBossSearchWritesTheLiftsWin) {
   bossStageWrite(cwd.path(), 17, finalMap(), bosstest::finalBossArchive());
   static std::function<void(BossPad&, GM_PLY_WORK*)> prefix;
@@ -3438,10 +3435,10 @@ TEST_F(BossStageRun, DISABLED_FinalBossSearchWritesTheLiftsWin) {
   finalSearch(
       [](BossPad& pad, GM_PLY_WORK* p) {
         const gm::boss::CFinalBoss* b = finalBoss();
-        lifted = lifted || (b && b->hitsLeft <= 3 && b->phase == gm::boss::kFinalPhaseTimeout);
+        lifted = lifted || (b && b->hitsLeft <= 3 && b->phase == gm::boss::kFinalPhaseAttack);
         lifted ? finalLiftPlay(pad, p) : prefix(pad, p);
       },
-      kFinalLiftWin, "the final boss won by pad: the whole fight's win to the first time-out at 3 left, then the lift's plan, searched");
+      kFinalLiftWin, "the final boss won by pad: the whole fight's win to 3 left, then the lift's plan, searched");
   gFinalSearchFrom = [] { return lifted; };
   gBossWatch = [] {
     finalViewWatch();
