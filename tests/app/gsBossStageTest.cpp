@@ -2717,8 +2717,8 @@ void finalLiftPlay(BossPad& pad, GM_PLY_WORK* p) {
   finalInnerRing(pad, p, *b);
 }
 
-// The fight by pad from the stage start to the first shielded cycle's
-// time-out at 3 left; from there played with the partner's lift. From the
+// The fight by pad from the stage start to the special sequence at 3 left;
+// from there played with the partner's lift. From the
 // outer ring, where the way the pair rises meets a safe place on the middle
 // ring (or, once the middle ring keeps nothing dark, from any safe place), a
 // jump and the lift (X) at its top; held at a ring's face over a safe place,
@@ -2727,22 +2727,34 @@ void finalLiftPlay(BossPad& pad, GM_PLY_WORK* p) {
 // one life the lead takes the boss from 3 hits left to its defeat, and the
 // act clears.
 //
-// Played by the recorded win (the whole fight's to the first time-out at 3
-// left, then finalLiftPlay's, searched; kFinalLiftWin).
-TEST_F(BossStageRun, DISABLED_FinalBossPlayedToTheShieldTheLiftTakesTheLeadInToTheDefeat) {
+// Played by the recorded win (the whole fight's to 3 left, then
+// finalLiftPlay's, searched; kFinalLiftWin); the lift takes the lead up
+// before each of the last three hits.
+TEST_F(BossStageRun, FinalBossPlayedToTheShieldTheLiftTakesTheLeadInToTheDefeat) {
   bossStageWrite(cwd.path(), 17, finalMap(), bosstest::finalBossArchive());
   finalStartLate(3, kFinalLiftWin);
+  // Each time the partner's lift takes the lead up (once a hit).
+  gBossWatch = [watch = gBossWatch] {
+    watch();
+    static bool hung = false;
+    const gm::boss::CFinalBoss* b = finalBoss();
+    const bool now = b && b->hitsLeft <= 3 && finalLiftHanging(gmPlyOfSlot(0));
+    if (now && !hung) bossRecordOnce("lifted by the partner, " + std::to_string(b->hitsLeft) + " left");
+    hung = now;
+  };
   gBossTrace = finalLiftTrace;
   ASSERT_EQ(run(17, "result screen started", kFinalReplaySeconds, 80000), 0) << events() << output;
   const std::vector<std::string> want = {"stage 17 start",
                                          "down to 3 left by pad",
                                          "special sequence, 3 left",
-                                         "time-out, 3 left",
+                                         "lifted by the partner, 3 left",
                                          "shield broken by the spin ball",
                                          "core hit, 2 left",
+                                         "lifted by the partner, 2 left",
                                          "shield broken by the spin ball",
                                          "core hit, 1 left",
                                          "special sequence, 1 left",
+                                         "lifted by the partner, 1 left",
                                          "shield broken by the spin ball",
                                          "core hit, 0 left",
                                          "defeat sequence, boss beaten flag set",
