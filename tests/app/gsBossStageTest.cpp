@@ -2401,7 +2401,7 @@ void finalAheadClimb(BossPad& pad, GM_PLY_WORK* p, const gm::boss::CFinalBoss& b
   finalSteerTo(pad, p, best);
 }
 
-// From 3 hits left to the end: in from the outer rings where a jump lands
+// From 5 hits left to the end: in from the outer rings where a jump lands
 // safely; on the inner ring, with the shield up, the spin ball into it,
 // else the jump onto the core as before; held through the boss's sequences
 // (the pad does nothing then).
@@ -2788,39 +2788,15 @@ void finalViewWatch() {
   bossRecord(t);
 }
 
-// The lead, by pad alone, goes from the outer ring the intro drops it on to
-// the inner one and jumps onto the core from beside it, clear of the body's
-// attack below it: the hit counts and the core-hit sequence throws both
-// players back onto the outer ring, from where the lead works its way in
-// again, round the segments the next pattern keeps lit, for the second hit,
-// and, after the long spin the second hit sets off, again round the rows
-// of lit segments that take turns, for the third; for the fourth through
-// the one-segment gaps of a ring lit nearly all round, keeping to the dark
-// pairs of the inner ring while its rows take turns. Then, with the inner
-// ring lit all round but for one dark pair, the lead keeps on the middle
-// ring to the dark segments of the row that is not lit, out of reach of
-// the inner ring where the two come near, and holds on until the fifth
-// hit, which the lead lands as the partner flies back past the core. The special
-// sequence at 3 left throws both players onto the outer ring, the lead
-// beside a segment that stays lit; it steps off into the middle of the dark
-// pair and waits there, looking ahead to where the rings will be, until the
-// middle ring comes near under a dark segment that stays out of every
-// reach, and jumps in; from there on to the inner ring, wide of the body's
-// attack, and holds on there until the cycle's time-out. After the
-// time-out's throw-back the pair forms, and its spin ball breaks the shield
-// and the lead in it hits the core (the sixth hit). At 2 left the lead waits on the outer ring through the
-// whole shielded cycle (no way in stays clear long enough) and lands
-// unhurt from the time-out's
-// throw-back. From there the end's plan: on the outer ring, a jump and the
-// partner's flight, steered wide of the body's attack, carries the lead in
-// over the middle ring to the inner one, and the lead's hit (2 -> 1) sets
-// off the special sequence. Thrown back onto the outer ring, where the
-// middle ring keeps only its lit segments, the lead waits until the way in
-// crosses one of the middle ring's gaps, and the partner's flight carries
-// it in again for the last hit (1 -> 0): the boss is beaten, the act
-// clears and the ending's stage starts. Each hit is credited to the player
-// whose pad the hit shakes (nearer the core or not); a death on the way
-// shows as the act starting again.
+// The whole fight by pad from the boot, in the first life: the recorded
+// win replays the pad's input frame by frame of play. The lead goes from
+// the outer ring the intro drops it on to the inner one and jumps onto the
+// core, each throw-back sending it out again (from 5 left the plan calls
+// the partner's flight from the outer ring); from 3 left each shielded
+// cycle ends before its time-out, with the lead's hit. After the last hit (1 -> 0) the
+// boss is beaten, the act clears and the ending's stage starts. Each hit is
+// credited to the player whose pad the hit shakes (nearer the core or
+// not); a death on the way shows as the act starting again.
 //
 // The view keeps to the lead through the fight, whatever the rings' roll
 // does to it: its centre within 200 of the lead on every frame of the
@@ -3090,7 +3066,7 @@ void finalFlyIn(BossPad& pad, GM_PLY_WORK* p, const gm::boss::CFinalBoss& b, con
 // pass near); after the boss's throw-backs, a drift to a safe landing.
 // Above 2 hits left it plays the fight as before (finalLatePlay), so a
 // whole-fight run that reaches 2 left hands over to this plan.
-int32_t gFinalFlyFrom = 2;  // the hits left from which the lead flies in
+int32_t gFinalFlyFrom = 5;  // the hits left from which the lead flies in
 void finalEndPlay(BossPad& pad, GM_PLY_WORK* p) {
   const gm::boss::CFinalBoss* b = finalBoss();
   static bool fromOuter = false;
@@ -3163,7 +3139,8 @@ std::vector<std::string> finalThenEnd(std::vector<std::string> fight) {
   return fight;
 }
 
-// The whole fight's plan: after the time-out at 2 left, the end's.
+// The whole fight's plan: the end's, which flies in from the outer ring
+// from 5 hits left.
 //
 // Alone this plan loses on the game as it is: a rider stays with its
 // segment (it drifts only down its flat face to the joint with the next
@@ -3177,14 +3154,9 @@ std::vector<std::string> finalThenEnd(std::vector<std::string> fight) {
 // (finalSearch): where the lead went down, the search went back to a kept
 // copy of the run and laid a stretch of other input over the plan there.
 // From 5 hits left the climb looks ahead to where the rings will be
-// (finalAheadClimb); the searches may start the end's flight in from the
-// outer ring earlier than 2 left (gFinalFlyFrom).
-void finalWholePlay(BossPad& pad, GM_PLY_WORK* p) {
-  static bool late = false;
-  const gm::boss::CFinalBoss* b = finalBoss();
-  late = late || (b && b->hitsLeft <= 2 && b->phase == gm::boss::kFinalPhaseTimeout);
-  late ? finalEndPlay(pad, p) : finalLatePlay(pad, p);
-}
+// (finalAheadClimb) and, from the outer ring, the partner's flight takes
+// the lead in (gFinalFlyFrom); the recorded win was found so.
+void finalWholePlay(BossPad& pad, GM_PLY_WORK* p) { finalEndPlay(pad, p); }
 
 // A late part of the fight: the whole fight's plan by pad from the stage
 // start until the boss is down to `hits` left ("down to N left by pad"),
@@ -3259,6 +3231,7 @@ void finalSearch(std::function<void(BossPad&, GM_PLY_WORK*)> plan, const char* n
   if (const char* t = std::getenv("KY_SEARCH_TRIES")) s->tries = std::max(2, std::atoi(t));
   if (const char* t = std::getenv("KY_SEARCH_STALL")) s->stall = uint64_t(std::max(1000, std::atoi(t)));
   if (const char* t = std::getenv("KY_SEARCH_SEED")) s->seed = uint32_t(std::atoi(t));
+  s->spacing = 60;
   if (const char* t = std::getenv("KY_SEARCH_SPACING")) s->spacing = std::max(20, std::atoi(t));
   if (const char* t = std::getenv("KY_SEARCH_OUT")) s->path = t;
   gBossPlay = [s](BossPad& pad, GM_PLY_WORK* p) { s->step(pad, p); };
@@ -3403,10 +3376,11 @@ TEST_F(BossStageRun, FinalBossRecordedRunReplaysItsHitsAndAReplayOffItStopsAtThe
 // replayed by the first copy, so the run's milestones show it.
 TEST_F(BossStageRun, DISABLED_FinalBossSearchWritesTheWholeFightsWin) {
   bossStageWrite(cwd.path(), 17, finalMap(), bosstest::finalBossArchive());
-  // KY_SEARCH_FLY=N: the end's flight in from the outer ring from N hits left.
+  // KY_SEARCH_FLY=N: the end's flight in from the outer ring from N hits
+  // left (5 found the recorded win).
   const char* fly = std::getenv("KY_SEARCH_FLY");
-  if (fly) gFinalFlyFrom = std::atoi(fly);
-  std::function<void(BossPad&, GM_PLY_WORK*)> plan = fly ? finalEndPlay : finalWholePlay;
+  gFinalFlyFrom = fly ? std::atoi(fly) : 5;
+  std::function<void(BossPad&, GM_PLY_WORK*)> plan = finalWholePlay;
   // KY_SEARCH_FROM=FILE:FRAME: a recording (a search's furthest run) is
   // replayed to that frame of play, the plan kept current beside it, and
   // the search starts from there.
@@ -3422,9 +3396,8 @@ TEST_F(BossStageRun, DISABLED_FinalBossSearchWritesTheWholeFightsWin) {
     };
   }
   finalSearch(plan, kFinalWin,
-              std::string("the final boss won by pad: ") +
-                  (fly ? "finalEndPlay with the flight in from " + std::string(fly) + " hits left" : "the whole fight's plan") +
-                  ", searched");
+              "the final boss won by pad: the whole fight's plan, the flight in from " + std::to_string(gFinalFlyFrom) +
+                  " hits left, searched");
   if (from) gFinalSearchFrom = [] { return gBossPlayFrames >= from; };
   gBossWatch = [] {
     finalViewWatch();
