@@ -271,6 +271,17 @@ struct Search {
   // Shared by every copy: the deepest checkpoint given up so far, and the
   // fewest hits left a run has come to.
   int* givenUp = nullptr;
+  // Also shared: the branch each checkpoint plays now (by depth), and the
+  // branches this run came down. A run that is no longer on the branches
+  // played (its checkpoint has moved on to another) ends at once.
+  static constexpr int kBranchDepth = 8192;
+  int* branch = nullptr;
+  std::vector<int> mine;
+  bool onBranch() const {
+    for (size_t k = 0; branch && k < mine.size() && k < size_t(kBranchDepth); ++k)
+      if (branch[k + 1] != mine[k]) return false;
+    return true;
+  }
   bool root = true, searching = false, done = false, replaying = false;
   Recording winner;
   std::chrono::steady_clock::time_point until{};
@@ -298,7 +309,7 @@ struct Search {
         }
       }
       if (won()) return win(frame);
-      if (frame % 100 == 0 && !root && kill(first, 0) != 0) _exit(0);  // the search was stopped
+      if (frame % 100 == 0 && !root && (kill(first, 0) != 0 || !onBranch())) _exit(0);  // the search was stopped
       if (h >= 0 && frame - lastHitAt > stall) stalled(frame, h);
       if (failed(p)) {
         if (describe) say("down at " + std::to_string(frame) + ": " + describe(p));
@@ -313,9 +324,11 @@ struct Search {
       signal(SIGPIPE, SIG_IGN);
       first = getpid();
       runner = getppid();
-      void* m = mmap(nullptr, 2 * sizeof(int), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+      void* m = mmap(nullptr, (3 + kBranchDepth) * sizeof(int), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
       givenUp = m == MAP_FAILED ? nullptr : static_cast<int*>(m);
       if (givenUp) {
+        givenUp[2] = 0;  // branches made
+        branch = givenUp + 3;
         givenUp[0] = 0;
         givenUp[1] = hits();
       }
@@ -442,8 +455,11 @@ struct Search {
         renderStart();
         break;
       }
+      const int id = givenUp ? ++givenUp[2] : 0;
+      if (branch && depth + 1 < kBranchDepth) branch[depth + 1] = id;
       const pid_t pid = fork();
       if (pid == 0) {
+        mine.push_back(id);
         // A copy outlives the copy it came from once that is given up (the
         // program's forks end with their parent).
         prctl(PR_SET_PDEATHSIG, 0);
@@ -522,6 +538,9 @@ struct Search {
         while (got < 0 && errno == EINTR);
         if (got == sizeof n) {
           if (n.kind == kFail && !childGone) {
+            // Its run has ended; a copy kept below it that was not given up
+            // in time ends here.
+            kill(child, SIGKILL);
             int status = 0;
             waitpid(child, &status, 0);
           }
@@ -538,7 +557,7 @@ struct Search {
       }
       while (root && waitpid(-1, nullptr, WNOHANG) > 0) {
       }
-      if (!root && kill(first, 0) != 0) _exit(0);  // the search was stopped
+      if (!root && (kill(first, 0) != 0 || !onBranch())) _exit(0);  // the search was stopped
       if (root && getppid() != runner) _exit(1);
       if (std::chrono::steady_clock::now() >= until) {
         if (!childGone) kill(child, SIGKILL);
