@@ -7,7 +7,7 @@
 
 #include "game/manager/gmGameHooks.h"
 #include "game/objects/gmObjSys.h"
-#include "game/player/gmPlyAi.h"
+#include "game/player/ai/gmPlyAi.h"
 #include "game/player/gmPlyAir.h"
 #include "game/player/gmPlyCreate.h"
 #include "game/player/gmPlyEffTask.h"

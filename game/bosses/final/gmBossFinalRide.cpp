@@ -11,7 +11,7 @@
 #include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmObjMath.h"
-#include "game/player/gmPlyAi.h"
+#include "game/player/ai/gmPlyAi.h"
 #include "game/player/gmPlyAirStates.h"
 #include "game/player/gmPlyBossHold.h"
 #include "game/player/gmPlyEffObj.h"

@@ -12,7 +12,7 @@
 #include "game/manager/gmRing.h"
 #include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmRand.h"
-#include "game/player/gmPlyAi.h"
+#include "game/player/ai/gmPlyAi.h"
 #include "game/player/gmPlyBossHold.h"
 #include "game/player/gmPlyEffObj.h"
 #include "game/player/gmPlyForms.h"

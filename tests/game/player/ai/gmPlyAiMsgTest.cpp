@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "game/objects/gmObjSys.h"
-#include "game/player/gmPlyAi.h"
-#include "game/player/gmPlyAiMsg.h"
+#include "game/player/ai/gmPlyAi.h"
+#include "game/player/ai/gmPlyAiMsg.h"
 #include "tests/support/uiFrameEnv.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmObjMath.h"
-#include "game/player/gmPlyAiStates.h"
+#include "game/player/ai/gmPlyAiStates.h"
 #include "shell/gmMathUtil.h"
 
 namespace gm::ai_player {

@@ -1,4 +1,4 @@
-#include "game/player/gmPlyAiMsg.h"
+#include "game/player/ai/gmPlyAiMsg.h"
 
 #include <bit>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "game/player/gmPlyAi.h"
+#include "game/player/ai/gmPlyAi.h"
 
 #include <cstring>
 
@@ -9,7 +9,7 @@
 #include "game/objects/gmObjMath.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmStageObj.h"
-#include "game/player/gmPlyAiStates.h"
+#include "game/player/ai/gmPlyAiStates.h"
 #include "game/player/gmPlyCallbacks.h"
 #include "game/player/gmPlyHooks.h"
 #include "game/player/gmPlyInput.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "game/player/gmPlyAiStates.h"
+#include "game/player/ai/gmPlyAiStates.h"
 #include "shell/gmMathUtil.h"
 
 namespace gm::ai_player {

@@ -11,7 +11,7 @@
 #pragma once
 #include <cstdint>
 
-#include "game/player/gmPlyAi.h"
+#include "game/player/ai/gmPlyAi.h"
 
 // Every state, in one list: the name of the singleton's getter.
 #define GM_PLY_AI_STATE_LIST(X)                                                                          \

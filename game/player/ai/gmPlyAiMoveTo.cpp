@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/player/gmPlyAiStates.h"
+#include "game/player/ai/gmPlyAiStates.h"
 
 namespace gm::ai_player {
 namespace {

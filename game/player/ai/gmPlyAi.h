@@ -13,7 +13,7 @@
 #pragma once
 #include <cstdint>
 
-#include "game/player/gmPlyAiMsg.h"
+#include "game/player/ai/gmPlyAiMsg.h"
 #include "game/player/gmPlyWork.h"
 #include "shell/gmState.h"
 

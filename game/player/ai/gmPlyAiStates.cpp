@@ -1,4 +1,4 @@
-#include "game/player/gmPlyAiStates.h"
+#include "game/player/ai/gmPlyAiStates.h"
 
 #include <cmath>
 #include <cstdlib>
