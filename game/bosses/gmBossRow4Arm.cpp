@@ -24,7 +24,7 @@
 #include "game/objects/gmResTable.h"
 #include "game/player/gmPlyAirStates.h"
 #include "game/player/gmPlyCartStates.h"
-#include "game/player/gmPlyCoopBall.h"
+#include "game/player/coop/gmPlyCoopBall.h"
 #include "game/player/gmPlyMove.h"
 #include "game/player/gmPlyState.h"
 #include "game/player/gmPlyWork.h"

@@ -10,7 +10,7 @@
 #include "game/objects/gmEvtMgr.h"
 #include "game/player/gmPlyAirStates.h"
 #include "game/player/gmPlyCartStates.h"
-#include "game/player/gmPlyCoopBall.h"
+#include "game/player/coop/gmPlyCoopBall.h"
 #include "game/player/gmPlyMove.h"
 #include "game/player/gmPlyWork.h"
 

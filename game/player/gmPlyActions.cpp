@@ -11,7 +11,7 @@
 #include "game/objects/gmMapCollide.h"
 #include "game/objects/gmObjMath.h"
 #include "game/objects/gmObjSys.h"
-#include "game/player/gmPlyCoopLink.h"
+#include "game/player/coop/gmPlyCoopLink.h"
 #include "game/player/gmPlyEffObj.h"
 #include "game/player/gmPlyDamage.h"
 #include "game/player/gmPlyHooks.h"

@@ -10,7 +10,7 @@
 #include "game/objects/gmMapCollide.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmStageObj.h"
-#include "game/player/gmPlyCoopBall.h"
+#include "game/player/coop/gmPlyCoopBall.h"
 #include "game/player/gmPlyActions.h"
 #include "game/player/gmPlyAir.h"
 #include "game/player/gmPlyBoxes.h"

@@ -10,7 +10,7 @@
 #include "game/player/gmPlyGround.h"
 #include "game/player/gmPlyIntegrate.h"
 #include "game/player/gmPlyMotion.h"
-#include "game/player/gmPlyCoopLink.h"
+#include "game/player/coop/gmPlyCoopLink.h"
 #include "game/player/gmPlyState.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "game/player/gmPlyAirStates.h"
 #include "game/player/gmPlyMove.h"
 #include "game/player/gmPlyCartStates.h"
-#include "game/player/gmPlyCoopBall.h"
+#include "game/player/coop/gmPlyCoopBall.h"
 #include "game/player/gmPlyState.h"
 #include "graphics/qxMath.h"
 #include "graphics/qxModelFormat.h"

@@ -8,12 +8,12 @@
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmMapCollide.h"
 #include "game/player/gmPlyCamera.h"
-#include "game/player/gmPlyCoopFlight.h"
-#include "game/player/gmPlyCoopLink.h"
+#include "game/player/coop/gmPlyCoopFlight.h"
+#include "game/player/coop/gmPlyCoopLink.h"
 #include "game/player/gmPlyMotion.h"
 #include "game/player/gmPlyState.h"
 #include "game/player/gmPlyStates_local.h"
-#include "tests/game/player/gmPlyCoopTestFixture.h"
+#include "tests/game/player/coop/gmPlyCoopTestFixture.h"
 
 namespace gmtest {
 namespace {

@@ -15,14 +15,14 @@
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmObjTypeTable.h"
 #include "game/objects/gmStageObj.h"
-#include "game/player/gmPlyCoopDouble.h"
-#include "game/player/gmPlyCoopLink.h"
+#include "game/player/coop/gmPlyCoopDouble.h"
+#include "game/player/coop/gmPlyCoopLink.h"
 #include "game/player/gmPlyHooks.h"
 #include "game/player/gmPlyItems.h"
 #include "game/player/gmPlyState.h"
 #include "graphics/qxMath.h"
 #include "platform/plCallLog.h"
-#include "tests/game/player/gmPlyCoopTestFixture.h"
+#include "tests/game/player/coop/gmPlyCoopTestFixture.h"
 
 namespace gmtest {
 namespace {

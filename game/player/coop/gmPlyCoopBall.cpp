@@ -1,4 +1,4 @@
-#include "game/player/gmPlyCoopBall.h"
+#include "game/player/coop/gmPlyCoopBall.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,7 +19,7 @@
 #include "game/player/gmPlyAirStates.h"
 #include "game/player/gmPlyBoxes.h"
 #include "game/player/gmPlyCamera.h"
-#include "game/player/gmPlyCoopLink.h"
+#include "game/player/coop/gmPlyCoopLink.h"
 #include "game/player/gmPlyEffObj.h"
 #include "game/player/gmPlyEffTask.h"
 #include "game/player/gmPlyMotion.h"

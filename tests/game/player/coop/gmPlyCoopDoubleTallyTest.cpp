@@ -5,9 +5,9 @@
 #include "framework/kyDraw.h"
 #include "game/manager/gmFix.h"
 #include "game/manager/gmMain.h"
-#include "game/player/gmPlyCoopDoubleTally.h"
-#include "game/player/gmPlyCoopLink.h"
-#include "tests/game/player/gmPlyCoopTestFixture.h"
+#include "game/player/coop/gmPlyCoopDoubleTally.h"
+#include "game/player/coop/gmPlyCoopLink.h"
+#include "tests/game/player/coop/gmPlyCoopTestFixture.h"
 #include "tests/support/uiFrameEnv.h"
 
 namespace gmtest {

@@ -1,4 +1,4 @@
-#include "game/player/gmPlyCoop.h"
+#include "game/player/coop/gmPlyCoop.h"
 
 #include "game/manager/gmGameHooks.h"
 #include "game/manager/gmMain.h"

@@ -1,4 +1,4 @@
-#include "game/player/gmPlyCoopDouble.h"
+#include "game/player/coop/gmPlyCoopDouble.h"
 
 #include <cmath>
 
@@ -13,9 +13,9 @@
 #include "game/objects/gmObjSys.h"
 #include "game/player/gmPlyAir.h"
 #include "game/player/gmPlyBoxes.h"
-#include "game/player/gmPlyCoopBall.h"
-#include "game/player/gmPlyCoopDoubleTally.h"
-#include "game/player/gmPlyCoopLink.h"
+#include "game/player/coop/gmPlyCoopBall.h"
+#include "game/player/coop/gmPlyCoopDoubleTally.h"
+#include "game/player/coop/gmPlyCoopLink.h"
 #include "game/player/gmPlyEffObj.h"
 #include "game/player/gmPlyEffTask.h"
 #include "game/player/gmPlyForms.h"

@@ -10,11 +10,11 @@
 #include "game/manager/gmGameCamera.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmMapCollide.h"
-#include "game/player/gmPlyCoopLink.h"
+#include "game/player/coop/gmPlyCoopLink.h"
 #include "game/player/gmPlyHooks.h"
 #include "game/player/gmPlyMove.h"
 #include "game/player/gmPlyState.h"
-#include "tests/game/player/gmPlyCoopTestFixture.h"
+#include "tests/game/player/coop/gmPlyCoopTestFixture.h"
 
 namespace gmtest {
 namespace {

@@ -13,7 +13,7 @@
 #include "game/objects/gmMapCollide.h"
 #include "game/objects/gmStageLoad.h"
 #include "game/objects/gmDraw.h"
-#include "game/player/gmPlyCoopLink.h"
+#include "game/player/coop/gmPlyCoopLink.h"
 #include "game/player/gmPlyState.h"
 #include "platform/plInput.h"
 #include "tests/game/player/gmPlyStageFixture.h"

@@ -8,10 +8,10 @@
 #include "game/manager/gmMain.h"
 #include "game/manager/gmWater.h"
 #include "game/objects/gmObjSys.h"
-#include "game/player/gmPlyCoopLink.h"
+#include "game/player/coop/gmPlyCoopLink.h"
 #include "game/player/gmPlyProbe.h"
 #include "game/player/gmPlyState.h"
-#include "tests/game/player/gmPlyCoopTestFixture.h"
+#include "tests/game/player/coop/gmPlyCoopTestFixture.h"
 
 namespace gmtest {
 namespace {

@@ -8,13 +8,13 @@
 
 #include "game/manager/gmMain.h"
 #include "game/objects/gmDraw.h"
-#include "game/player/gmPlyCoopFlight.h"
-#include "game/player/gmPlyCoopLink.h"
-#include "game/player/gmPlyCoopSwim.h"
+#include "game/player/coop/gmPlyCoopFlight.h"
+#include "game/player/coop/gmPlyCoopLink.h"
+#include "game/player/coop/gmPlyCoopSwim.h"
 #include "game/player/gmPlyState.h"
 #include "game/player/gmPlyStates_local.h"
 #include "platform/plCallLog.h"
-#include "tests/game/player/gmPlyCoopTestFixture.h"
+#include "tests/game/player/coop/gmPlyCoopTestFixture.h"
 
 namespace gmtest {
 namespace {

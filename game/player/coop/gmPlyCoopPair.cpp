@@ -1,4 +1,4 @@
-#include "game/player/gmPlyCoopPair.h"
+#include "game/player/coop/gmPlyCoopPair.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,7 +13,7 @@
 #include "game/objects/gmObjSys.h"
 #include "game/player/gmPlyAir.h"
 #include "game/player/gmPlyBoxes.h"
-#include "game/player/gmPlyCoopLink.h"
+#include "game/player/coop/gmPlyCoopLink.h"
 #include "game/player/gmPlyEffObj.h"
 #include "game/player/gmPlyEffTask.h"
 #include "game/player/gmPlyForms.h"

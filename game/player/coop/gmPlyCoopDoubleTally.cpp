@@ -1,4 +1,4 @@
-#include "game/player/gmPlyCoopDoubleTally.h"
+#include "game/player/coop/gmPlyCoopDoubleTally.h"
 
 #include <algorithm>
 
@@ -11,7 +11,7 @@
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmObjSys.h"
-#include "game/player/gmPlyCoopLink.h"
+#include "game/player/coop/gmPlyCoopLink.h"
 #include "game/player/gmPlyReactSpring.h"
 #include "game/player/gmPlyScore.h"
 #include "game/player/gmPlyState.h"

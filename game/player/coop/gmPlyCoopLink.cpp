@@ -1,4 +1,4 @@
-#include "game/player/gmPlyCoopLink.h"
+#include "game/player/coop/gmPlyCoopLink.h"
 
 #include <algorithm>
 #include <cmath>

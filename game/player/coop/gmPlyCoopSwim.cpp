@@ -1,4 +1,4 @@
-#include "game/player/gmPlyCoopSwim.h"
+#include "game/player/coop/gmPlyCoopSwim.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,8 +13,8 @@
 #include "game/player/gmPlyActions.h"
 #include "game/player/gmPlyAir.h"
 #include "game/player/gmPlyCamera.h"
-#include "game/player/gmPlyCoopFlight.h"
-#include "game/player/gmPlyCoopLink.h"
+#include "game/player/coop/gmPlyCoopFlight.h"
+#include "game/player/coop/gmPlyCoopLink.h"
 #include "game/player/gmPlyEffObj.h"
 #include "game/player/gmPlyMotion.h"
 #include "game/player/gmPlyState.h"

@@ -10,10 +10,10 @@
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmMapCollide.h"
 #include "game/objects/gmRand.h"
-#include "game/player/gmPlyCoopBall.h"
-#include "game/player/gmPlyCoopLink.h"
+#include "game/player/coop/gmPlyCoopBall.h"
+#include "game/player/coop/gmPlyCoopLink.h"
 #include "game/player/gmPlyState.h"
-#include "tests/game/player/gmPlyCoopTestFixture.h"
+#include "tests/game/player/coop/gmPlyCoopTestFixture.h"
 
 namespace gmtest {
 namespace {

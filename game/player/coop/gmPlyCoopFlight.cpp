@@ -1,4 +1,4 @@
-#include "game/player/gmPlyCoopFlight.h"
+#include "game/player/coop/gmPlyCoopFlight.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,7 +14,7 @@
 #include "game/player/gmPlyAirStates.h"
 #include "game/player/gmPlyBoxes.h"
 #include "game/player/gmPlyCamera.h"
-#include "game/player/gmPlyCoopLink.h"
+#include "game/player/coop/gmPlyCoopLink.h"
 #include "game/player/gmPlyEffObj.h"
 #include "game/player/gmPlyMotion.h"
 #include "game/player/gmPlyProbe.h"
