@@ -16,7 +16,7 @@
 #include "game/player/gmPlyEffObj.h"
 #include "game/player/gmPlyIntegrate.h"
 #include "game/player/gmPlyRestart.h"
-#include "game/player/gmPlyReactCarry.h"
+#include "game/player/react/gmPlyReactCarry.h"
 #include "game/player/gmPlyMotion.h"
 #include "game/player/gmPlyState.h"
 #include "game/player/gmPlyTables.h"

@@ -13,7 +13,7 @@
 #include "game/objects/gmObjMath.h"
 #include "game/player/ai/gmPlyAi.h"
 #include "game/player/gmPlyAirStates.h"
-#include "game/player/gmPlyBossHold.h"
+#include "game/player/react/gmPlyBossHold.h"
 #include "game/player/gmPlyEffObj.h"
 #include "game/player/gmPlyMotion.h"
 #include "game/player/gmPlyState.h"

@@ -13,7 +13,7 @@
 #include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmRand.h"
 #include "game/player/ai/gmPlyAi.h"
-#include "game/player/gmPlyBossHold.h"
+#include "game/player/react/gmPlyBossHold.h"
 #include "game/player/gmPlyEffObj.h"
 #include "game/player/gmPlyForms.h"
 #include "game/player/gmPlyMotion.h"

@@ -12,7 +12,7 @@
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmObjSys.h"
 #include "game/player/coop/gmPlyCoopLink.h"
-#include "game/player/gmPlyReactSpring.h"
+#include "game/player/react/gmPlyReactSpring.h"
 #include "game/player/gmPlyScore.h"
 #include "game/player/gmPlyState.h"
 #include "graphics/qxMath.h"

@@ -13,7 +13,7 @@
 #include "game/objects/gmMapCollide.h"
 #include "game/player/gmPlyState.h"
 #include "tests/game/objects/gmMapTestMap.h"
-#include "tests/game/player/gmPlyReactTestFixture.h"
+#include "tests/game/player/react/gmPlyReactTestFixture.h"
 
 namespace gmtest {
 

@@ -1,5 +1,5 @@
 // The tornado's four holds.
-#include "game/player/gmPlyReactTornado.h"
+#include "game/player/react/gmPlyReactTornado.h"
 
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmHitBox.h"
@@ -7,7 +7,7 @@
 #include "game/player/gmPlyEffObj.h"
 #include "game/player/gmPlyHooks.h"
 #include "game/player/gmPlyMotion.h"
-#include "game/player/gmPlyReact.h"
+#include "game/player/react/gmPlyReact.h"
 #include "game/player/gmPlyState.h"
 
 namespace {

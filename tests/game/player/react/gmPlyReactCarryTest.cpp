@@ -13,12 +13,12 @@
 #include "game/objects/gmEvtLayer.h"
 #include "game/player/gmPlyBoxes.h"
 #include "game/player/gmPlyMotion.h"
-#include "game/player/gmPlyReact.h"
-#include "game/player/gmPlyReactCarry.h"
+#include "game/player/react/gmPlyReact.h"
+#include "game/player/react/gmPlyReactCarry.h"
 #include "game/player/gmPlyState.h"
 #include "game/player/gmPlyStates_local.h"
 #include "platform/plCallLog.h"
-#include "tests/game/player/gmPlyReactGmkFixture.h"
+#include "tests/game/player/react/gmPlyReactGmkFixture.h"
 #include "tests/support/gmTestHolder.h"
 
 namespace gmtest {

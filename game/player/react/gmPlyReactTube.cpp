@@ -1,5 +1,5 @@
 // The depth tube and the wheel.
-#include "game/player/gmPlyReactTube.h"
+#include "game/player/react/gmPlyReactTube.h"
 
 #include <algorithm>
 #include <cmath>

@@ -13,10 +13,10 @@
 #include "game/player/gmPlyCartStates.h"
 #include "game/player/gmPlyForms.h"
 #include "game/player/gmPlyMotion.h"
-#include "game/player/gmPlyReact.h"
-#include "game/player/gmPlyReactSpring.h"
+#include "game/player/react/gmPlyReact.h"
+#include "game/player/react/gmPlyReactSpring.h"
 #include "game/player/gmPlyState.h"
-#include "tests/game/player/gmPlyReactTestFixture.h"
+#include "tests/game/player/react/gmPlyReactTestFixture.h"
 #include "tests/support/gmTestHolder.h"
 #include "tests/support/uiRecordingAudio.h"
 

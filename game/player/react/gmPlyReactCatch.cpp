@@ -1,5 +1,5 @@
 // Bounces, the catcher and the catapult.
-#include "game/player/gmPlyReactCatch.h"
+#include "game/player/react/gmPlyReactCatch.h"
 
 #include <cmath>
 
@@ -11,7 +11,7 @@
 #include "game/player/gmPlyEffObj.h"
 #include "game/player/gmPlyMotion.h"
 #include "game/player/gmPlyMove.h"
-#include "game/player/gmPlyReact.h"
+#include "game/player/react/gmPlyReact.h"
 #include "game/player/gmPlyState.h"
 #include "game/player/gmPlyStates_local.h"
 #include "graphics/qxMath.h"

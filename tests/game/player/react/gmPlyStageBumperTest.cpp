@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "game/player/gmPlyReactCatch.h"
+#include "game/player/react/gmPlyReactCatch.h"
 #include "game/player/gmPlyState.h"
 #include "tests/game/player/gmPlyStageFixture.h"
 #include "tests/support/courseStage.h"

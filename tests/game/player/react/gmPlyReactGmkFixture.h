@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "game/player/gmPlyHooks.h"
-#include "tests/game/player/gmPlyReactTestFixture.h"
+#include "tests/game/player/react/gmPlyReactTestFixture.h"
 #include "tests/support/gmTestAnswers.h"
 #include "tests/support/gmTestGmkCalls.h"
 

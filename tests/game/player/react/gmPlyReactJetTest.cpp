@@ -9,9 +9,9 @@
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmRand.h"
 #include "game/player/gmPlyMotion.h"
-#include "game/player/gmPlyReactJet.h"
+#include "game/player/react/gmPlyReactJet.h"
 #include "game/player/gmPlyState.h"
-#include "tests/game/player/gmPlyReactGmkFixture.h"
+#include "tests/game/player/react/gmPlyReactGmkFixture.h"
 #include "tests/support/gmTestJetWall.h"
 
 namespace gmtest {

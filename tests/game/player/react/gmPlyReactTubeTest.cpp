@@ -6,11 +6,11 @@
 
 #include "game/manager/gmDepth.h"
 #include "game/objects/gmObjSys.h"
-#include "game/player/gmPlyReactTube.h"
+#include "game/player/react/gmPlyReactTube.h"
 #include "game/player/gmPlyState.h"
 #include "game/player/gmPlyStates_local.h"
 #include "graphics/qxMath.h"
-#include "tests/game/player/gmPlyReactTestFixture.h"
+#include "tests/game/player/react/gmPlyReactTestFixture.h"
 #include "tests/support/gmTestHolder.h"
 
 namespace gmtest {

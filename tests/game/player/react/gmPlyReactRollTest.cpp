@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "game/player/gmPlyMotion.h"
-#include "game/player/gmPlyReact.h"
-#include "game/player/gmPlyReactRoll.h"
+#include "game/player/react/gmPlyReact.h"
+#include "game/player/react/gmPlyReactRoll.h"
 #include "game/player/gmPlyState.h"
 #include "game/player/gmPlyStates_local.h"
-#include "tests/game/player/gmPlyReactTestFixture.h"
+#include "tests/game/player/react/gmPlyReactTestFixture.h"
 #include "tests/support/gmTestHolder.h"
 
 namespace gmtest {

@@ -1,5 +1,5 @@
 // Boss holds, the final boss's grab and throw, and the ending's poses.
-#include "game/player/gmPlyBossHold.h"
+#include "game/player/react/gmPlyBossHold.h"
 
 #include "game/manager/gmEndingRings.h"
 #include "game/manager/gmMain.h"
@@ -11,7 +11,7 @@
 #include "game/player/gmPlyAir.h"
 #include "game/player/gmPlyHooks.h"
 #include "game/player/gmPlyMotion.h"
-#include "game/player/gmPlyReact.h"
+#include "game/player/react/gmPlyReact.h"
 #include "game/player/gmPlyState.h"
 #include "graphics/qxMath.h"
 

@@ -10,8 +10,8 @@
 #include "game/player/gmPlyGround.h"
 #include "game/player/gmPlyInput.h"
 #include "game/player/gmPlyMotion.h"
-#include "game/player/gmPlyReact.h"
-#include "game/player/gmPlyReactCarry.h"
+#include "game/player/react/gmPlyReact.h"
+#include "game/player/react/gmPlyReactCarry.h"
 #include "game/player/gmPlyState.h"
 #include "game/player/gmPlyStates_local.h"
 

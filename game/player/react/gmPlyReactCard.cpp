@@ -7,8 +7,8 @@
 #include "game/player/gmPlyForms.h"
 #include "game/player/gmPlyHooks.h"
 #include "game/player/gmPlyMotion.h"
-#include "game/player/gmPlyReact.h"
-#include "game/player/gmPlyReactCarry.h"
+#include "game/player/react/gmPlyReact.h"
+#include "game/player/react/gmPlyReactCarry.h"
 #include "game/player/gmPlyState.h"
 
 namespace {

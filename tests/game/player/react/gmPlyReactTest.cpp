@@ -8,10 +8,10 @@
 #include "game/manager/gmPadVib.h"
 #include "game/player/coop/gmPlyCoopBall.h"
 #include "game/player/gmPlyAirStates.h"
-#include "game/player/gmPlyReact.h"
+#include "game/player/react/gmPlyReact.h"
 #include "game/player/gmPlyState.h"
 #include "graphics/qxMath.h"
-#include "tests/game/player/gmPlyReactTestFixture.h"
+#include "tests/game/player/react/gmPlyReactTestFixture.h"
 #include "tests/support/gmTestHolder.h"
 #include "tests/support/uiRecordingAudio.h"
 

@@ -7,10 +7,10 @@
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmHitBox.h"
 #include "game/player/gmPlyMotion.h"
-#include "game/player/gmPlyReact.h"
-#include "game/player/gmPlyReactTornado.h"
+#include "game/player/react/gmPlyReact.h"
+#include "game/player/react/gmPlyReactTornado.h"
 #include "game/player/gmPlyState.h"
-#include "tests/game/player/gmPlyReactTestFixture.h"
+#include "tests/game/player/react/gmPlyReactTestFixture.h"
 #include "tests/support/gmTestHolder.h"
 
 namespace gmtest {

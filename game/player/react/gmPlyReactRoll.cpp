@@ -1,5 +1,5 @@
 // The bowl, the pull-in, the roll zone and the fluids.
-#include "game/player/gmPlyReactRoll.h"
+#include "game/player/react/gmPlyReactRoll.h"
 
 #include <cmath>
 
@@ -12,7 +12,7 @@
 #include "game/player/gmPlyBoxes.h"
 #include "game/player/gmPlyEffObj.h"
 #include "game/player/gmPlyMotion.h"
-#include "game/player/gmPlyReact.h"
+#include "game/player/react/gmPlyReact.h"
 #include "game/player/gmPlyState.h"
 #include "game/player/gmPlyStates_local.h"
 #include "graphics/qxMath.h"

@@ -1,5 +1,5 @@
 // Springs, the lane spring and the dash panels.
-#include "game/player/gmPlyReactSpring.h"
+#include "game/player/react/gmPlyReactSpring.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,7 +14,7 @@
 #include "game/player/gmPlyEffObj.h"
 #include "game/player/gmPlyEffTask.h"
 #include "game/player/gmPlyMotion.h"
-#include "game/player/gmPlyReact.h"
+#include "game/player/react/gmPlyReact.h"
 #include "game/player/gmPlyState.h"
 #include "game/player/gmPlyStates_local.h"
 #include "game/player/gmPlyTables.h"

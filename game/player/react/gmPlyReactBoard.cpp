@@ -1,5 +1,5 @@
 // The snow ball, the avalanche board, the oil slider and the sand branch.
-#include "game/player/gmPlyReactBoard.h"
+#include "game/player/react/gmPlyReactBoard.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +11,7 @@
 #include "game/player/gmPlyEffObj.h"
 #include "game/player/gmPlyMotion.h"
 #include "game/player/gmPlyProbe.h"
-#include "game/player/gmPlyReact.h"
+#include "game/player/react/gmPlyReact.h"
 #include "game/player/gmPlyState.h"
 #include "game/player/gmPlyStates_local.h"
 #include "graphics/qxMath.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "game/player/gmPlyReactTube.h"
+#include "game/player/react/gmPlyReactTube.h"
 #include "graphics/qxMath.h"
 #include "game/player/gmPlyState.h"
 #include "tests/game/player/gmPlyStageFixture.h"

@@ -11,12 +11,12 @@
 #include "game/manager/gmMain.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmObjSys.h"
-#include "game/player/gmPlyBossHold.h"
+#include "game/player/react/gmPlyBossHold.h"
 #include "game/player/gmPlyMotion.h"
 #include "game/player/gmPlyState.h"
 #include "graphics/qxMath.h"
 #include "platform/plCallLog.h"
-#include "tests/game/player/gmPlyReactGmkFixture.h"
+#include "tests/game/player/react/gmPlyReactGmkFixture.h"
 #include "tests/support/gmTestHolder.h"
 
 namespace gmtest {

@@ -1,6 +1,6 @@
 // The shared steps of the object reactions: guards, launch, holder, impulses,
 // keep-near and rumbles.
-#include "game/player/gmPlyReact.h"
+#include "game/player/react/gmPlyReact.h"
 
 #include <cmath>
 

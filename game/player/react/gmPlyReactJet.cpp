@@ -1,5 +1,5 @@
 // The jet float up (or along) a jet wall's column.
-#include "game/player/gmPlyReactJet.h"
+#include "game/player/react/gmPlyReactJet.h"
 
 #include <cmath>
 
@@ -9,7 +9,7 @@
 #include "game/objects/gmRand.h"
 #include "game/player/gmPlyHooks.h"
 #include "game/player/gmPlyMotion.h"
-#include "game/player/gmPlyReact.h"
+#include "game/player/react/gmPlyReact.h"
 #include "game/player/gmPlyState.h"
 
 namespace {

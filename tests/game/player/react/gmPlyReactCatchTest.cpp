@@ -8,10 +8,10 @@
 #include "game/player/gmPlyBoxes.h"
 #include "game/player/gmPlyMotion.h"
 #include "game/player/gmPlyMove.h"
-#include "game/player/gmPlyReact.h"
-#include "game/player/gmPlyReactCatch.h"
+#include "game/player/react/gmPlyReact.h"
+#include "game/player/react/gmPlyReactCatch.h"
 #include "game/player/gmPlyState.h"
-#include "tests/game/player/gmPlyReactTestFixture.h"
+#include "tests/game/player/react/gmPlyReactTestFixture.h"
 #include "tests/support/gmTestHolder.h"
 
 namespace gmtest {
