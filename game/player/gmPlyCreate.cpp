@@ -16,7 +16,7 @@
 #include "game/player/gmPlyForms.h"
 #include "game/player/gmPlyCamera.h"
 #include "game/player/gmPlyRestart.h"
-#include "game/player/gmPlyMove.h"
+#include "game/player/moves/gmPlyMove.h"
 #include "game/player/gmPlyState.h"
 #include "game/player/gmPlyTables.h"
 #include "graphics/qxMath.h"

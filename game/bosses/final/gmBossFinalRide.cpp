@@ -12,7 +12,7 @@
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmObjMath.h"
 #include "game/player/ai/gmPlyAi.h"
-#include "game/player/gmPlyAirStates.h"
+#include "game/player/moves/gmPlyAirStates.h"
 #include "game/player/react/gmPlyBossHold.h"
 #include "game/player/gmPlyEffObj.h"
 #include "game/player/gmPlyMotion.h"

@@ -18,10 +18,10 @@
 #include "game/manager/gmGameCamera.h"
 #include "game/objects/gmObjMath.h"
 #include "game/objects/gmObjSys.h"
-#include "game/player/gmPlyAir.h"
+#include "game/player/moves/gmPlyAir.h"
 #include "game/player/gmPlyEffObj.h"
 #include "game/player/gmPlyEffTask.h"
-#include "game/player/gmPlyProbe.h"
+#include "game/player/moves/gmPlyProbe.h"
 #include "game/player/gmPlyState.h"
 #include "graphics/qxMath.h"
 

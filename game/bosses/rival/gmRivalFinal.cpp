@@ -17,7 +17,7 @@
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmStageEnv.h"
 #include "game/objects/gmStageObj.h"
-#include "game/player/gmPlyAirStates.h"
+#include "game/player/moves/gmPlyAirStates.h"
 #include "game/player/gmPlyChecks.h"
 #include "game/player/gmPlyDraw.h"
 #include "game/player/gmPlyInput.h"

@@ -22,7 +22,7 @@
 #include "game/objects/gmModel.h"
 #include "game/objects/gmObjMath.h"
 #include "game/objects/gmObjSys.h"
-#include "game/player/gmPlyAir.h"
+#include "game/player/moves/gmPlyAir.h"
 #include "game/player/gmPlyEffObj.h"
 #include "game/player/gmPlyMotion.h"
 #include "game/player/gmPlyState.h"

@@ -25,7 +25,7 @@
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmRand.h"
 #include "game/objects/gmStageObj.h"
-#include "game/player/gmPlyAir.h"
+#include "game/player/moves/gmPlyAir.h"
 #include "game/player/gmPlyCallbacks.h"
 #include "game/player/gmPlyEffObj.h"
 #include "game/player/gmPlyForms.h"

@@ -1,10 +1,10 @@
 #include "game/gimmicks/common/gmGmkPly.h"
 
 #include "framework/kyStreak.h"
-#include "game/player/gmPlyAir.h"
-#include "game/player/gmPlyAirStates.h"
+#include "game/player/moves/gmPlyAir.h"
+#include "game/player/moves/gmPlyAirStates.h"
 #include "game/player/gmPlyBoxes.h"
-#include "game/player/gmPlyDamage.h"
+#include "game/player/moves/gmPlyDamage.h"
 #include "game/player/gmPlyEffObj.h"
 #include "game/player/gmPlyEffTask.h"
 #include "game/player/gmPlyForms.h"
@@ -22,7 +22,7 @@
 #include "game/player/react/gmPlyReactTornado.h"
 #include "game/player/react/gmPlyReactTube.h"
 #include "game/player/gmPlyScore.h"
-#include "game/player/gmPlyScripted.h"
+#include "game/player/moves/gmPlyScripted.h"
 #include "game/player/gmPlyState.h"
 
 namespace {

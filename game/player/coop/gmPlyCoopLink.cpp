@@ -13,7 +13,7 @@
 #include "game/objects/gmObjMath.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmStageHooks.h"
-#include "game/player/gmPlyProbe.h"
+#include "game/player/moves/gmPlyProbe.h"
 #include "game/player/gmPlyState.h"
 #include "graphics/qxMath.h"
 #include "graphics/qxTrig.h"

@@ -11,7 +11,7 @@
 #include "game/objects/gmHitBox.h"
 #include "game/objects/gmObjMath.h"
 #include "game/objects/gmObjSys.h"
-#include "game/player/gmPlyAir.h"
+#include "game/player/moves/gmPlyAir.h"
 #include "game/player/gmPlyBoxes.h"
 #include "game/player/coop/gmPlyCoopLink.h"
 #include "game/player/gmPlyEffObj.h"
@@ -19,7 +19,7 @@
 #include "game/player/gmPlyForms.h"
 #include "game/player/gmPlyHooks.h"
 #include "game/player/gmPlyMotion.h"
-#include "game/player/gmPlyProbe.h"
+#include "game/player/moves/gmPlyProbe.h"
 #include "game/player/gmPlyState.h"
 #include "graphics/qxMath.h"
 

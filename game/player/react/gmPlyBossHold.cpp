@@ -8,7 +8,7 @@
 #include "game/objects/gmObjHandle.h"
 #include "game/objects/gmObjMath.h"
 #include "game/objects/gmObjSys.h"
-#include "game/player/gmPlyAir.h"
+#include "game/player/moves/gmPlyAir.h"
 #include "game/player/gmPlyHooks.h"
 #include "game/player/gmPlyMotion.h"
 #include "game/player/react/gmPlyReact.h"

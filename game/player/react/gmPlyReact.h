@@ -7,8 +7,8 @@
 #pragma once
 #include <cstdint>
 
-#include "game/player/gmPlyCartStates.h"
-#include "game/player/gmPlyMove.h"
+#include "game/player/moves/gmPlyCartStates.h"
+#include "game/player/moves/gmPlyMove.h"
 #include "game/player/gmPlyWork.h"
 
 struct GM_CARRY;

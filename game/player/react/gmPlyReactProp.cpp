@@ -5,7 +5,7 @@
 #include "game/objects/gmEff.h"
 #include "game/objects/gmObjHandle.h"
 #include "game/objects/gmObjMath.h"
-#include "game/player/gmPlyAir.h"
+#include "game/player/moves/gmPlyAir.h"
 #include "game/player/gmPlyHooks.h"
 #include "game/player/gmPlyInput.h"
 #include "game/player/gmPlyMotion.h"

@@ -7,7 +7,7 @@
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmObjHandle.h"
 #include "game/objects/gmStageObj.h"
-#include "game/player/gmPlyAir.h"
+#include "game/player/moves/gmPlyAir.h"
 #include "game/player/gmPlyHooks.h"
 #include "game/player/gmPlyInput.h"
 #include "game/player/gmPlyRestart.h"

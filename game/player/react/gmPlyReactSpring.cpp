@@ -9,7 +9,7 @@
 #include "game/manager/gmMain.h"
 #include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmObjSys.h"
-#include "game/player/gmPlyAir.h"
+#include "game/player/moves/gmPlyAir.h"
 #include "game/player/gmPlyBoxes.h"
 #include "game/player/gmPlyEffObj.h"
 #include "game/player/gmPlyEffTask.h"

@@ -6,8 +6,8 @@
 
 #include "game/manager/gmDepth.h"
 #include "game/objects/gmObjHandle.h"
-#include "game/player/gmPlyAir.h"
-#include "game/player/gmPlyGround.h"
+#include "game/player/moves/gmPlyAir.h"
+#include "game/player/moves/gmPlyGround.h"
 #include "game/player/gmPlyMotion.h"
 #include "game/player/gmPlyState.h"
 #include "game/player/gmPlyStates_local.h"

@@ -9,7 +9,7 @@
 #include "game/manager/gmWater.h"
 #include "game/objects/gmObjSys.h"
 #include "game/player/coop/gmPlyCoopLink.h"
-#include "game/player/gmPlyProbe.h"
+#include "game/player/moves/gmPlyProbe.h"
 #include "game/player/gmPlyState.h"
 #include "tests/game/player/coop/gmPlyCoopTestFixture.h"
 

@@ -12,7 +12,7 @@
 #include "game/objects/gmMapCollide.h"
 #include "game/player/coop/gmPlyCoopLink.h"
 #include "game/player/gmPlyHooks.h"
-#include "game/player/gmPlyMove.h"
+#include "game/player/moves/gmPlyMove.h"
 #include "game/player/gmPlyState.h"
 #include "tests/game/player/coop/gmPlyCoopTestFixture.h"
 

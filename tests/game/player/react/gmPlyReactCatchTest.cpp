@@ -7,7 +7,7 @@
 #include "game/objects/gmHitBox.h"
 #include "game/player/gmPlyBoxes.h"
 #include "game/player/gmPlyMotion.h"
-#include "game/player/gmPlyMove.h"
+#include "game/player/moves/gmPlyMove.h"
 #include "game/player/react/gmPlyReact.h"
 #include "game/player/react/gmPlyReactCatch.h"
 #include "game/player/gmPlyState.h"

@@ -9,7 +9,7 @@
 #include "game/manager/gmGameCamera.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmHitBox.h"
-#include "game/player/gmPlyAirStates.h"
+#include "game/player/moves/gmPlyAirStates.h"
 #include "game/player/gmPlyBoxes.h"
 #include "game/player/gmPlyMotion.h"
 #include "game/player/react/gmPlyReact.h"

@@ -7,7 +7,7 @@
 #include "framework/kyTask.h"
 #include "game/manager/gmPadVib.h"
 #include "game/player/coop/gmPlyCoopBall.h"
-#include "game/player/gmPlyAirStates.h"
+#include "game/player/moves/gmPlyAirStates.h"
 #include "game/player/react/gmPlyReact.h"
 #include "game/player/gmPlyState.h"
 #include "graphics/qxMath.h"
