@@ -23,7 +23,7 @@
 #include "game/objects/gmStageHooks.h"
 #include "game/objects/gmStageObj.h"
 #include "game/player/moves/gmPlyCartMarks.h"
-#include "game/player/gmPlyBanks.h"
+#include "game/player/draw/gmPlyBanks.h"
 #include "game/player/gmPlyBoxes.h"
 #include "game/player/gmPlyChecks.h"
 #include "game/player/gmPlyHooks.h"
@@ -31,7 +31,7 @@
 #include "game/player/gmPlyCamera.h"
 #include "game/player/gmPlyRestart.h"
 #include "game/player/moves/gmPlyMove.h"
-#include "game/player/gmPlyStretch.h"
+#include "game/player/draw/gmPlyStretch.h"
 #include "game/player/gmPlyState.h"
 #include "game/player/gmPlyTables.h"
 

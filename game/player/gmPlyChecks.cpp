@@ -17,7 +17,7 @@
 #include "game/objects/gmStageHooks.h"
 #include "game/objects/gmStageObj.h"
 #include "game/player/moves/gmPlyAir.h"
-#include "game/player/gmPlyEffObj.h"
+#include "game/player/draw/gmPlyEffObj.h"
 #include "game/player/moves/gmPlyDamage.h"
 #include "game/player/gmPlyForms.h"
 #include "game/player/gmPlyRestart.h"

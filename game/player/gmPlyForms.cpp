@@ -13,7 +13,7 @@
 #include "game/player/gmPlyBoxes.h"
 #include "game/player/gmPlyCallbacks.h"
 #include "game/player/gmPlyCreate.h"
-#include "game/player/gmPlyEffObj.h"
+#include "game/player/draw/gmPlyEffObj.h"
 #include "game/player/moves/gmPlyIntegrate.h"
 #include "game/player/gmPlyRestart.h"
 #include "game/player/react/gmPlyReactCarry.h"

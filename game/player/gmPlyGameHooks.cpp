@@ -10,7 +10,7 @@
 #include "game/player/ai/gmPlyAi.h"
 #include "game/player/moves/gmPlyAir.h"
 #include "game/player/gmPlyCreate.h"
-#include "game/player/gmPlyEffTask.h"
+#include "game/player/draw/gmPlyEffTask.h"
 #include "game/player/gmPlyRestart.h"
 #include "game/player/gmPlyScore.h"
 #include "game/player/moves/gmPlyScripted.h"

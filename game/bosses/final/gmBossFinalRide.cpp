@@ -14,7 +14,7 @@
 #include "game/player/ai/gmPlyAi.h"
 #include "game/player/moves/gmPlyAirStates.h"
 #include "game/player/react/gmPlyBossHold.h"
-#include "game/player/gmPlyEffObj.h"
+#include "game/player/draw/gmPlyEffObj.h"
 #include "game/player/gmPlyMotion.h"
 #include "game/player/gmPlyState.h"
 #include "game/player/gmPlyWork.h"

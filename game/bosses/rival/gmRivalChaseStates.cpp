@@ -21,7 +21,7 @@
 #include "game/objects/gmHitBox.h"
 #include "game/objects/gmObjSys.h"
 #include "game/player/moves/gmPlyAir.h"
-#include "game/player/gmPlyEffObj.h"
+#include "game/player/draw/gmPlyEffObj.h"
 #include "game/player/moves/gmPlyProbe.h"
 #include "game/player/gmPlyScore.h"
 #include "game/player/gmPlyState.h"

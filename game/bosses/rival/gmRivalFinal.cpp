@@ -19,7 +19,7 @@
 #include "game/objects/gmStageObj.h"
 #include "game/player/moves/gmPlyAirStates.h"
 #include "game/player/gmPlyChecks.h"
-#include "game/player/gmPlyDraw.h"
+#include "game/player/draw/gmPlyDraw.h"
 #include "game/player/gmPlyInput.h"
 #include "game/player/gmPlyState.h"
 #include "game/player/gmPlyTables.h"

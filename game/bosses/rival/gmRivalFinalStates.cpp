@@ -23,7 +23,7 @@
 #include "game/objects/gmObjMath.h"
 #include "game/objects/gmObjSys.h"
 #include "game/player/moves/gmPlyAir.h"
-#include "game/player/gmPlyEffObj.h"
+#include "game/player/draw/gmPlyEffObj.h"
 #include "game/player/gmPlyMotion.h"
 #include "game/player/gmPlyState.h"
 #include "game/player/gmPlyTables.h"

@@ -27,7 +27,7 @@
 #include "game/objects/gmStageObj.h"
 #include "game/player/moves/gmPlyAir.h"
 #include "game/player/gmPlyCallbacks.h"
-#include "game/player/gmPlyEffObj.h"
+#include "game/player/draw/gmPlyEffObj.h"
 #include "game/player/gmPlyForms.h"
 #include "game/player/gmPlyMotion.h"
 #include "game/player/gmPlyState.h"

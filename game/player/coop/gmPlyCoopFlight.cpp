@@ -15,7 +15,7 @@
 #include "game/player/gmPlyBoxes.h"
 #include "game/player/gmPlyCamera.h"
 #include "game/player/coop/gmPlyCoopLink.h"
-#include "game/player/gmPlyEffObj.h"
+#include "game/player/draw/gmPlyEffObj.h"
 #include "game/player/gmPlyMotion.h"
 #include "game/player/moves/gmPlyProbe.h"
 #include "game/player/gmPlyState.h"

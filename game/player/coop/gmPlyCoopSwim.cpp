@@ -15,7 +15,7 @@
 #include "game/player/gmPlyCamera.h"
 #include "game/player/coop/gmPlyCoopFlight.h"
 #include "game/player/coop/gmPlyCoopLink.h"
-#include "game/player/gmPlyEffObj.h"
+#include "game/player/draw/gmPlyEffObj.h"
 #include "game/player/gmPlyMotion.h"
 #include "game/player/gmPlyState.h"
 #include "game/player/gmPlyStates_local.h"

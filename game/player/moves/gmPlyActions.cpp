@@ -12,7 +12,7 @@
 #include "game/objects/gmObjMath.h"
 #include "game/objects/gmObjSys.h"
 #include "game/player/coop/gmPlyCoopLink.h"
-#include "game/player/gmPlyEffObj.h"
+#include "game/player/draw/gmPlyEffObj.h"
 #include "game/player/moves/gmPlyDamage.h"
 #include "game/player/gmPlyHooks.h"
 #include "game/player/gmPlyInput.h"

@@ -8,7 +8,7 @@
 #include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmMapCollide.h"
-#include "game/player/gmPlyEffObj.h"
+#include "game/player/draw/gmPlyEffObj.h"
 #include "game/player/gmPlyInput.h"
 #include "game/player/gmPlyRestart.h"
 #include "game/player/gmPlyMotion.h"

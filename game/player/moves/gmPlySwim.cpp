@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "game/objects/gmObjMath.h"
-#include "game/player/gmPlyEffObj.h"
-#include "game/player/gmPlyEffTask.h"
+#include "game/player/draw/gmPlyEffObj.h"
+#include "game/player/draw/gmPlyEffTask.h"
 #include "game/player/gmPlyStates_local.h"
 #include "graphics/qxMath.h"
 #include "graphics/qxTrig.h"

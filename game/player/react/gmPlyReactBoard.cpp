@@ -8,7 +8,7 @@
 #include "game/objects/gmObjHandle.h"
 #include "game/objects/gmObjMath.h"
 #include "game/player/moves/gmPlyAir.h"
-#include "game/player/gmPlyEffObj.h"
+#include "game/player/draw/gmPlyEffObj.h"
 #include "game/player/gmPlyMotion.h"
 #include "game/player/moves/gmPlyProbe.h"
 #include "game/player/react/gmPlyReact.h"

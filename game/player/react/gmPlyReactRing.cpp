@@ -7,7 +7,7 @@
 #include "game/objects/gmObjHandle.h"
 #include "game/player/moves/gmPlyAirStates.h"
 #include "game/player/gmPlyBoxes.h"
-#include "game/player/gmPlyEffObj.h"
+#include "game/player/draw/gmPlyEffObj.h"
 #include "game/player/gmPlyHooks.h"
 #include "game/player/gmPlyMotion.h"
 #include "game/player/moves/gmPlyProbe.h"

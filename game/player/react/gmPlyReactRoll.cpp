@@ -10,7 +10,7 @@
 #include "game/player/moves/gmPlyAir.h"
 #include "game/player/moves/gmPlyAirStates.h"
 #include "game/player/gmPlyBoxes.h"
-#include "game/player/gmPlyEffObj.h"
+#include "game/player/draw/gmPlyEffObj.h"
 #include "game/player/gmPlyMotion.h"
 #include "game/player/react/gmPlyReact.h"
 #include "game/player/gmPlyState.h"

@@ -4,7 +4,7 @@
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmHitBox.h"
 #include "game/objects/gmObjHandle.h"
-#include "game/player/gmPlyEffObj.h"
+#include "game/player/draw/gmPlyEffObj.h"
 #include "game/player/gmPlyHooks.h"
 #include "game/player/gmPlyMotion.h"
 #include "game/player/react/gmPlyReact.h"

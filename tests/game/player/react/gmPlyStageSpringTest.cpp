@@ -9,7 +9,7 @@
 
 #include "game/manager/gmPadVib.h"
 #include "game/objects/gmEff.h"
-#include "game/player/gmPlyEffObj.h"
+#include "game/player/draw/gmPlyEffObj.h"
 #include "game/player/react/gmPlyReact.h"
 #include "game/player/react/gmPlyReactSpring.h"
 #include "game/player/gmPlyState.h"

@@ -1,6 +1,6 @@
 // The player's effect objects on a stage with its effect banks loaded: which
 // row each attach function picks, the slot it takes, and the rule it lives by.
-#include "game/player/gmPlyEffObj.h"
+#include "game/player/draw/gmPlyEffObj.h"
 
 #include <cmath>
 
@@ -10,10 +10,10 @@
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmHitBox.h"
 #include "game/objects/gmRand.h"
-#include "game/player/gmPlyDraw.h"
+#include "game/player/draw/gmPlyDraw.h"
 #include "game/player/gmPlyMotion.h"
 #include "platform/plCallLog.h"
-#include "tests/game/player/gmPlyEffTestFixture.h"
+#include "tests/game/player/draw/gmPlyEffTestFixture.h"
 
 namespace plyeff {
 namespace {

@@ -12,7 +12,7 @@
 #include "framework/kyDraw.h"
 #include "framework/kyRenderImmediate.h"
 #include "framework/kyRenderTarget.h"
-#include "game/player/gmPlyEffTask.h"
+#include "game/player/draw/gmPlyEffTask.h"
 #include "platform/plDeviceGl.h"
 #include "tests/support/glFrameTest.h"
 #include "tests/support/sdlLeakSuppressions.h"

@@ -1,4 +1,4 @@
-#include "game/player/gmPlyBanks.h"
+#include "game/player/draw/gmPlyBanks.h"
 
 #include <cstring>
 #include <string>
@@ -13,7 +13,7 @@
 #include "game/objects/gmStageHooks.h"
 #include "game/player/gmPlyCreate.h"
 #include "game/player/gmPlyRestart.h"
-#include "game/player/gmPlyNodes.h"
+#include "game/player/draw/gmPlyNodes.h"
 #include "platform/plCallLog.h"
 #include "platform/plDebug.h"
 

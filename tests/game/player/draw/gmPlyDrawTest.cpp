@@ -7,7 +7,7 @@
 #include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmDraw.h"
 #include "game/player/gmPlyCreate.h"
-#include "game/player/gmPlyDraw.h"
+#include "game/player/draw/gmPlyDraw.h"
 #include "game/player/gmPlyState.h"
 #include "tests/game/objects/gmObjTestFixture.h"
 #include "tests/support/uiFrameEnv.h"

@@ -1,4 +1,4 @@
-#include "game/player/gmPlyDraw.h"
+#include "game/player/draw/gmPlyDraw.h"
 
 #include "game/manager/gmMain.h"
 #include "game/manager/gmShadow.h"

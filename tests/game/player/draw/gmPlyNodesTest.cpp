@@ -1,7 +1,7 @@
 // The player's node callbacks over a palette: the node matrices they copy,
 // the foot placement on a course's floor, and the node hook that runs them on
 // the game thread and hands the draw a copy.
-#include "game/player/gmPlyNodes.h"
+#include "game/player/draw/gmPlyNodes.h"
 
 #include <cstring>
 

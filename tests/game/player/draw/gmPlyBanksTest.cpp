@@ -13,7 +13,7 @@
 #include "game/objects/gmModelSet.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmStageHooks.h"
-#include "game/player/gmPlyBanks.h"
+#include "game/player/draw/gmPlyBanks.h"
 #include "game/player/gmPlyCreate.h"
 #include "game/player/gmPlyStageHooks.h"
 #include "tests/support/erResourceHarness.h"

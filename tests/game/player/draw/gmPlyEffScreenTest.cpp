@@ -7,7 +7,7 @@
 #include "framework/kyRender.h"
 #include "framework/kyRenderTarget.h"
 #include "game/manager/gmSnap.h"
-#include "game/player/gmPlyEffTask.h"
+#include "game/player/draw/gmPlyEffTask.h"
 #include "tests/support/uiDeviceHarness.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "game/player/gmPlyNodes.h"
+#include "game/player/draw/gmPlyNodes.h"
 
 #include <algorithm>
 #include <cmath>

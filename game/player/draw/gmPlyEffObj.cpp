@@ -1,4 +1,4 @@
-#include "game/player/gmPlyEffObj.h"
+#include "game/player/draw/gmPlyEffObj.h"
 
 #include <cmath>
 #include <cstring>
@@ -22,8 +22,8 @@
 #include "game/objects/gmResTable.h"
 #include "game/objects/gmRand.h"
 #include "game/objects/gmStageHooks.h"
-#include "game/player/gmPlyDraw.h"
-#include "game/player/gmPlyEffTask.h"
+#include "game/player/draw/gmPlyDraw.h"
+#include "game/player/draw/gmPlyEffTask.h"
 #include "game/player/gmPlyHooks.h"
 #include "game/player/gmPlyState.h"
 #include "game/player/gmPlyWork.h"

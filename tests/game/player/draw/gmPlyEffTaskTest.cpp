@@ -1,5 +1,5 @@
 // The player's effect tasks, afterimage trails and streak bursts.
-#include "game/player/gmPlyEffTask.h"
+#include "game/player/draw/gmPlyEffTask.h"
 
 #include <cstring>
 #include <vector>

@@ -1,5 +1,5 @@
 // The stretch of the player's eight models along the trail vector.
-#include "game/player/gmPlyStretch.h"
+#include "game/player/draw/gmPlyStretch.h"
 
 #include <gtest/gtest.h>
 

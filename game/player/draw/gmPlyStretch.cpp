@@ -1,4 +1,4 @@
-#include "game/player/gmPlyStretch.h"
+#include "game/player/draw/gmPlyStretch.h"
 
 #include "game/objects/gmModel.h"
 #include "game/player/gmPlyWork.h"

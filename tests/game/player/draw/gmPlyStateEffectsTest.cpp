@@ -3,11 +3,11 @@
 // invincibility sparkles and the barrier layers.
 #include "game/manager/gmMain.h"
 #include "game/objects/gmObjWork.h"
-#include "game/player/gmPlyEffObj.h"
+#include "game/player/draw/gmPlyEffObj.h"
 #include "game/player/gmPlyItems.h"
 #include "game/player/gmPlyState.h"
 #include "game/player/gmPlyStates_local.h"
-#include "tests/game/player/gmPlyEffTestFixture.h"
+#include "tests/game/player/draw/gmPlyEffTestFixture.h"
 
 namespace plyeff {
 namespace {
