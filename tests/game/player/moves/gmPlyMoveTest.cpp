@@ -46,7 +46,9 @@ class PlyMoveTest : public PlyTest {
     gmPlySlotSet(1, nullptr);
     gmOnlinePlay = 0;
     gmCameraMgr = GM_CAMERA_MGR{};
+    gmScrollOriginX() = gmScrollOriginY() = 0.0f;
     plCallLogEnd();
+    PlyTest::TearDown();
   }
 };
 
