@@ -13,7 +13,7 @@
 #include <cstdint>
 
 #include "game/bosses/final/gmBossFinalParts.h"
-#include "game/bosses/gmBossIdMap.h"
+#include "game/bosses/common/parts/gmBossIdMap.h"
 
 struct GM_EVT_REC;
 struct GM_PLY_WORK;

@@ -2,8 +2,8 @@
 // controller's events ask for.
 #include "game/bosses/final/gmBossFinal.h"
 #include "game/bosses/final/gmBossFinalPartFx.h"
-#include "game/bosses/gmBossMotion.h"
-#include "game/bosses/gmBossRes.h"
+#include "game/bosses/common/gmBossMotion.h"
+#include "game/bosses/common/gmBossRes.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmModel.h"
 #include "game/objects/gmStageObj.h"

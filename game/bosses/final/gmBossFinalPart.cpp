@@ -10,7 +10,7 @@
 #include "framework/kyTask.h"
 #include "game/bosses/final/gmBossFinal.h"
 #include "game/bosses/final/gmBossFinalPartFx.h"
-#include "game/bosses/gmBossRes.h"
+#include "game/bosses/common/gmBossRes.h"
 #include "game/gimmicks/common/gmGmkCommon.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"

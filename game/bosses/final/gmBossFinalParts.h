@@ -14,8 +14,8 @@
 #include <cstdint>
 
 #include "game/bosses/final/gmBossModelDraw.h"
-#include "game/bosses/gmBossClassEffect.h"
-#include "game/bosses/gmBossClassPart.h"
+#include "game/bosses/common/parts/gmBossClassEffect.h"
+#include "game/bosses/common/parts/gmBossClassPart.h"
 #include "game/objects/gmObjWork.h"
 #include "graphics/qxMath.h"
 

@@ -11,7 +11,7 @@
 #pragma once
 #include <cstdint>
 
-#include "game/bosses/gmBossZone1.h"
+#include "game/bosses/zone1/gmBossZone1.h"
 
 inline constexpr int32_t kGmBossActionStay = -1;
 

@@ -6,7 +6,7 @@
 // (15-23) live with the race.
 #include <cmath>
 
-#include "game/bosses/gmBossPart.h"
+#include "game/bosses/common/parts/gmBossPart.h"
 #include "game/bosses/rival/gmBossActionLoop.h"
 #include "game/bosses/rival/gmRaceCtrl.h"
 #include "game/bosses/rival/gmRaceParam.h"

@@ -3,7 +3,7 @@
 // action tables.
 #include "framework/gsSnd.h"
 #include "framework/gsTask.h"
-#include "game/bosses/gmBossPart.h"
+#include "game/bosses/common/parts/gmBossPart.h"
 #include "game/bosses/rival/gmBossActionLoop.h"
 #include "game/bosses/rival/gmRaceCtrl.h"
 #include "game/bosses/rival/gmRaceParam.h"

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "framework/gsSnd.h"
-#include "game/bosses/gmBossObj.h"
+#include "game/bosses/common/gmBossObj.h"
 #include "game/bosses/rival/gmRaceCtrl.h"
 #include "game/bosses/rival/gmRaceParam.h"
 #include "game/bosses/rival/gmRaceRoute.h"

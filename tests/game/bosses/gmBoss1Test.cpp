@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "game/bosses/gmBoss1.h"
+#include "game/bosses/boss1/gmBoss1.h"
 #include "game/manager/gmGameFlow.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmSound.h"
@@ -17,8 +17,8 @@
 #include "game/objects/gmEff.h"
 #include "game/objects/gmStageLoad.h"
 #include "game/objects/gmStageSetup.h"
-#include "game/bosses/gmBossNodePlace.h"
-#include "game/bosses/gmBossPinChild.h"
+#include "game/bosses/common/gmBossNodePlace.h"
+#include "game/bosses/common/gmBossPinChild.h"
 #include "platform/plDebug.h"
 #include "tests/support/gmBoss1Fixture.h"
 #include "tests/support/gmBossWorld.h"

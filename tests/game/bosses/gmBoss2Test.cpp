@@ -11,8 +11,8 @@
 
 #include "framework/kyArchive.h"
 #include "framework/kyRand.h"
-#include "game/bosses/gmBoss2.h"
-#include "game/bosses/gmBossNodePlace.h"
+#include "game/bosses/boss2/gmBoss2.h"
+#include "game/bosses/common/gmBossNodePlace.h"
 #include "game/objects/gmRand.h"
 #include "game/gimmicks/course/gmGmkCameraLimitObj.h"
 #include "game/gimmicks/machinery/gmGmkLiftBlock.h"

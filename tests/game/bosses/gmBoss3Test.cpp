@@ -12,8 +12,8 @@
 
 #include "framework/kyArchive.h"
 #include "framework/kyScreen.h"
-#include "game/bosses/gmBoss3.h"
-#include "game/bosses/gmBossNodePlace.h"
+#include "game/bosses/boss3/gmBoss3.h"
+#include "game/bosses/common/gmBossNodePlace.h"
 #include "game/gimmicks/course/gmGmkBossMarker.h"
 #include "game/gimmicks/course/gmGmkCameraLimitObj.h"
 #include "game/gimmicks/machinery/gmGmkCrusher.h"

@@ -13,7 +13,7 @@
 #include "framework/kyArchive.h"
 #include "framework/kyRand.h"
 #include "framework/kyScreen.h"
-#include "game/bosses/gmBoss4.h"
+#include "game/bosses/boss4/gmBoss4.h"
 #include "game/manager/gmDeco.h"
 #include "game/manager/gmGameCamera.h"
 #include "game/manager/gmGameFlow.h"

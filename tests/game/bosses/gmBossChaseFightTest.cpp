@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "framework/gsSnd.h"
-#include "game/bosses/gmBossPart.h"
-#include "game/bosses/gmBossRivalFight.h"
+#include "game/bosses/common/parts/gmBossPart.h"
+#include "game/bosses/common/hooks/gmBossRivalFight.h"
 #include "game/bosses/rival/gmBossChase.h"
 #include "game/bosses/rival/gmBossChaseParam.h"
 #include "game/bosses/rival/gmRivalCore.h"

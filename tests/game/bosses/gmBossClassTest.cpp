@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "game/bosses/gmBossClassPart.h"
-#include "game/bosses/gmBossEase.h"
-#include "game/bosses/gmBossIdMap.h"
-#include "game/bosses/gmBossPartList.h"
+#include "game/bosses/common/parts/gmBossClassPart.h"
+#include "game/bosses/common/gmBossEase.h"
+#include "game/bosses/common/parts/gmBossIdMap.h"
+#include "game/bosses/common/parts/gmBossPartList.h"
 #include "game/objects/gmObjWork.h"
 
 namespace bosstest {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "game/bosses/gmBossFinalLight.h"
+#include "game/bosses/final/gmBossFinalLight.h"
 #include "game/manager/gmGameHooks.h"
 #include "game/objects/gmDrawExec.h"
 

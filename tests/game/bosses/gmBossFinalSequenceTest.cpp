@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "game/bosses/final/gmBossFinalSteps.h"
-#include "game/bosses/gmFadeObject.h"
+#include "game/bosses/common/gmFadeObject.h"
 #include "game/manager/gmMain.h"
 #include "game/objects/gmCamera.h"
 #include "game/player/gmPlyBossHold.h"

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <vector>
 
-#include "game/bosses/gmBossEneHooks.h"
-#include "game/bosses/gmBossFlash.h"
+#include "game/bosses/common/hooks/gmBossEneHooks.h"
+#include "game/bosses/common/gmBossFlash.h"
 #include "game/enemies/gmEneHooks.h"
-#include "game/bosses/gmFadeObject.h"
+#include "game/bosses/common/gmFadeObject.h"
 #include "game/objects/gmModel.h"
 #include "tests/game/bosses/gmBossTestFixture.h"
 

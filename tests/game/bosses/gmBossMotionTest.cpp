@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "framework/kyMotion.h"
-#include "game/bosses/gmBossMotion.h"
+#include "game/bosses/common/gmBossMotion.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmHitBox.h"
 #include "game/objects/gmModel.h"

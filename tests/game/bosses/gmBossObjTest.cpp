@@ -6,9 +6,9 @@
 
 #include "framework/gsTask.h"
 #include "framework/kyEffect.h"
-#include "game/bosses/gmBossFlash.h"
-#include "game/bosses/gmBossObj.h"
-#include "game/bosses/gmFadeObject.h"
+#include "game/bosses/common/gmBossFlash.h"
+#include "game/bosses/common/gmBossObj.h"
+#include "game/bosses/common/gmFadeObject.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEvtLayer.h"

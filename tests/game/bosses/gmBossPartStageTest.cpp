@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "framework/kyMotion.h"
-#include "game/bosses/gmBossArena.h"
-#include "game/bosses/gmBossPartFx.h"
-#include "game/bosses/gmBossPartHit.h"
+#include "game/bosses/common/gmBossArena.h"
+#include "game/bosses/common/parts/gmBossPartFx.h"
+#include "game/bosses/common/parts/gmBossPartHit.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEvtMgr.h"
 #include "game/player/gmPlyAirStates.h"

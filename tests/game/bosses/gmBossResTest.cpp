@@ -6,8 +6,8 @@
 #include <string>
 
 #include "framework/kyArchive.h"
-#include "game/bosses/gmBossRes.h"
-#include "game/bosses/gmBossStageHooks.h"
+#include "game/bosses/common/gmBossRes.h"
+#include "game/bosses/common/hooks/gmBossStageHooks.h"
 #include "game/objects/gmModel.h"
 #include "game/objects/gmModelSet.h"
 #include "game/objects/gmStageLoad.h"

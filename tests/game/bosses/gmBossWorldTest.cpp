@@ -4,8 +4,8 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
-#include "game/bosses/gmBossNodePlace.h"
-#include "game/bosses/gmBossRes.h"
+#include "game/bosses/common/gmBossNodePlace.h"
+#include "game/bosses/common/gmBossRes.h"
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmResTable.h"
 #include "shell/gsSysInit.h"

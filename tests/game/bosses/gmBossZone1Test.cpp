@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "framework/kyArchive.h"
-#include "game/bosses/gmBossZone1.h"
+#include "game/bosses/zone1/gmBossZone1.h"
 #include "game/manager/gmGameCamera.h"
 #include "game/manager/gmMain.h"
 #include "game/objects/gmEvtLayer.h"

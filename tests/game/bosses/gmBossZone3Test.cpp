@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "game/bosses/gmBossZone3.h"
+#include "game/bosses/zone3/gmBossZone3.h"
 #include "framework/kyTrail.h"
 #include "game/objects/gmRand.h"
 #include "platform/plDebug.h"
@@ -342,7 +342,7 @@ TEST(BossZone3Tables, MaterialFrameFromTheCounterAndZeroLengthGivesFrameZero) {
 #include "framework/kyDraw.h"
 #include "framework/kyRender.h"
 #include "framework/kyRenderState.h"
-#include "game/bosses/gmBossBeam.h"
+#include "game/bosses/common/gmBossBeam.h"
 #include "game/manager/gmGameCamera.h"
 #include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmCamera.h"

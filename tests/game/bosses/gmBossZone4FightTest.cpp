@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "framework/kyTrace.h"
-#include "game/bosses/gmBossPartList.h"
-#include "game/bosses/gmBossZone4.h"
-#include "game/bosses/gmBossZone4Body.h"
-#include "game/bosses/gmBossZone4Missile.h"
-#include "game/bosses/gmBossZone4Rider.h"
-#include "game/bosses/gmBossZone4States.h"
+#include "game/bosses/common/parts/gmBossPartList.h"
+#include "game/bosses/zone4/gmBossZone4.h"
+#include "game/bosses/zone4/gmBossZone4Body.h"
+#include "game/bosses/zone4/gmBossZone4Missile.h"
+#include "game/bosses/zone4/gmBossZone4Rider.h"
+#include "game/bosses/zone4/gmBossZone4States.h"
 #include "game/gimmicks/course/gmGmkScroll.h"
 #include "game/gimmicks/sky/gmGmkTornado.h"
 #include "game/objects/gmDraw.h"

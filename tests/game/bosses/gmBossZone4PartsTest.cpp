@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "game/bosses/gmBossPartList.h"
-#include "game/bosses/gmBossZone4.h"
-#include "game/bosses/gmBossZone4Body.h"
-#include "game/bosses/gmBossZone4Laser.h"
-#include "game/bosses/gmBossZone4Mine.h"
-#include "game/bosses/gmBossZone4Missile.h"
-#include "game/bosses/gmBossZone4Rider.h"
+#include "game/bosses/common/parts/gmBossPartList.h"
+#include "game/bosses/zone4/gmBossZone4.h"
+#include "game/bosses/zone4/gmBossZone4Body.h"
+#include "game/bosses/zone4/gmBossZone4Laser.h"
+#include "game/bosses/zone4/gmBossZone4Mine.h"
+#include "game/bosses/zone4/gmBossZone4Missile.h"
+#include "game/bosses/zone4/gmBossZone4Rider.h"
 #include "game/gimmicks/course/gmGmkScroll.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"

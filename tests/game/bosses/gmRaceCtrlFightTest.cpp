@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "framework/gsSnd.h"
-#include "game/bosses/gmBossPart.h"
+#include "game/bosses/common/parts/gmBossPart.h"
 #include "game/bosses/rival/gmRaceCtrl.h"
 #include "game/bosses/rival/gmRaceParam.h"
 #include "game/bosses/rival/gmRaceServices.h"

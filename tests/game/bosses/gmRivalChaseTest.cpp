@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "framework/gsSnd.h"
-#include "game/bosses/gmBossNodePlace.h"
-#include "game/bosses/gmBossPart.h"
-#include "game/bosses/gmBossRival.h"
-#include "game/bosses/gmBossRivalFight.h"
+#include "game/bosses/common/gmBossNodePlace.h"
+#include "game/bosses/common/parts/gmBossPart.h"
+#include "game/bosses/rival/gmBossRival.h"
+#include "game/bosses/common/hooks/gmBossRivalFight.h"
 #include "game/bosses/rival/gmBossCarrier.h"
 #include "game/bosses/rival/gmBossChase.h"
 #include "game/bosses/rival/gmBossChaseParam.h"

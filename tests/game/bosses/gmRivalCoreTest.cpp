@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "framework/kyStreak.h"
-#include "game/bosses/gmBossRival.h"
+#include "game/bosses/rival/gmBossRival.h"
 #include "game/bosses/rival/gmBossChaseParam.h"
 #include "game/bosses/rival/gmRandPick.h"
 #include "game/bosses/rival/gmRivalCore.h"

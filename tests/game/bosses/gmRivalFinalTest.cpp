@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "game/bosses/gmBossRival.h"
+#include "game/bosses/rival/gmBossRival.h"
 #include "game/bosses/rival/gmRaceCtrl.h"
 #include "game/bosses/rival/gmRaceParam.h"
 #include "game/bosses/rival/gmRivalCore.h"

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <vector>
 
-#include "game/bosses/gmBossPart.h"
+#include "game/bosses/common/parts/gmBossPart.h"
 #include "game/bosses/rival/gmRaceCtrl.h"
 #include "game/bosses/rival/gmRaceParam.h"
 #include "game/bosses/rival/gmRivalFinal.h"
