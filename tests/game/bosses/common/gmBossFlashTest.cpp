@@ -10,7 +10,7 @@
 #include "game/enemies/gmEneHooks.h"
 #include "game/bosses/common/gmFadeObject.h"
 #include "game/objects/gmModel.h"
-#include "tests/game/bosses/gmBossTestFixture.h"
+#include "tests/game/bosses/common/gmBossTestFixture.h"
 
 namespace bosstest {
 namespace {

@@ -23,7 +23,7 @@
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmStageObj.h"
 #include "shell/gmMathUtil.h"
-#include "tests/game/bosses/gmBossTestFixture.h"
+#include "tests/game/bosses/common/gmBossTestFixture.h"
 #include "tests/support/renderThreadMode.h"
 
 namespace bosstest {

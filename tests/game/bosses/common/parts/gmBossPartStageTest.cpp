@@ -16,7 +16,7 @@
 #include "game/objects/gmEvtMgr.h"
 #include "game/player/gmPlyAirStates.h"
 #include "game/player/gmPlyMove.h"
-#include "tests/game/bosses/gmBossSampleFight.h"
+#include "tests/game/bosses/common/gmBossSampleFight.h"
 
 namespace bosstest {
 namespace {

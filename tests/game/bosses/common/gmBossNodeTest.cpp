@@ -21,7 +21,7 @@
 #include "graphics/qxMath.h"
 #include "graphics/qxModelFormat.h"
 #include "shell/gmMathUtil.h"
-#include "tests/game/bosses/gmBossTestFixture.h"
+#include "tests/game/bosses/common/gmBossTestFixture.h"
 #include "tests/support/modelWriter.h"
 #include "tests/support/regionBytes.h"
 

@@ -9,7 +9,7 @@
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmResTable.h"
 #include "shell/gsSysInit.h"
-#include "tests/game/bosses/gmBossSampleFight.h"
+#include "tests/game/bosses/common/gmBossSampleFight.h"
 
 namespace bosstest {
 namespace {
