@@ -229,15 +229,3 @@ void gmBoss1ReactorMotion(int32_t n, GM_OBJ_WORK* reactor);
 void gmBoss1ReactorBack(GM_OBJ_WORK* reactor);
 GM_OBJ_WORK* gmBoss1SpawnShockwave(GM_OBJ_WORK* striker);
 void gmBoss1BreakChain(GM_OBJ_WORK* striker);
-// The chain pieces' flight: rotation = spin · rotation, then the matrix.
-// Also the final boss's spinning-part step.
-void gmBoss1LinkFly(GM_OBJ_WORK* link);
-
-// A chain piece: a pinned child with its frame counter, spin and last-piece
-// flag.
-struct GM_BOSS1_LINK_WORK {
-  GM_BOSS_PIN_CHILD_WORK pin;
-  int32_t frames;
-  QX_QUATERNION spin;
-  int32_t last;
-};

@@ -236,10 +236,10 @@ void b1pSpawnWave(GM_OBJ_WORK* striker, const GM_OBJ_WORK* shock, float offset, 
 }
 
 // The chain pieces' waiting and launch.
-GM_BOSS1_LINK_WORK* b1pLink(GM_OBJ_WORK* o) { return reinterpret_cast<GM_BOSS1_LINK_WORK*>(o); }
+GM_BOSS_LINK_WORK* b1pLink(GM_OBJ_WORK* o) { return reinterpret_cast<GM_BOSS_LINK_WORK*>(o); }
 
 void b1pLinkWait(GM_OBJ_WORK* o) {
-  GM_BOSS1_LINK_WORK* l = b1pLink(o);
+  GM_BOSS_LINK_WORK* l = b1pLink(o);
   if (l->frames > 0) {
     --l->frames;
     return;
@@ -254,7 +254,7 @@ void b1pLinkWait(GM_OBJ_WORK* o) {
   o->moveFlags |= kGmMoveGravity;
   l->pin.enabled = 1;
   l->frames = kB1pLinkLife;
-  l->pin.matrixCb = gmBoss1LinkFly;
+  l->pin.matrixCb = gmBossLinkFly;
   gmBossPinChildBuildMatrix(o);
 }
 
@@ -278,7 +278,7 @@ GM_OBJ_WORK* gmBoss1StrikerCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
   GM_HIT_BOX& b = so->box[1];
   gmHitBoxSet(&b, -16, -16, 16, 16, b.zMin, b.zMax);
   b.flags |= kGmHitActive;
-  b.onAttack = gmBoss4PartOnTouch;
+  b.onAttack = gmBossPartOnTouch;
   so->box[0].flags |= kGmHitDisabled;
   so->box[2].flags |= kGmHitDisabled;
   o->draw = b1pStrikerDraw;
@@ -354,10 +354,10 @@ void gmBoss1BreakChain(GM_OBJ_WORK* striker) {
   GM_BOSS1_STRIKER_WORK* s = b1pStriker(striker);
   for (int32_t i = 0; i < kB1pChain; ++i) {
     GM_BOSS_PIN_CHILD_WORK* pin = gmBossPinChildCreate(striker, &s->overrides, s->overrideEntry[i], &s->nodeTable,
-                                                       s->nodeEntry[i + 1], sizeof(GM_BOSS1_LINK_WORK));
+                                                       s->nodeEntry[i + 1], sizeof(GM_BOSS_LINK_WORK));
     if (!pin) continue;
     GM_OBJ_WORK* o = &pin->eff.obj;
-    GM_BOSS1_LINK_WORK* l = b1pLink(o);
+    GM_BOSS_LINK_WORK* l = b1pLink(o);
     const bool last = i == kB1pChain - 1;
     pin->enabled = 0;
     qxMatrixIdentity(&pin->matrix);
@@ -380,11 +380,4 @@ void gmBoss1BreakChain(GM_OBJ_WORK* striker) {
     o->moveFlags |= 0x1200u;
     qxQuatIdentity(&pin->rotation);
   }
-}
-
-void gmBoss1LinkFly(GM_OBJ_WORK* link) {
-  GM_BOSS1_LINK_WORK* l = b1pLink(link);
-  qxQuatMultiply(&l->pin.rotation, &l->spin, &l->pin.rotation);
-  gmBossPinChildBuildMatrix(link);
-  if (--l->frames <= 0) link->flags |= kGmObjKill;
 }

@@ -6,7 +6,7 @@
 #include "framework/gsSnd.h"
 #include "framework/kyRand.h"
 #include "game/bosses/boss1/gmBoss1.h"
-#include "game/bosses/boss4/gmBoss4Common.h"
+#include "game/bosses/common/gmBossEase.h"
 #include "game/bosses/common/gmBossMotion.h"
 #include "game/bosses/common/gmBossNodePlace.h"
 #include "game/bosses/common/gmBossRowLoad.h"
@@ -322,7 +322,7 @@ void b1sDefeatBurst(GM_OBJ_WORK* o) {
   if (--b->timer > 0) return;
   b1sSt(o) |= kGmBoss1ReqChain;
   b1sCue("Boss0_03");
-  gmBossFinalWhiteFlash();
+  gmBossWhiteFlash();
   b1sRumbleLead(120.0f);
   if (GM_EFF_WORK* e = gmEffSpawn(8, o)) e->obj.pos.z = o->pos.z + 32.0f;
   b->timer = 40;
@@ -425,7 +425,7 @@ void gmBoss1TurnStart(GM_OBJ_WORK* body, uint16_t target, int32_t frames, int po
   b->turnPhase = 0;
   const int32_t d = int32_t(uint16_t(target - b->yaw));
   b->turnDelta = positive ? d : d - 0x10000;
-  b->turnStep = gmBoss4TurnPhaseStep(frames);
+  b->turnStep = gmBossTurnPhaseStep(frames);
 }
 
 int gmBoss1TurnStep(GM_OBJ_WORK* body) {

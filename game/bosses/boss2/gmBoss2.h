@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "game/bosses/common/gmBossEase.h"
+#include "game/bosses/common/gmBossExplosion.h"
 #include "game/bosses/common/gmBossFlash.h"
 #include "game/bosses/common/gmBossNodeOverride.h"
 #include "game/bosses/common/gmBossObj.h"
@@ -107,15 +108,6 @@ extern const GM_BOSS2_MOTION gmBoss2PartMotions[3];
 // middle of the camera limits.
 extern const int32_t gmBoss2Paths[9][7][2];
 
-// The defeat explosions (gmBoss2ExplosionStep).
-struct GM_BOSS2_EXPLOSION {
-  GM_OBJ_HANDLE owner;
-  int32_t countdown;
-  int32_t leastWait, greatestWait;
-  float x, y;
-  float width, height;
-};
-
 using GM_BOSS2_STAGE_WORK = GM_BOSS_PAIR_STAGE_WORK;
 
 struct GM_BOSS2_WORK {
@@ -144,7 +136,7 @@ struct GM_BOSS2_WORK {
   int32_t touchTimer;
   int32_t hitLockTimer;
   GM_BOSS_WHITEOUT whiteout;
-  GM_BOSS2_EXPLOSION explosion;
+  GM_BOSS_EXPLOSION explosion;
   GS_SND_CUE* cue;
   GM_BOSS_FLASH flash;
   int32_t counter;  // the states' frame counter
@@ -250,7 +242,5 @@ void gmBoss2Jets(GM_OBJ_WORK* body);
 void gmBoss2DashBurst(GM_OBJ_WORK* body);
 void gmBoss2Smokes(GM_OBJ_WORK* body);
 void gmBoss2Debris(GM_OBJ_WORK* body);
-// One frame of the defeat explosions (Boss3 runs it too).
-void gmBoss2ExplosionStep(GM_BOSS2_EXPLOSION* rec);
 // The body's node-table entry of node n (2, 20, 3 .. 15); -1 without it.
 int32_t gmBoss2NodeEntry(GM_OBJ_WORK* body, int32_t node);

@@ -139,7 +139,7 @@ void b2pFragment(GM_OBJ_WORK* bomb, GM_OBJ_WORK* body, GM_OBJ_WORK* stage, float
     GM_HIT_BOX& hit = o->boxes[1];
     gmHitBoxSet(&hit, -8, -8, 8, 8, hit.zMin, hit.zMax);
     hit.flags |= 0x404u;
-    hit.onAttack = gmBoss4PartOnTouch;
+    hit.onAttack = gmBossPartOnTouch;
     o->boxes[0].flags |= 0xC00u;
   }
   o->pos = bomb->pos;
@@ -333,7 +333,7 @@ GM_OBJ_WORK* gmBoss2BombCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
   GM_HIT_BOX& hit = so->box[1];
   gmHitBoxSet(&hit, -8, -8, 8, 8, hit.zMin, hit.zMax);
   hit.flags |= kGmHitActive | kGmHitOnce;
-  hit.onAttack = gmBoss4PartOnTouch;
+  hit.onAttack = gmBossPartOnTouch;
   o->dispFlags |= 0x400000u;
   so->stageFlags |= kB2pNoTarget;
   so->box[0].flags |= kGmHitDisabled;
@@ -444,19 +444,3 @@ void gmBoss2Debris(GM_OBJ_WORK* body) {
   }
 }
 
-void gmBoss2ExplosionStep(GM_BOSS2_EXPLOSION* rec) {
-  if (rec->countdown > 0) {
-    --rec->countdown;
-    return;
-  }
-  gsSndPlayCue(nullptr, "Boss0_02", 0);
-  const float r1 = float(kyRand()) / 32768.0f;
-  const float r2 = float(kyRand()) / 32768.0f;
-  GM_OBJ_WORK* owner = gmObjGet(rec->owner);
-  if (GM_EFF_WORK* e = gmEffSpawn(7, nullptr)) {
-    e->obj.pos = GM_VEC3{rec->x - rec->width / 2.0f + rec->width * r1, rec->y - rec->height / 2.0f + rec->height * r2,
-                         (owner ? owner->pos.z : 0.0f) + 32.0f};
-  }
-  const float r3 = float(kyRand()) / 32768.0f;
-  rec->countdown = rec->leastWait + qxTruncInt(float(rec->greatestWait - rec->leastWait) * r3);
-}

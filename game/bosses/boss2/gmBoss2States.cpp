@@ -479,7 +479,7 @@ void b2sDefeatLand(GM_OBJ_WORK* o) {
 void b2sDefeatBlast(GM_OBJ_WORK* o) {
   GM_BOSS2_WORK* b = b2sB(o);
   if (++b->counter < 120) {
-    gmBoss2ExplosionStep(&b->explosion);
+    gmBossExplosionStep(&b->explosion);
     return;
   }
   o->moveFlags |= kGmMoveGravity;
@@ -488,7 +488,7 @@ void b2sDefeatBlast(GM_OBJ_WORK* o) {
 void b2sDefeatWait(GM_OBJ_WORK* o) {
   GM_BOSS2_WORK* b = b2sB(o);
   if (++b->counter < 40) return;
-  b->explosion = GM_BOSS2_EXPLOSION{gmObjHandle(o), 0, 10, 30, o->pos.x, o->pos.y, 80.0f, 80.0f};
+  b->explosion = GM_BOSS_EXPLOSION{gmObjHandle(o), 0, 10, 30, o->pos.x, o->pos.y, 80.0f, 80.0f};
   b2sNext(o, b2sDefeatBlast);
 }
 void b2sEnterDefeat(GM_OBJ_WORK* o) {

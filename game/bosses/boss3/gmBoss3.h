@@ -15,9 +15,9 @@
 #pragma once
 #include <cstdint>
 
-#include "game/bosses/boss2/gmBoss2.h"
-#include "game/bosses/boss4/gmBoss4Common.h"
+#include "game/bosses/common/gmBossMotion.h"
 #include "game/bosses/common/gmBossEase.h"
+#include "game/bosses/common/gmBossExplosion.h"
 #include "game/bosses/common/gmBossFlash.h"
 #include "game/bosses/common/gmBossObj.h"
 #include "game/bosses/common/gmBossRowLoad.h"
@@ -86,7 +86,7 @@ struct GM_BOSS3_WORK {
   int32_t boxLockout;   // frames the hurt box stays off
   int32_t damageTimer;  // 120 after a counted hit
   GM_BOSS_WHITEOUT whiteout;
-  GM_BOSS2_EXPLOSION explosion;
+  GM_BOSS_EXPLOSION explosion;
   int32_t timer;  // the states' timer
 };
 
@@ -104,9 +104,9 @@ inline GM_BOSS3_PART_WORK* gmBoss3Part(GM_OBJ_WORK* obj) { return reinterpret_ca
 inline int32_t& gmBoss3Signal(GM_OBJ_WORK* body) { return body->word[0].i; }
 
 // A motion row: half 0 for the body, half 1 for the part.
-extern const GM_BOSS4_MOTION_ROW gmBoss3Motions[kGmBoss3MotionRows];
+extern const GM_BOSS_MOTION_ROW gmBoss3Motions[kGmBoss3MotionRows];
 // The part's own reaction rows (0 and 1 the taunts, 2 the hurt).
-extern const GM_BOSS4_ROW_HALF gmBoss3PartMotions[3];
+extern const GM_BOSS_ROW_HALF gmBoss3PartMotions[3];
 // The two x offsets (before and after the pattern's first wait) of each slot.
 extern const int32_t gmBoss3SlotOffsets[kGmBoss3Slots][2];
 // The slot weights by hit points (rows: 1-2, 3-4, 5-6, 7-8).

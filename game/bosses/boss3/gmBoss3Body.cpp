@@ -11,6 +11,7 @@
 #include "game/bosses/common/gmBossEase.h"
 #include "game/bosses/boss3/gmBoss3.h"
 #include "game/bosses/common/gmBossMotion.h"
+#include "game/bosses/common/gmBossNodeOverride.h"
 #include "game/bosses/common/hooks/gmBossUpCalls.h"
 #include "game/manager/gmDepth.h"
 #include "game/manager/gmPadVib.h"
@@ -169,7 +170,7 @@ void gmBoss3BodySetMotionRow(GM_OBJ_WORK* body, int32_t row, int force) {
     GM_OBJ_WORK* o = gmObjGet(b->motionObj[i]);
     if (!o) continue;
     if (i == 1 && (gmBossEvents(o) & kGmBoss3PartReacting)) continue;
-    gmBoss4PlayRowHalf(&gmBoss3Motions[row].half[i], o);
+    gmBossPlayRowHalf(&gmBoss3Motions[row].half[i], o);
   }
 }
 

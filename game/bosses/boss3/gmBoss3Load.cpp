@@ -7,6 +7,7 @@
 #include "game/bosses/common/gmBossRowLoad.h"
 #include "game/gimmicks/common/gmGmkCommon.h"
 #include "game/gimmicks/machinery/gmGmkCrusher.h"
+#include "game/objects/gmEff.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmResTable.h"
@@ -37,7 +38,7 @@ constexpr GM_BOSS_PAIR_ROW kB3lRow = {2, kGmBoss3BodyType, kGmBoss3PartType, kGm
 }  // namespace
 
 // Body, part: motion, skip, loop, speed, blend, blend rate.
-const GM_BOSS4_MOTION_ROW gmBoss3Motions[kGmBoss3MotionRows] = {
+const GM_BOSS_MOTION_ROW gmBoss3Motions[kGmBoss3MotionRows] = {
     {{{3, 0, 1, 1.0f, 0, 0.125f}, {3, 0, 1, 1.0f, 0, 0.125f}}},
     {{{0, 0, 1, 1.0f, 1, 0.125f}, {0, 0, 1, 1.0f, 1, 0.125f}}},
     {{{7, 0, 1, 1.0f, 0, 0.125f}, {10, 0, 1, 1.0f, 0, 0.125f}}},
@@ -49,7 +50,7 @@ const GM_BOSS4_MOTION_ROW gmBoss3Motions[kGmBoss3MotionRows] = {
     {{{8, 0, 1, 1.0f, 1, 0.125f}, {12, 0, 1, 1.0f, 1, 0.125f}}},
 };
 
-const GM_BOSS4_ROW_HALF gmBoss3PartMotions[3] = {
+const GM_BOSS_ROW_HALF gmBoss3PartMotions[3] = {
     {3, 0, 0, 1.0f, 1, 0.125f},
     {4, 0, 0, 1.0f, 1, 0.125f},
     {11, 0, 0, 1.0f, 1, 0.125f},

@@ -137,7 +137,7 @@ void gmBoss3PartReact(GM_OBJ_WORK* part, int32_t row) {
   if (w->row == row && (gmBossEvents(part) & kGmBoss3PartReacting)) return;
   gmBossEvents(part) |= kGmBoss3PartReacting;
   w->row = row;
-  gmBoss4PlayRowHalf(&gmBoss3PartMotions[row], part);
+  gmBossPlayRowHalf(&gmBoss3PartMotions[row], part);
 }
 
 void gmBoss3PartResume(GM_OBJ_WORK* part) {
@@ -146,7 +146,7 @@ void gmBoss3PartResume(GM_OBJ_WORK* part) {
   if (!body) return;
   const int32_t row = gmBoss3Body(body)->motionRow;
   if (row < 0 || row >= kGmBoss3MotionRows) return;
-  const GM_BOSS4_ROW_HALF& h = gmBoss3Motions[row].half[1];
+  const GM_BOSS_ROW_HALF& h = gmBoss3Motions[row].half[1];
   gmBossSetMotion(h.motion, part, h.loop, 1);
   if (part->model && body->model) part->model->motionFrame[0] = body->model->motionFrame[0];
 }

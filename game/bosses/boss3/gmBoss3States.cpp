@@ -285,13 +285,13 @@ void b3sDefeatBlow(GM_OBJ_WORK* o) {
   b3sNext(o, b3sDefeatFade);
 }
 void b3sDefeatBlast(GM_OBJ_WORK* o) {
-  gmBoss2ExplosionStep(&b3sB(o)->explosion);
+  gmBossExplosionStep(&b3sB(o)->explosion);
   if (b3sCount(o)) b3sNext(o, b3sDefeatBlow);
 }
 void b3sDefeatWait(GM_OBJ_WORK* o) {
   if (!b3sCount(o)) return;
   GM_BOSS3_WORK* b = b3sB(o);
-  b->explosion = GM_BOSS2_EXPLOSION{gmObjHandle(o), 0, 10, 30, o->pos.x, o->pos.y, 80.0f, 80.0f};
+  b->explosion = GM_BOSS_EXPLOSION{gmObjHandle(o), 0, 10, 30, o->pos.x, o->pos.y, 80.0f, 80.0f};
   b->timer = 120;
   b3sNext(o, b3sDefeatBlast);
 }

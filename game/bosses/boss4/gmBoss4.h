@@ -204,9 +204,9 @@ inline GM_BOSS4_PART_WORK* gmBoss4Part(GM_OBJ_WORK* o) { return reinterpret_cast
 inline GM_BOSS4_DROP_WORK* gmBoss4Drop(GM_OBJ_WORK* o) { return reinterpret_cast<GM_BOSS4_DROP_WORK*>(o); }
 
 // The motion rows of the body and the arm.
-extern const GM_BOSS4_MOTION_ROW gmBoss4Rows[kGmBoss4Rows];
+extern const GM_BOSS_MOTION_ROW gmBoss4Rows[kGmBoss4Rows];
 // The arm's reaction rows (taunt on side 1, taunt on side 0, hurt, throws).
-extern const GM_BOSS4_ROW_HALF gmBoss4ArmReactions[5];
+extern const GM_BOSS_ROW_HALF gmBoss4ArmReactions[5];
 // The drop kind tables (20 entries each) and the throw pattern.
 extern const int8_t gmBoss4DropPatterns[5][20];
 extern const int8_t gmBoss4ThrowPattern[20];

@@ -113,7 +113,7 @@ void b4aStart(GM_OBJ_WORK* o) {
 }  // namespace
 
 // Taunt on side 1, taunt on side 0, hurt, throw cue 3, throw cue 4.
-const GM_BOSS4_ROW_HALF gmBoss4ArmReactions[5] = {
+const GM_BOSS_ROW_HALF gmBoss4ArmReactions[5] = {
     {9, 0, 0, 1.0f, 1, 0.125f}, {10, 0, 0, 1.0f, 1, 0.125f}, {4, 0, 0, 1.0f, 0, 0.125f},
     {2, 0, 0, 1.0f, 0, 0.125f}, {3, 0, 0, 1.0f, 0, 0.125f},
 };
@@ -147,7 +147,7 @@ void gmBoss4ArmReact(int32_t row, GM_OBJ_WORK* arm) {
   if ((a->status & kGmBoss4ArmReacting) && a->reaction == row) return;
   a->reaction = row;
   a->status |= kGmBoss4ArmReacting;
-  gmBoss4PlayRowHalf(&gmBoss4ArmReactions[row], arm);
+  gmBossPlayRowHalf(&gmBoss4ArmReactions[row], arm);
 }
 
 void gmBoss4ArmResume(GM_OBJ_WORK* arm) {
@@ -157,7 +157,7 @@ void gmBoss4ArmResume(GM_OBJ_WORK* arm) {
   if (!body) return;
   const int32_t row = gmBoss4Body(body)->armRow;
   if (row < 0 || row >= kGmBoss4Rows) return;
-  const GM_BOSS4_ROW_HALF& h = gmBoss4Rows[row].half[1];
+  const GM_BOSS_ROW_HALF& h = gmBoss4Rows[row].half[1];
   gmBossSetMotion(h.motion, arm, 0, 1);
   arm->dispFlags &= ~(kGmDispLoop | kGmDispEnded);
   if (h.loop) arm->dispFlags |= kGmDispLoop;

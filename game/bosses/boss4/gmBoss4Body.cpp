@@ -156,7 +156,7 @@ void b4bDustMain(GM_OBJ_WORK* eff) { b4bRideNode(eff, kGmBoss4StDustOn, 2); }
 }  // namespace
 
 // Body half, arm half.
-const GM_BOSS4_MOTION_ROW gmBoss4Rows[kGmBoss4Rows] = {
+const GM_BOSS_MOTION_ROW gmBoss4Rows[kGmBoss4Rows] = {
     {{{0, 0, 1, 1.0f, 0, 0.125f}, {0, 0, 1, 1.0f, 0, 0.125f}}},
     {{{0, 0, 0, 1.0f, 0, 0.125f}, {0, 0, 0, 1.0f, 0, 0.125f}}},
     {{{0, 0, 1, 1.0f, 0, 0.125f}, {0, 0, 1, 1.0f, 1, 0.125f}}},
@@ -219,14 +219,14 @@ void gmBoss4BodySetMotionRow(GM_OBJ_WORK* body, int32_t row, int force) {
   GM_BOSS4_BODY_WORK* b = gmBoss4Body(body);
   if (row == b->row && !force) return;
   b->row = row;
-  const GM_BOSS4_MOTION_ROW& r = gmBoss4Rows[row];
+  const GM_BOSS_MOTION_ROW& r = gmBoss4Rows[row];
   for (int i = 0; i < 2; ++i) {
     GM_OBJ_WORK* t = gmObjGet(b->targets[i]);
     if (i == 1) {
       b->armRow = r.half[1].motion == 4 ? (gmBoss4Sys.chase ? 5 : 3) : row;
       if (t && (gmBoss4Arm(t)->status & kGmBoss4ArmReacting)) continue;
     }
-    if (t) gmBoss4PlayRowHalf(&r.half[i], t);
+    if (t) gmBossPlayRowHalf(&r.half[i], t);
   }
 }
 

@@ -1,5 +1,5 @@
-// The Boss4 shared routines: timed move, turn, pulse, bounce, motion-row
-// halves, effects from the Boss4 slots, bursts and node records.
+// The Boss4 shared routines: timed move, turn, pulse, bounce, effects from
+// the Boss4 slots, bursts and node records.
 #include "game/bosses/boss4/gmBoss4Common.h"
 
 #include <cmath>
@@ -43,15 +43,9 @@ int gmBoss4MoveStep(GM_BOSS4_MOVE* m) {
   }
   const float t = float(m->frame) / float(m->frames);
   float f = t;
-  if (m->eased) f = 0.5f - b4cCos(int32_t(t * 180.0f * kGmBoss4Degree)) * 0.5f;
+  if (m->eased) f = 0.5f - b4cCos(int32_t(t * 180.0f * kGmBossDegree)) * 0.5f;
   for (int i = 0; i < 3; ++i) m->cur[i] = m->start[i] + (m->target[i] - m->start[i]) * f;
   return 0;
-}
-
-int32_t gmBoss4TurnPhaseStep(int32_t frames) {
-  // A turn of no length is done in its first step.
-  if (frames <= 0) return kGmBoss4HalfTurn;
-  return int32_t(180.0f / float(frames) * kGmBoss4Degree);
 }
 
 void gmBoss4TurnStart(uint16_t target, GM_BOSS4_TURN* t, int32_t frames, int increasing) {
@@ -60,19 +54,8 @@ void gmBoss4TurnStart(uint16_t target, GM_BOSS4_TURN* t, int32_t frames, int inc
   t->phase = 0;
   const int32_t d = int32_t(uint16_t(target - t->yaw));
   t->total = increasing ? d : d - 0x10000;
-  t->step = gmBoss4TurnPhaseStep(frames);
+  t->step = gmBossTurnPhaseStep(frames);
   t->yaw = uint16_t(t->startYaw + t->offset);
-}
-
-int gmBossTurnEase(int32_t* phase, int32_t step, int32_t total, int32_t* offset) {
-  *phase += step;
-  if (*phase >= kGmBoss4HalfTurn) {
-    *phase = kGmBoss4HalfTurn;
-    *offset = total;
-    return 1;
-  }
-  *offset = int32_t(float(total) * (1.0f - b4cCos(*phase)) / 2.0f);
-  return 0;
 }
 
 int gmBoss4TurnStep(GM_BOSS4_TURN* t) {
@@ -94,7 +77,7 @@ int gmBoss4TurnToPlayer(GM_BOSS4_TURN* t, const GM_OBJ_WORK* obj, int32_t frames
   }
   t->phase = 0;
   t->offset = 0;
-  t->step = gmBoss4TurnPhaseStep(frames);
+  t->step = gmBossTurnPhaseStep(frames);
   return gmBoss4TurnStep(t);
 }
 
@@ -105,7 +88,7 @@ void gmBoss4PulseStart(int32_t pulses, int32_t firstDelay, GM_BOSS4_PULSE* p, co
   p->pulses = pulses;
   p->delay = firstDelay;
   p->phase = 0;
-  p->step = int32_t(360.0f / float(framesPerPulse + 1) * kGmBoss4Degree);
+  p->step = int32_t(360.0f / float(framesPerPulse + 1) * kGmBossDegree);
   p->pause = pause;
   for (int i = 0; i < 3; ++i) p->colour[i] = colour[i];
   gmBossResetFlash(obj);
@@ -165,15 +148,6 @@ void gmBoss4PlayerBounce(GM_OBJ_WORK* player) {
   gmBoss4PlayerBounceFrom(player, gmBoss4BodyObj(), gmBoss4Sys.frameShift);
 }
 
-void gmBoss4PlayRowHalf(const GM_BOSS4_ROW_HALF* h, GM_OBJ_WORK* target) {
-  if (!h || !target) return;
-  if (!h->skip) gmBossSetMotion(h->motion, target, h->loop, h->blend);
-  if (GM_MODEL* m = target->model) {
-    m->motionSpeed[0] = h->speed;
-    m->blendStep = h->blendRate;
-  }
-}
-
 namespace {
 
 GM_BOSS4_EFF_WORK* b4cEff(GM_OBJ_WORK* o) { return reinterpret_cast<GM_BOSS4_EFF_WORK*>(o); }
@@ -212,9 +186,9 @@ GM_BOSS4_EFF_WORK* gmBoss4EffSpawnRes(GM_OBJ_WORK* parent, int32_t slot, const G
     if (pos) gmEffAddOffset(made, pos->x, pos->y, pos->z);
   }
   if (angles) {
-    made->inst.angle[0] = uint16_t(int32_t(std::lround(angles[0] * kGmBoss4Degree)));
-    made->inst.angle[1] = uint16_t(int32_t(angles[1] * kGmBoss4Degree));
-    made->inst.angle[2] = uint16_t(int32_t(angles[2] * kGmBoss4Degree));
+    made->inst.angle[0] = uint16_t(int32_t(std::lround(angles[0] * kGmBossDegree)));
+    made->inst.angle[1] = uint16_t(int32_t(angles[1] * kGmBossDegree));
+    made->inst.angle[2] = uint16_t(int32_t(angles[2] * kGmBossDegree));
   }
   return e;
 }

@@ -1,25 +1,26 @@
-// The small records and routines every Boss4 object uses (Boss3 takes the
-// bounce and the motion-row layout too): a timed move, a smooth yaw turn, a
-// colour pulse on a model, the bounce that throws a player off the boss, an
-// effect made from a Boss4 resource slot that may ride a model node, the
-// burst emitter of the defeat explosions, the mains of effects that ride
-// with the chase scroll, and the node records through which Boss4 objects
-// read their models' node positions.
+// The small records and routines every Boss4 object uses: a timed move, a
+// smooth yaw turn, a colour pulse on a model, the bounce that throws a
+// player off the boss, an effect made from a Boss4 resource slot that may
+// ride a model node, the burst emitter of the defeat explosions, the mains
+// of effects that ride with the chase scroll, and the node records through
+// which Boss4 objects read their models' node positions. The turn's easing
+// and the motion-row layout are shared with other bosses (gmBossEase.h,
+// gmBossMotion.h).
 //
 // The routines read the shared Boss4 record (gmBoss4.h), above all its frame
 // shift.
 #pragma once
 #include <cstdint>
 
+#include "game/bosses/common/gmBossEase.h"
+#include "game/bosses/common/gmBossMotion.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmObjHandle.h"
 #include "game/objects/gmObjWork.h"
 #include "game/objects/gmSnm.h"
 
-inline constexpr float kGmBoss4Degree = 182.04443f;
 inline constexpr uint16_t kGmBoss4YawRight = 0x2AAA;  // 60 degrees
 inline constexpr uint16_t kGmBoss4YawLeft = 0xD555;   // 300 degrees
-inline constexpr int32_t kGmBoss4HalfTurn = 0x7FFF;
 
 // The effect data resource slots, and the effects' texture slots.
 inline constexpr int32_t kGmBoss4EffTexArchiveSlot = 1842;
@@ -70,21 +71,6 @@ struct GM_BOSS4_BURST {
   float width, height;
 };
 
-// One half of a motion row: the body's or the arm's motion. With skip the
-// object's motion is left as it is; speed and blend rate are set either way.
-struct GM_BOSS4_ROW_HALF {
-  uint16_t motion;
-  uint8_t skip;
-  uint8_t loop;
-  float speed;
-  int32_t blend;
-  float blendRate;
-};
-// A motion row: half 0 for the body, half 1 for the arm.
-struct GM_BOSS4_MOTION_ROW {
-  GM_BOSS4_ROW_HALF half[2];
-};
-
 // A Boss4 effect: the effect object, the object whose flag word and node
 // record it reads (their pointers are read only while it lives), the mask
 // bits that tell it is alive, and the node it rides (-1 none).
@@ -108,12 +94,6 @@ int gmBoss4TurnStep(GM_BOSS4_TURN* turn);
 // of player 1, else side 0 and toward 60 degrees (the larger way); then one
 // step, whose result it returns.
 int gmBoss4TurnToPlayer(GM_BOSS4_TURN* turn, const GM_OBJ_WORK* obj, int32_t frames);
-// The phase step of a turn over `frames` frames.
-int32_t gmBoss4TurnPhaseStep(int32_t frames);
-// One step along the easing curve of a turn of `total` angle units: the
-// phase moves by `step` (held at half a turn) and the offset follows; 1 once
-// the phase has arrived. Every first-set boss turns by it.
-int gmBossTurnEase(int32_t* phase, int32_t step, int32_t total, int32_t* offset);
 void gmBoss4PulseStart(int32_t pulses, int32_t firstDelay, GM_BOSS4_PULSE* pulse, const float colour[3],
                        GM_OBJ_WORK* obj, int32_t framesPerPulse, int32_t pause);
 // 1 when no pulse is running.
@@ -126,9 +106,6 @@ void gmBoss4PlayerBounce(GM_OBJ_WORK* player);
 // The same with the body to bounce from given (null: none); the bounce of
 // every boss that throws a player off this way.
 void gmBoss4PlayerBounceFrom(GM_OBJ_WORK* player, const GM_OBJ_WORK* body, int32_t frameShift);
-
-// --- motion rows ---
-void gmBoss4PlayRowHalf(const GM_BOSS4_ROW_HALF* half, GM_OBJ_WORK* target);
 
 // --- effects ---
 // An effect from resource slot `slot` with the Boss4 effect textures, blend

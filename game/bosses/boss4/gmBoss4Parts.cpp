@@ -206,7 +206,7 @@ GM_OBJ_WORK* b4pPartCreate(GM_EVT_REC* rec, float x, float y, int32_t kind) {
   b4pBox(so->box[0], -14, -30, 14, -2);
   so->box[0].onDefence = gmBoss4PartOnContact;
   b4pBox(so->box[1], -1, -9, 1, -7);
-  so->box[1].onAttack = gmBoss4PartOnTouch;
+  so->box[1].onAttack = gmBossPartOnTouch;
   so->box[2].flags &= ~kGmHitActive;
   o->main2 = b4pPartStart;
   o->task->destroy = gmBossChildRelease;
@@ -367,7 +367,7 @@ GM_OBJ_WORK* gmBoss4ThrownCreate(GM_EVT_REC* rec, float x, float y, int32_t) { r
 
 void gmBoss4OrbitStep(float rate) {
   GM_BOSS4_SYS& s = gmBoss4Sys;
-  s.spin = (s.spin + int32_t(rate * kGmBoss4Degree)) % 0xFFFF;
+  s.spin = (s.spin + int32_t(rate * kGmBossDegree)) % 0xFFFF;
   if (s.swayTimer >= 0.0f) {
     if (!(s.speedB > 0.0f) && (s.tiltA < 5 && s.tiltA > -5)) s.speedA = 0.0f;
     s.swayTimer -= 1.0f;
@@ -380,7 +380,7 @@ void gmBoss4OrbitStep(float rate) {
     s.speedB = 0.0f;
   }
   auto tilt = [](int32_t& t, int32_t& dir, float speed, int32_t limit) {
-    const int32_t d = int32_t(speed * kGmBoss4Degree);
+    const int32_t d = int32_t(speed * kGmBossDegree);
     if (dir == 0) {
       t -= d;
       if (t < -limit) dir = 1;

@@ -64,3 +64,20 @@ float gmBossEasedTurnStep(GM_BOSS_EASED_MOVE* m, uint16_t* yaw) {
   }
   return m->turnFrames - m->turnFrame;
 }
+
+int32_t gmBossTurnPhaseStep(int32_t frames) {
+  // A turn of no length is done in its first step.
+  if (frames <= 0) return kGmBossHalfTurn;
+  return int32_t(180.0f / float(frames) * kGmBossDegree);
+}
+
+int gmBossTurnEase(int32_t* phase, int32_t step, int32_t total, int32_t* offset) {
+  *phase += step;
+  if (*phase >= kGmBossHalfTurn) {
+    *phase = kGmBossHalfTurn;
+    *offset = total;
+    return 1;
+  }
+  *offset = int32_t(float(total) * (1.0f - qxCosAngle(QX_ANGLE(*phase))) / 2.0f);
+  return 0;
+}

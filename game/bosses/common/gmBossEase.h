@@ -1,10 +1,14 @@
 // Easings of the bosses and the rival fights: a value stepped toward an end
-// a fixed fraction at a time, and the timed moves and turns eased by a
-// cosine that Boss2's and Boss3's bodies make.
+// a fixed fraction at a time, the timed moves and turns eased by a cosine
+// that Boss2's and Boss3's bodies make, and the eased yaw turn of Boss1 and
+// Boss4.
 #pragma once
 #include <cstdint>
 
 struct GM_VEC3;
+
+inline constexpr float kGmBossDegree = 182.04443f;  // angle units a degree
+inline constexpr int32_t kGmBossHalfTurn = 0x7FFF;
 
 // a = a + t * (b - a), n + 1 times; the result is b - (b - a) * (1 - t)^(n+1)
 // (eases out toward b).
@@ -40,3 +44,11 @@ void gmBossEasedTurnBy(GM_BOSS_EASED_MOVE* m, uint16_t yaw, int32_t turn, float 
 // One frame of the turn on `yaw`; the frames left (0, and the yaw left
 // alone, while no turn of a frame or more is set).
 float gmBossEasedTurnStep(GM_BOSS_EASED_MOVE* m, uint16_t* yaw);
+
+// The phase step of a turn over `frames` frames (half a turn, done in the
+// first step, for a turn of no length).
+int32_t gmBossTurnPhaseStep(int32_t frames);
+// One step along the easing curve of a turn of `total` angle units: the
+// phase moves by `step` (held at half a turn) and the offset follows; 1 once
+// the phase has arrived. Every first-set boss turns by it.
+int gmBossTurnEase(int32_t* phase, int32_t step, int32_t total, int32_t* offset);

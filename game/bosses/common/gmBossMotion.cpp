@@ -148,3 +148,12 @@ int gmBossSegmentCrossY(GM_VEC3* out, float h, const GM_VEC3* p, const GM_VEC3* 
   *out = {q->x + d.x * t, q->y + d.y * t, q->z + d.z * t};
   return 1;
 }
+
+void gmBossPlayRowHalf(const GM_BOSS_ROW_HALF* h, GM_OBJ_WORK* target) {
+  if (!h || !target) return;
+  if (!h->skip) gmBossSetMotion(h->motion, target, h->loop, h->blend);
+  if (GM_MODEL* m = target->model) {
+    m->motionSpeed[0] = h->speed;
+    m->blendStep = h->blendRate;
+  }
+}

@@ -1,6 +1,7 @@
 // Motion and contact helpers of every boss: start a motion, ask whether it
-// has run out, make it last a given number of frames, and compare two hit
-// boxes to know from which side a player touched the boss. Free functions
+// has run out, make it last a given number of frames, play one half of a
+// motion row, and compare two hit boxes to know from which side a player
+// touched the boss. Free functions
 // over GM_OBJ_WORK, its model and GM_HIT_BOX; none allocates or keeps state.
 #pragma once
 #include <cstdint>
@@ -36,6 +37,24 @@ int gmBossIsMotionNearEnd(const GM_OBJ_WORK* obj, float fraction);
 // (last - first) / frames of the given motion: the speed that makes it last
 // that many game frames. 0 when frames <= 0 or without model or controller.
 float gmBossMotionSpeedFor(const GM_OBJ_WORK* obj, uint32_t motionId, float frames);
+
+// One half of a motion row (Boss3's and Boss4's motion tables): the body's
+// or the other part's motion. With skip the object's motion is left as it
+// is; speed and blend rate are set either way.
+struct GM_BOSS_ROW_HALF {
+  uint16_t motion;
+  uint8_t skip;
+  uint8_t loop;
+  float speed;
+  int32_t blend;
+  float blendRate;
+};
+// A motion row: half 0 for the body, half 1 for the other part.
+struct GM_BOSS_MOTION_ROW {
+  GM_BOSS_ROW_HALF half[2];
+};
+// Plays the half on target (nothing when either is null).
+void gmBossPlayRowHalf(const GM_BOSS_ROW_HALF* half, GM_OBJ_WORK* target);
 
 // True when the x centre of either box lies within the other's x extent;
 // out (optional) receives centre(B) - centre(A).

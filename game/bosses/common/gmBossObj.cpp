@@ -56,12 +56,12 @@ void gmBossChildRelease(GS_TASK_HEAD* head) {
   gmStageObjRelease(head);
 }
 
-void gmBoss4PartOnTouch(GM_HIT_BOX* box, GM_HIT_BOX*) {
+void gmBossPartOnTouch(GM_HIT_BOX* box, GM_HIT_BOX*) {
   GM_OBJ_WORK* parent = box && box->owner ? gmObjGet(box->owner->parent) : nullptr;
   if (parent) gmBossStatus(parent) |= kGmBossStatusTouched;
 }
 
-GM_OBJ_WORK* gmBossFinalWhiteFlash() {
+GM_OBJ_WORK* gmBossWhiteFlash() {
   GM_EFF_WORK* e = gmEffCreate(sizeof(BossWhiteFlashWork), nullptr);
   if (!e) return nullptr;
   GM_OBJ_WORK* obj = &e->obj;

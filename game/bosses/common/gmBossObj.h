@@ -50,10 +50,10 @@ void gmBossKnockBackStart(GM_PLY_WORK* p);
 void gmBossKnockBackPush(const GM_OBJ_WORK* body, GM_PLY_WORK* p, float across, float up, float frames);
 // Attack callback of a part: sets the touched bit in the status word of the
 // parent of the box's owner.
-void gmBoss4PartOnTouch(GM_HIT_BOX* box, GM_HIT_BOX* other);
+void gmBossPartOnTouch(GM_HIT_BOX* box, GM_HIT_BOX* other);
 // An object that runs the defeat whiteout and deletes itself, with its last
 // fade, once the whiteout is done. Null when none could be made.
-GM_OBJ_WORK* gmBossFinalWhiteFlash();
+GM_OBJ_WORK* gmBossWhiteFlash();
 
 // A numbered boss body's state switch: the leave routine of the current
 // state (when it is one of the count), then state n (ignored outside 0 to

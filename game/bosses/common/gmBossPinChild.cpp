@@ -85,3 +85,10 @@ void gmBossPinChildBuildMatrix(GM_OBJ_WORK* obj) {
   qxMatrixMultiply(&w->matrix, &t, &rot);
   qxMatrixMultiply(&w->matrix, &w->matrix, &pivot);
 }
+
+void gmBossLinkFly(GM_OBJ_WORK* link) {
+  GM_BOSS_LINK_WORK* l = reinterpret_cast<GM_BOSS_LINK_WORK*>(link);
+  qxQuatMultiply(&l->pin.rotation, &l->spin, &l->pin.rotation);
+  gmBossPinChildBuildMatrix(link);
+  if (--l->frames <= 0) link->flags |= kGmObjKill;
+}

@@ -43,3 +43,15 @@ void gmBossPinChildMain(GM_OBJ_WORK* obj);
 void gmBossPinChildFollowNode(GM_OBJ_WORK* obj);
 // matrix = translation(x, -y, z of the position) · rotation · translation(pivot).
 void gmBossPinChildBuildMatrix(GM_OBJ_WORK* obj);
+
+// A loose piece that flies off spinning (Boss1's chain links, row 4's
+// parts): a pinned child with its frame counter, spin and last-piece flag.
+struct GM_BOSS_LINK_WORK {
+  GM_BOSS_PIN_CHILD_WORK pin;
+  int32_t frames;
+  QX_QUATERNION spin;
+  int32_t last;
+};
+// The piece's flight, as its matrix callback: rotation = spin · rotation,
+// then the matrix; the piece ends when its frames run out.
+void gmBossLinkFly(GM_OBJ_WORK* link);

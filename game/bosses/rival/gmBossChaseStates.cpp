@@ -326,7 +326,7 @@ void csE17(GM_OBJ_WORK*) {
 
 // ---- updates ----
 
-using CsView = GM_BOSS_ZONE1_VIEW;
+using CsView = GM_BOSS_VIEW;
 constexpr int32_t kCsStay = kGmBossActionStay;
 
 int32_t csU0(const CsView*) { return csScrollRuns() && csSectionRuns() ? 1 : kCsStay; }

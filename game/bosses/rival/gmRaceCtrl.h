@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "game/bosses/common/gmBossArena.h"
-#include "game/bosses/zone1/gmBossZone1.h"
+#include "game/bosses/common/gmBossStateTable.h"
 #include "game/gimmicks/course/gmGmkRoute.h"
 #include "game/player/gmPlyCoopLink.h"
 #include "game/player/gmPlyWork.h"

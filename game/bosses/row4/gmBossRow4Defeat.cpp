@@ -6,7 +6,6 @@
 
 #include "framework/gsSnd.h"
 #include "framework/kyRand.h"
-#include "game/bosses/boss1/gmBoss1.h"
 #include "game/bosses/common/gmBossObj.h"
 #include "game/bosses/common/gmBossPinChild.h"
 #include "game/bosses/row4/gmBossRow4.h"
@@ -50,7 +49,7 @@ struct R4yPart {
 constexpr R4yPart kR4yParts[6] = {{0, 10, kN28}, {1, 30, kN5}, {2, 80, kN7}, {3, 90, kN15}, {16, 80, kN11}, {17, 90, kN18}};
 
 struct R4yPartWork {
-  GM_BOSS1_LINK_WORK link;  // its spin and frame counter drive the shared spinning step
+  GM_BOSS_LINK_WORK link;  // its spin and frame counter drive the shared spinning step
 };
 
 bool r4yPlain(int32_t node) { return node == 26 || node == 3 || node == 7 || node == 15 || node == 11 || node == 18; }
@@ -66,7 +65,7 @@ void r4yPartWait(GM_OBJ_WORK* o) {
   p->link.pin.enabled = 1;
   p->link.frames = kR4yPartLife;
   if (GM_EFF_WORK* e = gmEffSpawn(7, nullptr)) e->obj.pos = GM_VEC3{o->pos.x, o->pos.y, o->pos.z + 64.0f};
-  p->link.pin.matrixCb = gmBoss1LinkFly;
+  p->link.pin.matrixCb = gmBossLinkFly;
   gmBossPinChildBuildMatrix(o);
 }
 
@@ -152,7 +151,7 @@ void r4yFall(GM_OBJ_WORK* body) {
     if (GM_EFF_WORK* e = gmEffSpawn(8, nullptr)) e->obj.pos = GM_VEC3{at.x, at.y, at.z + 64.0f};
     b->flags |= kBfLanded;
     gsSndPlayCue(nullptr, "Boss0_03", 0);
-    gmBossFinalWhiteFlash();
+    gmBossWhiteFlash();
     gmBossFinalRumble(kR4yRumbleFrames, kR4yRumble, kR4yRumble);
   }
   if (b->bounces == 0 && r4yGone(body)) {

@@ -16,6 +16,7 @@
 
 #include "game/bosses/common/gmBossArena.h"
 #include "game/bosses/common/gmBossFlash.h"
+#include "game/bosses/common/gmBossStateTable.h"
 #include "game/bosses/common/parts/gmBossPart.h"
 #include "game/objects/gmEff.h"
 
@@ -64,28 +65,8 @@ inline constexpr uint32_t kGmBossZone1CoreLastHit = 0x20;   // the next hit ends
 // Body status bits.
 inline constexpr uint32_t kGmBossZone1BodyShield = 0x40000000;
 
-// The view of one frame (twenty 32-bit words).
-struct GM_BOSS_ZONE1_VIEW {
-  int32_t hitsLeft;
-  int32_t attackKind;
-  int32_t state;
-  int32_t frames;
-  float cx, cy, cz;
-  float px, py, pz;
-  int32_t done[kGmBossZone1Children];
-  uint32_t events;
-};
-static_assert(sizeof(GM_BOSS_ZONE1_VIEW) == 20 * 4);
-
-struct GM_BOSS_ZONE1_WORK;
-using GM_BOSS_ZONE1_ENTER = void (*)(GM_OBJ_WORK* ctrl);
-using GM_BOSS_ZONE1_UPDATE = int32_t (*)(const GM_BOSS_ZONE1_VIEW* view);
-
-// One state: enter (null: nothing) and update (null: the loop does nothing).
-struct GM_BOSS_STATE {
-  GM_BOSS_ZONE1_ENTER enter;
-  GM_BOSS_ZONE1_UPDATE update;
-};
+// The view's done words are the controller's children's.
+static_assert(kGmBossViewChildren == kGmBossZone1Children);
 
 struct GM_BOSS_ZONE1_WORK {
   GM_BOSS_ARENA_GROUP group;
@@ -96,7 +77,7 @@ struct GM_BOSS_ZONE1_WORK {
   int32_t targetPlayer;
   const GM_BOSS_STATE* table;
   int32_t count;
-  GM_BOSS_ZONE1_VIEW view;
+  GM_BOSS_VIEW view;
 };
 inline GM_BOSS_ZONE1_WORK* gmBossZone1(GM_OBJ_WORK* obj) { return reinterpret_cast<GM_BOSS_ZONE1_WORK*>(obj); }
 
@@ -196,8 +177,8 @@ void gmBossZone1BackdropWaitOff(GM_OBJ_WORK* obj);
 // view}: the current state's update; a returned index other than the current
 // one and inside the table becomes the state (frames 0, its enter with ctrl).
 void gmBossStateLoopStep(GM_OBJ_WORK* ctrl, int32_t* state, int32_t* frames, const GM_BOSS_STATE* table,
-                         int32_t count, const GM_BOSS_ZONE1_VIEW* view);
-void gmBossZone1BuildView(GM_OBJ_WORK* ctrl, GM_BOSS_ZONE1_VIEW* view);
+                         int32_t count, const GM_BOSS_VIEW* view);
+void gmBossZone1BuildView(GM_OBJ_WORK* ctrl, GM_BOSS_VIEW* view);
 void gmBossZone1ArenaMain(GM_OBJ_WORK* ctrl);
 extern const GM_BOSS_STATE gmBossZone1StateTable[kGmBossZone1States];
 
@@ -243,7 +224,7 @@ void gmBossZone1PoseTwoArms(GM_OBJ_WORK* ctrl);
 void gmBossZone1PoseFourArms(GM_OBJ_WORK* ctrl);
 void gmBossZone1PoseFinal(GM_OBJ_WORK* ctrl);
 // The next attack kind; steps gmRand exactly once.
-int32_t gmBossZone1PickAttack(const GM_BOSS_ZONE1_VIEW* view);
+int32_t gmBossZone1PickAttack(const GM_BOSS_VIEW* view);
 // The wind-up's wait for a kind and hits left (frames must exceed it); -1
 // for kind 14 (until the body is done).
 int32_t gmBossZone1WindUpWait(int32_t kind, int32_t hitsLeft);
@@ -295,19 +276,3 @@ void gmBossZone1BeamDraw(GM_OBJ_WORK* beam);
 // for a point behind the origin, past the tip or more than 24 units off the
 // line (x and y only).
 int gmBossZone1BeamAccept(GM_HIT_BOX* own, GM_HIT_BOX* other);
-
-// --- effects and rumble of the parts ---
-// Effect id of the extended rows on parent at the offset (x, y, z); null
-// when none was made.
-GM_EFF_WORK* gmBossZone1Effect(int32_t id, GM_OBJ_WORK* parent, float x, float y, float z);
-// The effect watches its parent's status word: once the bits of mask are
-// all set (whenSet) or all clear (!whenSet), or the parent is gone, it
-// stops emitting and ends after its motion. A node-table entry node >= 0 of
-// the parent keeps it pinned there (with the node's rotation and a quarter
-// turn back about x). Nothing for a null effect.
-void gmBossZone1EffectUntil(GM_EFF_WORK* eff, uint32_t mask, int whenSet, int32_t node = -1);
-// The effect's per-frame watch.
-void gmBossZone1EffectWatch(GM_OBJ_WORK* eff);
-// Both pads at strength for frames (where vibration is allowed and no
-// stronger rumble runs).
-void gmBossZone1Rumble(uint16_t strength, float frames);

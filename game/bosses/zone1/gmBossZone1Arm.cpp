@@ -5,6 +5,7 @@
 #include "game/bosses/common/gmBossMotion.h"
 #include "game/bosses/common/parts/gmBossPartMove.h"
 #include "game/bosses/common/gmBossRes.h"
+#include "game/bosses/common/gmBossZoneFx.h"
 #include "game/bosses/zone1/gmBossZone1.h"
 #include "game/manager/gmGameCamera.h"
 #include "game/objects/gmMapColl.h"
@@ -145,9 +146,9 @@ void z1aEntranceStep(GM_OBJ_WORK* o) {
         gmBossPartMoveTo(o, &up, a->riseFrames, 1);
       }
       gsSndPlayCue(nullptr, "k2_Boss1_07", 0);
-      gmBossZone1EffectUntil(gmBossZone1Effect(93, o, 0.0f, a->groundLine + a->effectLift - o->pos.y, 0.0f), kZ1aFx, 1);
+      gmBossZoneEffectUntil(gmBossZoneEffect(93, o, 0.0f, a->groundLine + a->effectLift - o->pos.y, 0.0f), kZ1aFx, 1);
       z1aStatus(o) &= ~kZ1aFx;
-      gmBossZone1Rumble(8192, 30.0f);
+      gmBossZoneRumble(8192, 30.0f);
       a->counter = 0;
       z1aStep(o) = 1;
       return;
@@ -210,8 +211,8 @@ void z1aStrikeStep(GM_OBJ_WORK* o) {
         if (z1aStatus(o) & kZ1aCue) gsSndPlayCue(nullptr, heavy ? "k2_Boss1_14" : "k2_Boss1_11", 0);
         a->impact = heavy ? 0x4000 : 8192;
         a->impactEffect = heavy ? 91 : 92;
-        gmBossZone1Effect(a->impactEffect, nullptr, z1aTip(o).x, a->groundLine, gmCameraFloorZ());
-        gmBossZone1Rumble(uint16_t(a->impact), 30.0f);
+        gmBossZoneEffect(a->impactEffect, nullptr, z1aTip(o).x, a->groundLine, gmCameraFloorZ());
+        gmBossZoneRumble(uint16_t(a->impact), 30.0f);
       }
       if (!gmBossIsMotionDone(o)) return;
       z1aRow(o, 15);
@@ -295,9 +296,9 @@ void z1a2(GM_OBJ_WORK* o) {
   z1aRow(o, 3);
   z1aStatus(o) &= ~kGmBossPartDone;
   gsSndPlayCue(nullptr, "k2_Boss1_07", 0);
-  gmBossZone1Effect(93, o, 0.0f, z1aArm(o)->groundLine - o->pos.y, 0.0f);
+  gmBossZoneEffect(93, o, 0.0f, z1aArm(o)->groundLine - o->pos.y, 0.0f);
   gmCameraShake(0.0f, 32.0f, 0.0f, 35);
-  gmBossZone1Rumble(8192, 30.0f);
+  gmBossZoneRumble(8192, 30.0f);
   gmBossWork(o)->update = z1aBurstStep;
 }
 void z1a3(GM_OBJ_WORK* o) {

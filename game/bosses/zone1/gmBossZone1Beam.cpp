@@ -7,6 +7,7 @@
 #include "game/bosses/common/gmBossBeam.h"
 #include "game/bosses/common/gmBossMotion.h"
 #include "game/bosses/common/gmBossNodePlace.h"
+#include "game/bosses/common/gmBossZoneFx.h"
 #include "game/bosses/zone1/gmBossZone1.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmHitBox.h"
@@ -107,7 +108,7 @@ void z1rTipBox(GM_EFF_WORK* e) {
 void z1rTipMain(GM_OBJ_WORK* e);
 
 GM_EFF_WORK* z1rTipSpawn(GM_OBJ_WORK* beam, int32_t id) {
-  GM_EFF_WORK* e = gmBossZone1Effect(id, beam, 0.0f, 0.0f, kZ1rNodeDepth);
+  GM_EFF_WORK* e = gmBossZoneEffect(id, beam, 0.0f, 0.0f, kZ1rNodeDepth);
   if (!e) return nullptr;
   e->inst.angle[0] = uint16_t(-kZ1rQuarter);
   e->inst.angle[1] = kZ1rQuarter;
@@ -121,7 +122,7 @@ void z1rTipMain(GM_OBJ_WORK* e) {
   GM_OBJ_WORK* beam = gmObjGet(e->parent);
   const bool splash = e->word[0].i == kZ1rSplash;
   if (!beam || (z1rStatus(beam) & kGmBossZone1BeamEnded)) {
-    if (splash) gmBossZone1Effect(kZ1rSplashEnd, nullptr, e->pos.x, e->pos.y, e->pos.z);
+    if (splash) gmBossZoneEffect(kZ1rSplashEnd, nullptr, e->pos.x, e->pos.y, e->pos.z);
     e->flags |= kGmObjKill;
     return;
   }
@@ -148,13 +149,13 @@ void z1rGlowMain(GM_OBJ_WORK* e) {
   if (!waiting && !(s & kGmBossZone1BeamEnded)) return;
   e->flags |= kGmObjKill;
   if (waiting && beam && !(s & kGmBossZone1BeamEnded)) {
-    if (GM_EFF_WORK* g = gmBossZone1Effect(kZ1rGlow, beam, 0.0f, 0.0f, 0.0f)) {
+    if (GM_EFF_WORK* g = gmBossZoneEffect(kZ1rGlow, beam, 0.0f, 0.0f, 0.0f)) {
       g->obj.word[0].i = kZ1rGlow;
       g->obj.main2 = z1rGlowMain;
     }
   } else if (beam) {
     const GM_BOSS_ZONE1_BEAM_WORK* w = gmBossZone1Beam(beam);
-    gmBossZone1Effect(kZ1rGlowEnd, nullptr, w->tip.x, w->tip.y, w->tip.z);
+    gmBossZoneEffect(kZ1rGlowEnd, nullptr, w->tip.x, w->tip.y, w->tip.z);
   }
 }
 
@@ -163,7 +164,7 @@ void z1rBreak(GM_OBJ_WORK* o) {
   for (float f : {1.0f / 3.0f, 2.0f / 3.0f}) {
     const GM_VEC3 at{w->origin.x + (w->tip.x - w->origin.x) * f, w->origin.y + (w->tip.y - w->origin.y) * f,
                      w->origin.z + (w->tip.z - w->origin.z) * f};
-    if (GM_EFF_WORK* e = gmBossZone1Effect(kZ1rBreak, nullptr, at.x, at.y, at.z)) {
+    if (GM_EFF_WORK* e = gmBossZoneEffect(kZ1rBreak, nullptr, at.x, at.y, at.z)) {
       e->inst.angle[2] = z1rAngle(o);
       e->obj.main2 = gmObjKillAfterMotion;
     }
@@ -213,7 +214,7 @@ GM_OBJ_WORK* gmBossZone1BeamLaunch(GM_OBJ_WORK* bodyObj) {
   o->main2 = gmBossZone1BeamMain;
   o->draw = gmBossZone1BeamDraw;
   z1rPlace(o);
-  if (GM_EFF_WORK* g = gmBossZone1Effect(kZ1rGlowWait, o, 0.0f, 0.0f, 0.0f)) {
+  if (GM_EFF_WORK* g = gmBossZoneEffect(kZ1rGlowWait, o, 0.0f, 0.0f, 0.0f)) {
     g->inst.angle[2] = kZ1rQuarter;
     g->obj.word[0].i = kZ1rGlowWait;
     g->obj.main2 = z1rGlowMain;

@@ -9,6 +9,7 @@
 #include "game/bosses/common/parts/gmBossPartFx.h"
 #include "game/bosses/common/parts/gmBossPartMove.h"
 #include "game/bosses/common/gmBossRes.h"
+#include "game/bosses/common/gmBossZoneFx.h"
 #include "game/bosses/zone1/gmBossZone1.h"
 #include "game/manager/gmGameCamera.h"
 #include "game/objects/gmObjHandle.h"
@@ -249,7 +250,7 @@ void z1bBeamStep(GM_OBJ_WORK* o) {
       z1bMotion(o, m, 1, 1, gmBossMotionSpeedFor(o, m, float(b->beam[4]) / 2.0f));
       z1bStatus(o) |= kZ1bBeamStart | kZ1bBeamFull;
       c = b->beam[4];
-      gmBossZone1Rumble(0x4000, 30.0f);
+      gmBossZoneRumble(0x4000, 30.0f);
       gmBossPartPlayCue(o, "k2_Boss1_17");
       z1bPhase(o) = 3;
       return;
@@ -361,10 +362,10 @@ void z1bDeathStep(GM_OBJ_WORK* o) {
   }
   if (r != 0) return;
   gsSndPlayCue(nullptr, "Boss0_03", 0);
-  gmBossZone1Effect(81, nullptr, o->pos.x, b->groundLine, o->pos.z);
+  gmBossZoneEffect(81, nullptr, o->pos.x, b->groundLine, o->pos.z);
   b->whiteout = GM_BOSS_WHITEOUT{};
   gmBossWhiteoutStart(&b->whiteout);
-  gmBossZone1Rumble(0x4000, 120.0f);
+  gmBossZoneRumble(0x4000, 120.0f);
   for (int32_t k = 0; k < 5; ++k) z1bDebris(o, kZ1bDebrisNodes[k], kZ1bDebrisSides[k]);
   z1bPhase(o) = 1;
 }
@@ -379,9 +380,9 @@ void z1b1(GM_OBJ_WORK* o) {
   z1bMotion(o, 0, 0);
   gsSndPlayCue(nullptr, "k2_Boss1_06", 0);
   const float ground = z1bBody(o)->groundLine;
-  gmBossZone1EffectUntil(gmBossZone1Effect(96, o, 0.0f, ground - o->pos.y, -64.0f - o->pos.z), 0x2, 1);
+  gmBossZoneEffectUntil(gmBossZoneEffect(96, o, 0.0f, ground - o->pos.y, -64.0f - o->pos.z), 0x2, 1);
   gmCameraShake(0.0f, 40.0f, 0.0f, 35);
-  gmBossZone1Rumble(0x8000, 60.0f);
+  gmBossZoneRumble(0x8000, 60.0f);
   z1bSet(o, 0x1, kZ1bDone | 0x2 | 0x4 | 0x8, z1bRoarStep);
 }
 void z1b2(GM_OBJ_WORK* o) {

@@ -9,6 +9,7 @@
 #include "game/bosses/common/parts/gmBossPartMove.h"
 #include "game/bosses/common/gmBossRes.h"
 #include "game/bosses/common/hooks/gmBossUpCalls.h"
+#include "game/bosses/common/gmBossZoneFx.h"
 #include "game/bosses/zone1/gmBossZone1.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmGameGlobals.h"
@@ -61,7 +62,7 @@ GM_BOSS_ZONE1_CORE_WORK* z1cCore(GM_OBJ_WORK* o) { return reinterpret_cast<GM_BO
 
 // An effect pinned to the core's node 10 until the core's status bit is set.
 void z1cNodeEffect(GM_OBJ_WORK* o, int32_t id, uint32_t until) {
-  gmBossZone1EffectUntil(gmBossZone1Effect(id, o, 0.0f, 0.0f, 0.0f), until, 1, z1cCore(o)->effectNode);
+  gmBossZoneEffectUntil(gmBossZoneEffect(id, o, 0.0f, 0.0f, 0.0f), until, 1, z1cCore(o)->effectNode);
 }
 
 void z1cCoreDone(GM_OBJ_WORK* o) { z1cStatus(o) |= kGmBossPartDone; }
@@ -176,7 +177,7 @@ void z1cCore8(GM_OBJ_WORK* o) {
   z1cMotion(o, 1, 1);
   o->dispFlags &= ~kZ1cFacing;
   z1cTurnNow(o, kZ1cRight);
-  for (int32_t id : {78, 79}) gmBossZone1EffectUntil(gmBossZone1Effect(id, o, 0.0f, 0.0f, 32.0f), kZ1cFx1, 1);
+  for (int32_t id : {78, 79}) gmBossZoneEffectUntil(gmBossZoneEffect(id, o, 0.0f, 0.0f, 32.0f), kZ1cFx1, 1);
   z1cNodeEffect(o, 98, kZ1cFx1);
   z1cStatus(o) = (z1cStatus(o) | kZ1cFx2 | kZ1cFx4) & ~(kGmBossPartDone | kZ1cFx1);
   gmBossSetLayerBlend(o);
@@ -199,7 +200,7 @@ void z1cSpark(GM_OBJ_WORK* core, const GM_OBJ_WORK* player) {
   const float dx = player->pos.x - core->pos.x, dy = player->pos.y - core->pos.y, dz = 32.0f;
   const float len = std::sqrt(dx * dx + dy * dy + dz * dz);
   const float k = len > 0.0f ? 64.0f / len : 0.0f;
-  GM_EFF_WORK* e = gmBossZone1Effect(95, core, dx * k, dy * k, dz * k);
+  GM_EFF_WORK* e = gmBossZoneEffect(95, core, dx * k, dy * k, dz * k);
   if (!e) return;
   e->obj.flags |= kGmObjDefeated;
   if (std::fabs(dx * k) > 20.0f)
@@ -226,7 +227,7 @@ void z1cCoreDamage(GM_HIT_BOX* box, GM_HIT_BOX* other) {
   const GM_PLY_WORK* p1 = gmPlyOfSlot(0);
   if (p1 && (p1->status & kGmPlyStCarried) && !(gmStageNo < 28 && gmIsOnlinePlay())) return;
   gmBossPartOnDamage(box, other);
-  gmBossZone1Effect(76, core, 0.0f, 0.0f, 32.0f);
+  gmBossZoneEffect(76, core, 0.0f, 0.0f, 32.0f);
   if (p->slot <= 1) gmGmkRumble(p->slot, 0x2000, 30.0f);
   gsSndPlayCue(nullptr, "Boss0_01", 0);
   if (p->status & kGmPlyStSuper) {
@@ -289,7 +290,7 @@ void z1cCapSet(GM_OBJ_WORK* o, uint32_t motion, int loop, GM_OBJ_FUNC update, bo
   if (smoke) {
     z1cStatus(o) |= kZ1cFx1;
     // The smoke stops once the cap's bit is clear again.
-    gmBossZone1EffectUntil(gmBossZone1Effect(77, o, 0.0f, -24.0f, 0.0f), kZ1cFx1, 0);
+    gmBossZoneEffectUntil(gmBossZoneEffect(77, o, 0.0f, -24.0f, 0.0f), kZ1cFx1, 0);
   } else {
     z1cStatus(o) &= ~kZ1cFx1;
   }

@@ -15,7 +15,7 @@
 #include "game/player/gmPlyWork.h"
 
 void gmBossStateLoopStep(GM_OBJ_WORK* ctrl, int32_t* state, int32_t* frames, const GM_BOSS_STATE* table,
-                         int32_t count, const GM_BOSS_ZONE1_VIEW* view) {
+                         int32_t count, const GM_BOSS_VIEW* view) {
   gmBossZoneLoopStep(1, ctrl, state, frames, table, count, view, false);
 }
 
@@ -29,7 +29,7 @@ void gmBossZone1ChildState(GM_OBJ_WORK* ctrl, int32_t i, int32_t s) {
   if (GM_OBJ_WORK* child = gmBossZone1Child(ctrl, i); gmBossPartOf(child)) gmBossPartSetState(child, s);
 }
 
-void gmBossZone1BuildView(GM_OBJ_WORK* ctrl, GM_BOSS_ZONE1_VIEW* v) {
+void gmBossZone1BuildView(GM_OBJ_WORK* ctrl, GM_BOSS_VIEW* v) {
   gmBossZoneViewStart(ctrl, gmBossZone1(ctrl), v, kGmBossZone1Children);
   for (int32_t i = 0; i < kGmBossZone1Children; ++i) {
     const GM_BOSS_WORK* part = gmBossPartOf(gmBossZone1Child(ctrl, i));
@@ -44,7 +44,7 @@ void gmBossZone1BuildView(GM_OBJ_WORK* ctrl, GM_BOSS_ZONE1_VIEW* v) {
 void gmBossZone1ArenaMain(GM_OBJ_WORK* ctrl) {
   GM_BOSS_ZONE1_WORK* w = gmBossZone1(ctrl);
   w->frames += 1;
-  GM_BOSS_ZONE1_VIEW view;
+  GM_BOSS_VIEW view;
   gmBossZone1BuildView(ctrl, &view);
   w->view = view;
   if (view.events & kGmBossZone1EvContact) gmBossZoneTouched(ctrl, kZ1Cap, kGmBossZone1Children);
@@ -77,9 +77,9 @@ bool z1InView(const GM_PLY_WORK* p) {
   return x >= left && x <= left + gmCameraViewWidthZoomed() && y >= top && y <= top + gmCameraViewHeightZoomed();
 }
 
-int32_t z1u0(const GM_BOSS_ZONE1_VIEW*) { return z1Moving() ? 1 : 0; }
+int32_t z1u0(const GM_BOSS_VIEW*) { return z1Moving() ? 1 : 0; }
 
-int32_t z1u1(const GM_BOSS_ZONE1_VIEW*) {
+int32_t z1u1(const GM_BOSS_VIEW*) {
   for (int slot = 0; slot < 2; ++slot) {
     const GM_PLY_WORK* p = gmPlyOfSlot(slot);
     if (!p || z1PlyAway(p)) continue;
@@ -88,7 +88,7 @@ int32_t z1u1(const GM_BOSS_ZONE1_VIEW*) {
   return 2;
 }
 
-int32_t z1u2(const GM_BOSS_ZONE1_VIEW*) {
+int32_t z1u2(const GM_BOSS_VIEW*) {
   if (z1Moving()) return 2;
   const GM_PLY_WORK* p1 = gmPlyOfSlot(0);
   const GM_PLY_WORK* p2 = gmPlyOfSlot(1);
@@ -97,16 +97,16 @@ int32_t z1u2(const GM_BOSS_ZONE1_VIEW*) {
   return 2;
 }
 
-bool z1Done(const GM_BOSS_ZONE1_VIEW* v, int32_t i) { return v->done[i] != 0; }
-bool z1Damage(const GM_BOSS_ZONE1_VIEW* v) { return (v->events & kGmBossZone1EvDamage) != 0; }
-bool z1ArmsDone(const GM_BOSS_ZONE1_VIEW* v, int32_t from, int32_t to) {
+bool z1Done(const GM_BOSS_VIEW* v, int32_t i) { return v->done[i] != 0; }
+bool z1Damage(const GM_BOSS_VIEW* v) { return (v->events & kGmBossZone1EvDamage) != 0; }
+bool z1ArmsDone(const GM_BOSS_VIEW* v, int32_t from, int32_t to) {
   for (int32_t i = from; i <= to; ++i)
     if (!z1Done(v, i)) return false;
   return true;
 }
 
-int32_t z1u3(const GM_BOSS_ZONE1_VIEW* v) { return z1Done(v, kZ1Core) ? 6 : 3; }
-int32_t z1u4(const GM_BOSS_ZONE1_VIEW* v) {
+int32_t z1u3(const GM_BOSS_VIEW* v) { return z1Done(v, kZ1Core) ? 6 : 3; }
+int32_t z1u4(const GM_BOSS_VIEW* v) {
   const GM_PLY_WORK* p1 = gmPlyOfSlot(0);
   const GM_PLY_WORK* p2 = gmPlyOfSlot(1);
   if (v->frames > 60) return 5;
@@ -114,67 +114,67 @@ int32_t z1u4(const GM_BOSS_ZONE1_VIEW* v) {
   if (!p1 || !p2) return 5;
   return 4;
 }
-int32_t z1u5(const GM_BOSS_ZONE1_VIEW* v) { return v->frames > 10 ? 3 : 5; }
-int32_t z1u6(const GM_BOSS_ZONE1_VIEW* v) { return z1Done(v, kZ1Cap) ? 7 : 6; }
-int32_t z1u7(const GM_BOSS_ZONE1_VIEW* v) { return z1Done(v, kZ1Core) ? 8 : 7; }
-int32_t z1u8(const GM_BOSS_ZONE1_VIEW* v) { return !z1Moving() && v->frames > 1 ? 9 : 8; }
-int32_t z1u9(const GM_BOSS_ZONE1_VIEW*) { return z1Moving() ? 10 : 9; }
-int32_t z1u10(const GM_BOSS_ZONE1_VIEW* v) {
+int32_t z1u5(const GM_BOSS_VIEW* v) { return v->frames > 10 ? 3 : 5; }
+int32_t z1u6(const GM_BOSS_VIEW* v) { return z1Done(v, kZ1Cap) ? 7 : 6; }
+int32_t z1u7(const GM_BOSS_VIEW* v) { return z1Done(v, kZ1Core) ? 8 : 7; }
+int32_t z1u8(const GM_BOSS_VIEW* v) { return !z1Moving() && v->frames > 1 ? 9 : 8; }
+int32_t z1u9(const GM_BOSS_VIEW*) { return z1Moving() ? 10 : 9; }
+int32_t z1u10(const GM_BOSS_VIEW* v) {
   if (z1Moving()) return 10;
   return v->frames > 60 ? 11 : 10;
 }
-int32_t z1u11(const GM_BOSS_ZONE1_VIEW* v) {
+int32_t z1u11(const GM_BOSS_VIEW* v) {
   return z1Done(v, kZ1Core) && z1Done(v, kZ1Pillar7) && z1Done(v, kZ1Pillar8) ? 12 : 11;
 }
-int32_t z1u12(const GM_BOSS_ZONE1_VIEW* v) { return v->frames > 108 ? 13 : 12; }
-int32_t z1u13(const GM_BOSS_ZONE1_VIEW* v) { return v->frames > 240 ? 14 : 13; }
-int32_t z1u14(const GM_BOSS_ZONE1_VIEW* v) { return z1Done(v, kZ1Core) ? 15 : 14; }
-int32_t z1u15(const GM_BOSS_ZONE1_VIEW* v) { return v->frames > 10 ? 16 : 15; }
-int32_t z1u16(const GM_BOSS_ZONE1_VIEW* v) { return v->frames > 60 ? 17 : 16; }
-int32_t z1u17(const GM_BOSS_ZONE1_VIEW* v) { return z1ArmsDone(v, kZ1Arm3, kZ1Arm4) && v->frames > 90 ? 18 : 17; }
-int32_t z1u18(const GM_BOSS_ZONE1_VIEW* v) { return v->frames > 104 ? 19 : 18; }
-int32_t z1u19(const GM_BOSS_ZONE1_VIEW* v) {
+int32_t z1u12(const GM_BOSS_VIEW* v) { return v->frames > 108 ? 13 : 12; }
+int32_t z1u13(const GM_BOSS_VIEW* v) { return v->frames > 240 ? 14 : 13; }
+int32_t z1u14(const GM_BOSS_VIEW* v) { return z1Done(v, kZ1Core) ? 15 : 14; }
+int32_t z1u15(const GM_BOSS_VIEW* v) { return v->frames > 10 ? 16 : 15; }
+int32_t z1u16(const GM_BOSS_VIEW* v) { return v->frames > 60 ? 17 : 16; }
+int32_t z1u17(const GM_BOSS_VIEW* v) { return z1ArmsDone(v, kZ1Arm3, kZ1Arm4) && v->frames > 90 ? 18 : 17; }
+int32_t z1u18(const GM_BOSS_VIEW* v) { return v->frames > 104 ? 19 : 18; }
+int32_t z1u19(const GM_BOSS_VIEW* v) {
   return z1ArmsDone(v, kZ1Arm3, kZ1Arm4) && z1Done(v, kZ1Pillar7) ? 20 : 19;
 }
-int32_t z1u20(const GM_BOSS_ZONE1_VIEW* v) { return z1Done(v, kZ1Body) ? 21 : 20; }
+int32_t z1u20(const GM_BOSS_VIEW* v) { return z1Done(v, kZ1Body) ? 21 : 20; }
 
 template <int32_t N>
-int32_t z1uTo(const GM_BOSS_ZONE1_VIEW*) {
+int32_t z1uTo(const GM_BOSS_VIEW*) {
   return N;
 }
 template <int32_t Stay, int32_t Next>
-int32_t z1uArms34(const GM_BOSS_ZONE1_VIEW* v) {
+int32_t z1uArms34(const GM_BOSS_VIEW* v) {
   return z1ArmsDone(v, kZ1Arm3, kZ1Arm4) ? Next : Stay;
 }
 template <int32_t Stay, int32_t Next>
-int32_t z1uArms56(const GM_BOSS_ZONE1_VIEW* v) {
+int32_t z1uArms56(const GM_BOSS_VIEW* v) {
   return z1ArmsDone(v, kZ1Arm5, kZ1Arm6) ? Next : Stay;
 }
 template <int32_t Stay, int32_t Next>
-int32_t z1uArms36(const GM_BOSS_ZONE1_VIEW* v) {
+int32_t z1uArms36(const GM_BOSS_VIEW* v) {
   return z1ArmsDone(v, kZ1Arm3, kZ1Arm6) ? Next : Stay;
 }
 template <int32_t Stay, int32_t Next>
-int32_t z1uBody(const GM_BOSS_ZONE1_VIEW* v) {
+int32_t z1uBody(const GM_BOSS_VIEW* v) {
   return z1Done(v, kZ1Body) ? Next : Stay;
 }
 template <int32_t Stay, int32_t Next>
-int32_t z1uCore(const GM_BOSS_ZONE1_VIEW* v) {
+int32_t z1uCore(const GM_BOSS_VIEW* v) {
   return z1Done(v, kZ1Core) ? Next : Stay;
 }
 template <int32_t Stay, int32_t Next, int32_t Frames>
-int32_t z1uWait(const GM_BOSS_ZONE1_VIEW* v) {
+int32_t z1uWait(const GM_BOSS_VIEW* v) {
   return v->frames > Frames ? Next : Stay;
 }
 
-int32_t z1u37(const GM_BOSS_ZONE1_VIEW* v) {
+int32_t z1u37(const GM_BOSS_VIEW* v) {
   if (z1Damage(v)) return 44;
   const int32_t wait = gmBossZone1WindUpWait(v->attackKind, v->hitsLeft);
   if (wait < 0) return z1Done(v, kZ1Body) ? 38 : 37;
   return v->frames > wait ? 38 : 37;
 }
 
-int32_t z1u38(const GM_BOSS_ZONE1_VIEW* v) {
+int32_t z1u38(const GM_BOSS_VIEW* v) {
   if (z1Damage(v)) return 44;
   const int32_t k = v->attackKind;
   if (k == 2 || k == 3) return 40;
@@ -185,18 +185,18 @@ int32_t z1u38(const GM_BOSS_ZONE1_VIEW* v) {
   return 37;
 }
 
-int32_t z1u39(const GM_BOSS_ZONE1_VIEW* v) {
+int32_t z1u39(const GM_BOSS_VIEW* v) {
   if (z1Damage(v)) return 44;
   const int32_t k = v->attackKind;
   if (k >= 6 && k <= 9) return z1ArmsDone(v, kZ1Arm3, kZ1Arm6) ? 37 : 39;
   return z1ArmsDone(v, kZ1Arm3, kZ1Arm4) ? 37 : 39;
 }
-int32_t z1u40(const GM_BOSS_ZONE1_VIEW* v) { return z1Damage(v) ? 44 : z1uArms34<40, 37>(v); }
-int32_t z1u41(const GM_BOSS_ZONE1_VIEW* v) { return z1Damage(v) ? 44 : z1uArms36<41, 37>(v); }
-int32_t z1u42(const GM_BOSS_ZONE1_VIEW* v) { return z1Damage(v) ? 44 : z1uArms36<42, 37>(v); }
-int32_t z1u43(const GM_BOSS_ZONE1_VIEW* v) { return z1Damage(v) ? 44 : z1uBody<43, 37>(v); }
+int32_t z1u40(const GM_BOSS_VIEW* v) { return z1Damage(v) ? 44 : z1uArms34<40, 37>(v); }
+int32_t z1u41(const GM_BOSS_VIEW* v) { return z1Damage(v) ? 44 : z1uArms36<41, 37>(v); }
+int32_t z1u42(const GM_BOSS_VIEW* v) { return z1Damage(v) ? 44 : z1uArms36<42, 37>(v); }
+int32_t z1u43(const GM_BOSS_VIEW* v) { return z1Damage(v) ? 44 : z1uBody<43, 37>(v); }
 
-int32_t z1u44(const GM_BOSS_ZONE1_VIEW* v) {
+int32_t z1u44(const GM_BOSS_VIEW* v) {
   if (!z1Done(v, kZ1Body)) return 44;
   if (v->hitsLeft > 0) return 37;
   const int32_t k = v->attackKind;

@@ -1,6 +1,7 @@
 // The zone 1 boss's opening, states 1 to 21: the players brought in and
 // held, the camera bounds closed around the arena, the boss's entrance.
 #include "framework/gsSnd.h"
+#include "game/bosses/common/gmBossZoneFx.h"
 #include "game/bosses/zone1/gmBossZone1.h"
 #include "game/gimmicks/course/gmGmkCameraLimitObj.h"
 #include "game/manager/gmGameCamera.h"
@@ -182,12 +183,12 @@ void z1pArmsAndRumble(GM_OBJ_WORK* ctrl) {
   // The rumble under the floor: held back while the arms come up, then
   // shown until the body rises.
   if (GM_OBJ_WORK* body = gmBossZone1Child(ctrl, kZ1Body)) {
-    GM_EFF_WORK* e = gmBossZone1Effect(97, body, 0.0f, cy - body->pos.y + 95.0f - 64.0f, 256.0f);
+    GM_EFF_WORK* e = gmBossZoneEffect(97, body, 0.0f, cy - body->pos.y + 95.0f - 64.0f, 256.0f);
     if (e) {
       e->obj.dispFlags |= kGmDispFrozen;
       e->obj.timer = 240.0f;
     }
-    gmBossZone1EffectUntil(e, 0x1, 1);
+    gmBossZoneEffectUntil(e, 0x1, 1);
   }
   z1pArmEntrance(ctrl, kZ1Arm3, cx - 48.0f, cy + 744.0f, cz - 384.0f, 60, 60);
   z1pArmEntrance(ctrl, kZ1Arm4, cx + 48.0f, cy + 744.0f, cz - 384.0f, 60, 60);

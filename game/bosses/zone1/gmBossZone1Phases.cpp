@@ -260,7 +260,7 @@ void gmBossZone1PoseFinal(GM_OBJ_WORK* ctrl) {
 
 // ---- the choice of attack ----
 
-int32_t gmBossZone1PickAttack(const GM_BOSS_ZONE1_VIEW* v) {
+int32_t gmBossZone1PickAttack(const GM_BOSS_VIEW* v) {
   const uint32_t r = gmRand();
   const int32_t kind = v->attackKind, h = v->hitsLeft;
   const float cx = v->cx, px = v->px;

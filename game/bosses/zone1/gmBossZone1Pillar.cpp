@@ -2,6 +2,7 @@
 // (variants 2 and 3, three a pillar): they rise at the start of the fight
 // and are thrown off.
 #include "game/bosses/common/parts/gmBossPartFx.h"
+#include "game/bosses/common/gmBossZoneFx.h"
 #include "game/bosses/zone1/gmBossZone1.h"
 #include "game/manager/gmGameCamera.h"
 #include "game/objects/gmEff.h"
@@ -25,7 +26,7 @@ void z1lDone(GM_OBJ_WORK* o) { z1lStatus(o) |= kGmBossPartDone; }
 void z1lRiseStep(GM_OBJ_WORK* o) {
   int32_t& counter = o->word[1].i;
   ++counter;
-  if (counter % 15 == 0) gmBossZone1Rumble(8192, 30.0f);
+  if (counter % 15 == 0) gmBossZoneRumble(8192, 30.0f);
   if (gmBossWork(o)->moveLength != 0) return;
   z1lDone(o);
   counter = 0;
@@ -47,7 +48,7 @@ void z1l1(GM_OBJ_WORK* o) {
   gmBossWork(o)->update = z1lDone;
 }
 void z1l2(GM_OBJ_WORK* o) {
-  gmBossZone1EffectUntil(gmBossZone1Effect(93, o, 0.0f, z1lPillar(o)->groundLine - o->pos.y, 0.0f), kZ1lEffect, 0);
+  gmBossZoneEffectUntil(gmBossZoneEffect(93, o, 0.0f, z1lPillar(o)->groundLine - o->pos.y, 0.0f), kZ1lEffect, 0);
   z1lStatus(o) = (z1lStatus(o) | kZ1lEffect) & ~kGmBossPartDone;
   gmBossPartPlayCue(o, "k2_Boss1_05");
   gmCameraShake(0.0f, 4.0f, 0.0f, gmBossWork(o)->moveLength + 50);
@@ -69,9 +70,9 @@ void z1l3(GM_OBJ_WORK* o) {
   o->speed = GM_VEC3{-16.0f * d.x, 16.0f * d.y, 16.0f * d.z};
   gmBossRandomTilt(&p->tilt);
   o->dispFlags |= kZ1lTilted;
-  gmBossZone1Effect(94, o, 0.0f, 0.0f, 0.0f);
+  gmBossZoneEffect(94, o, 0.0f, 0.0f, 0.0f);
   gmCameraShake(0.0f, 35.0f, 0.0f, 15);
-  gmBossZone1Rumble(8192, 30.0f);
+  gmBossZoneRumble(8192, 30.0f);
   z1lStatus(o) = (z1lStatus(o) | kZ1lThrown) & ~kGmBossPartDone;
   gmBossWork(o)->update = z1lSpin;
 }

@@ -10,7 +10,7 @@
 #include "game/bosses/common/parts/gmBossPartHit.h"
 #include "game/bosses/common/parts/gmBossPartMove.h"
 #include "game/bosses/common/gmBossRes.h"
-#include "game/bosses/zone1/gmBossZone1.h"
+#include "game/bosses/common/gmBossZoneFx.h"
 #include "game/bosses/zone3/gmBossZone3.h"
 #include "game/gimmicks/common/gmGmkCommon.h"
 #include "game/manager/gmGameCamera.h"
@@ -274,7 +274,7 @@ void z3aSlam(GM_OBJ_WORK* o) {
     z3aFx(o, 7);
     z3aShake(256.0f, 8);
     z3aCue("k2_Boss3_12");
-    gmBossZone1Rumble(8192, 30.0f);
+    gmBossZoneRumble(8192, 30.0f);
   }
   if (!z3aEnded(o)) return;
   if (b->phase == 0) {
@@ -327,7 +327,7 @@ void z3aStomp(GM_OBJ_WORK* o) {
         float shake = 0.0f;
         uint16_t strength = 0;
         gmBossZone3StompShake(o->angle[1], &shake, &strength);
-        gmBossZone1Rumble(strength, 30.0f);
+        gmBossZoneRumble(strength, 30.0f);
         z3aShake(shake, 8);
       }
       if (z3aEnded(o)) {

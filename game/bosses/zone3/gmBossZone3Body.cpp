@@ -12,7 +12,7 @@
 #include "game/bosses/common/parts/gmBossPartFx.h"
 #include "game/bosses/common/parts/gmBossPartHit.h"
 #include "game/bosses/common/gmBossRes.h"
-#include "game/bosses/zone1/gmBossZone1.h"
+#include "game/bosses/common/gmBossZoneFx.h"
 #include "game/bosses/zone3/gmBossZone3.h"
 #include "game/manager/gmGameCamera.h"
 #include "game/objects/gmCamera.h"
@@ -70,7 +70,7 @@ void z3dRow(GM_OBJ_WORK* o, int32_t r) {
 }
 void z3dFx(GM_OBJ_WORK* o, int32_t r) { gmBossZone3EffectRow(o, z3dBody(o)->anchor, kZ3dFx[r]); }
 void z3dShake(float y, int32_t frames) { gmCameraShake(0.0f, y, 0.0f, frames); }
-void z3dRumble() { gmBossZone1Rumble(8192, 30.0f); }
+void z3dRumble() { gmBossZoneRumble(8192, 30.0f); }
 
 void z3dBoxes(GM_OBJ_WORK* o, int32_t i, bool on) {
   GM_STAGE_OBJ_WORK* so = gmStageObj(o);
@@ -527,7 +527,7 @@ void z3dDefeat(GM_OBJ_WORK* o) {
       if (GM_EFF_WORK* e = gmEffSpawnExt(124, nullptr)) e->obj.pos = GM_VEC3{o->pos.x, b->anchor.y + 128.0f, o->pos.z};
       b->whiteout = GM_BOSS_WHITEOUT{};
       gmBossWhiteoutStart(&b->whiteout);
-      gmBossZone1Rumble(16384, 120.0f);
+      gmBossZoneRumble(16384, 120.0f);
       b->phase = 3;
       break;
     case 3:

@@ -6,7 +6,7 @@
 #include "game/bosses/common/parts/gmBossPartFx.h"
 #include "game/bosses/common/parts/gmBossPartMove.h"
 #include "game/bosses/common/gmBossRes.h"
-#include "game/bosses/zone1/gmBossZone1.h"
+#include "game/bosses/common/gmBossZoneFx.h"
 #include "game/bosses/zone3/gmBossZone3.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmObjHandle.h"
@@ -50,7 +50,7 @@ void z3kMotion(GM_OBJ_WORK* o, uint32_t motion, int loop, int blend, float speed
 void z3kEffect(GM_OBJ_WORK* o) {
   z3kStatus(o) |= kZ3kEffectOn;
   // Stops once the cap's bit is clear, and ends after its motion.
-  gmBossZone1EffectUntil(gmBossZone1Effect(147, o, 0.0f, -24.0f, 0.0f), kZ3kEffectOn, 0);
+  gmBossZoneEffectUntil(gmBossZoneEffect(147, o, 0.0f, -24.0f, 0.0f), kZ3kEffectOn, 0);
 }
 
 void z3kDone(GM_OBJ_WORK* o) { z3kStatus(o) |= kGmBossPartDone; }

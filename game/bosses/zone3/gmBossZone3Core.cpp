@@ -11,7 +11,7 @@
 #include "game/bosses/common/parts/gmBossPartMove.h"
 #include "game/bosses/common/gmBossRes.h"
 #include "game/bosses/common/hooks/gmBossUpCalls.h"
-#include "game/bosses/zone1/gmBossZone1.h"
+#include "game/bosses/common/gmBossZoneFx.h"
 #include "game/bosses/zone3/gmBossZone3.h"
 #include "game/gimmicks/common/gmGmkCommon.h"
 #include "game/manager/gmMain.h"
@@ -137,8 +137,8 @@ void z3cWake(GM_OBJ_WORK* o) {
   c->timer = 240;
   GM_VEC3 node{o->pos.x, o->pos.y, o->pos.z};
   gmBossNodePos(&c->boss.nodeTable, c->nodeEntry[2], &node);
-  gmBossZone1EffectUntil(
-      gmBossZone1Effect(129, o, node.x - o->pos.x, node.y - o->pos.y - 32.0f, node.z - o->pos.z + 32.0f), kZ3cFx, 1);
+  gmBossZoneEffectUntil(
+      gmBossZoneEffect(129, o, node.x - o->pos.x, node.y - o->pos.y - 32.0f, node.z - o->pos.z + 32.0f), kZ3cFx, 1);
   z3cStatus(o) &= ~kZ3cFx;
   gmBossPartPlayCue(o, "k2_Boss3_16");
   z3cHook(o, z3cIdle);
@@ -206,8 +206,8 @@ void z3c9(GM_OBJ_WORK* o) {
   z3cMotion(o, 1, 1);
   o->dispFlags &= ~kZ3cFacing;
   z3cTurnNow(o, kZ3cRight);
-  for (int32_t id : {146, 144}) gmBossZone1EffectUntil(gmBossZone1Effect(id, o, 0.0f, 0.0f, 32.0f), kZ3cFx, 1);
-  gmBossZone1EffectUntil(gmBossZone1Effect(148, o, 0.0f, 0.0f, 0.0f), kZ3cFx, 1, z3cCore(o)->nodeEntry[1]);
+  for (int32_t id : {146, 144}) gmBossZoneEffectUntil(gmBossZoneEffect(id, o, 0.0f, 0.0f, 32.0f), kZ3cFx, 1);
+  gmBossZoneEffectUntil(gmBossZoneEffect(148, o, 0.0f, 0.0f, 0.0f), kZ3cFx, 1, z3cCore(o)->nodeEntry[1]);
   z3cStatus(o) &= ~(kGmBossPartDone | kZ3cFx);
   gmBossSetLayerBlend(o);
   z3cHook(o, z3cUntilStill);
@@ -432,7 +432,7 @@ void gmBossZone3CoreStruck(GM_HIT_BOX* box, GM_HIT_BOX* other) {
   const GM_PLY_WORK* p1 = gmPlyOfSlot(0);
   if (p1 && (p1->status & kGmPlyStCarried) && !(gmStageNo < 28 && gmIsOnlinePlay())) return;
   gmBossPartOnDamage(box, other);
-  gmBossZone1Effect(145, core, 0.0f, 0.0f, 32.0f);
+  gmBossZoneEffect(145, core, 0.0f, 0.0f, 32.0f);
   if (p->slot <= 1) gmGmkRumble(p->slot, 8192, 30.0f);
   gsSndPlayCue(nullptr, "Boss0_01", 0);
   if (p->status & kGmPlyStSuper) {

@@ -186,8 +186,8 @@ TEST_F(Boss2Test, ExplosionStepDrawsThreeRandomsAndWaits) {
     SCOPED_TRACE(s);
     seed(3, s);
     restartRecorders();
-    GM_BOSS2_EXPLOSION rec{body, 0, 10, 30, 400.0f, 100.0f, 80.0f, 80.0f};
-    gmBoss2ExplosionStep(&rec);
+    GM_BOSS_EXPLOSION rec{body, 0, 10, 30, 400.0f, 100.0f, 80.0f, 80.0f};
+    gmBossExplosionStep(&rec);
     tick();
     EXPECT_EQ(eventCount("cue Boss0_02"), 1);
     seed(3, s);
@@ -198,11 +198,11 @@ TEST_F(Boss2Test, ExplosionStepDrawsThreeRandomsAndWaits) {
     EXPECT_GE(rec.countdown, 10);
     EXPECT_LE(rec.countdown, 29);
     // The countdown runs out before the next one.
-    for (int i = 0; i < want; ++i) gmBoss2ExplosionStep(&rec);
+    for (int i = 0; i < want; ++i) gmBossExplosionStep(&rec);
     EXPECT_EQ(rec.countdown, 0);
     tick();
     EXPECT_EQ(eventCount("cue Boss0_02"), 1);
-    gmBoss2ExplosionStep(&rec);
+    gmBossExplosionStep(&rec);
     tick();
     EXPECT_EQ(eventCount("cue Boss0_02"), 2);
   }

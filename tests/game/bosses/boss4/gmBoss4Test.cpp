@@ -285,7 +285,7 @@ TEST(Boss4Common, PulseStepsRestoreTheDefaultsAtTheEnd) {
   GM_BOSS4_PULSE p{};
   const float white[3] = {1, 1, 1};
   gmBoss4PulseStart(2, 3, &p, white, &obj, 4, 1);
-  EXPECT_EQ(p.step, int32_t(360.0f / 5.0f * kGmBoss4Degree));
+  EXPECT_EQ(p.step, int32_t(360.0f / 5.0f * kGmBossDegree));
   EXPECT_EQ(p.delay, 3);
   int frames = 0;
   while (!gmBoss4PulseStep(&p, &obj) && frames < 100) ++frames;
@@ -1009,7 +1009,7 @@ TEST_F(Boss4Test, OrbitStepSpinRadiusAndLockout) {
   const int r = kyRand();
   kySrand(11);
   gmBoss4OrbitStep(6.0f / (s.radius / 65.0f));
-  EXPECT_EQ(s.spin, (0xFFF0 + int32_t(6.0f / (67.0f / 65.0f) * kGmBoss4Degree)) % 0xFFFF);
+  EXPECT_EQ(s.spin, (0xFFF0 + int32_t(6.0f / (67.0f / 65.0f) * kGmBossDegree)) % 0xFFFF);
   EXPECT_FLOAT_EQ(s.radius, 65.0f);
   EXPECT_EQ(s.radiusGrowing, 1.0f);
   EXPECT_FLOAT_EQ(s.radiusPause, float(r % 256) / 256.0f * 60.0f + 270.0f);

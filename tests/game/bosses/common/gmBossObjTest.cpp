@@ -114,17 +114,17 @@ TEST_F(BossObjTest, TouchSetsTheParentsStatusBit) {
   GM_HIT_BOX box{}, other{};
   box.owner = part;
   gmBossStatus(body) = 0x5;
-  gmBoss4PartOnTouch(&box, &other);
+  gmBossPartOnTouch(&box, &other);
   EXPECT_EQ(gmBossStatus(body), 0x10000005u);
   GM_HIT_BOX loose{};
-  gmBoss4PartOnTouch(&loose, &other);  // no owner: nothing
+  gmBossPartOnTouch(&loose, &other);  // no owner: nothing
   part->parent = GM_OBJ_HANDLE{};
-  gmBoss4PartOnTouch(&box, &other);  // no parent: nothing
+  gmBossPartOnTouch(&box, &other);  // no parent: nothing
   EXPECT_EQ(gmBossStatus(body), 0x10000005u);
 }
 
 TEST_F(BossObjTest, WhiteFlashKillsItsFadeAndItself) {
-  GM_OBJ_WORK* flash = gmBossFinalWhiteFlash();
+  GM_OBJ_WORK* flash = gmBossWhiteFlash();
   ASSERT_NE(flash, nullptr);
   EXPECT_EQ(flash->dispFlags & 0x1020u, 0x1020u);
   EXPECT_NE(flash->flags & kGmObjNoCull, 0u);

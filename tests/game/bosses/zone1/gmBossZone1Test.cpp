@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "framework/kyArchive.h"
+#include "game/bosses/common/gmBossZoneFx.h"
 #include "game/bosses/zone1/gmBossZone1.h"
 #include "game/manager/gmGameCamera.h"
 #include "game/manager/gmMain.h"
@@ -39,13 +40,13 @@ template <int N>
 void z1tEnter(GM_OBJ_WORK*) {
   ++gZ1tEnters[N];
 }
-int32_t z1tUpdate(const GM_BOSS_ZONE1_VIEW*) { return gZ1tNext; }
+int32_t z1tUpdate(const GM_BOSS_VIEW*) { return gZ1tNext; }
 const GM_BOSS_STATE kZ1tTable[3] = {{z1tEnter<0>, z1tUpdate}, {z1tEnter<1>, z1tUpdate}, {nullptr, z1tUpdate}};
 
 TEST(BossZone1Loop, StaysOnItsOwnIndexAndSwitchesWithOneEnter) {
   int32_t state = 0, frames = 5;
   gZ1tEnters[0] = gZ1tEnters[1] = 0;
-  GM_BOSS_ZONE1_VIEW view{};
+  GM_BOSS_VIEW view{};
   gZ1tNext = 0;
   gmBossStateLoopStep(nullptr, &state, &frames, kZ1tTable, 3, &view);
   EXPECT_EQ(state, 0);
@@ -66,7 +67,7 @@ TEST(BossZone1Loop, AnIndexOutsideTheTableStaysWithOneDebugLine) {
   for (int32_t bad : {-1, 3, 1000}) {
     int32_t state = 1, frames = 7;
     gZ1tEnters[1] = 0;
-    GM_BOSS_ZONE1_VIEW view{};
+    GM_BOSS_VIEW view{};
     gZ1tNext = bad;
     plDebugCaptureBegin();
     gmBossStateLoopStep(nullptr, &state, &frames, kZ1tTable, 3, &view);
@@ -136,7 +137,7 @@ TEST(BossZone1Pick, KindsByPhaseFamiliesHitsAndSide) {
       gmRandSeed = seed;
       uint32_t copy = seed;
       const uint32_t r = gmRandStep(copy);
-      GM_BOSS_ZONE1_VIEW v{};
+      GM_BOSS_VIEW v{};
       v.attackKind = c.kind;
       v.hitsLeft = c.hits;
       v.events = c.used << 1;
@@ -877,9 +878,9 @@ TEST_F(Zone1Test, AnEffectEndsWhenItsPartsBitTurns) {
     gmBossPartStatus(cap) = whenSet ? 0u : 0x1u;
     GM_EFF_WORK* e = gmEffCreate(sizeof(GM_EFF_WORK), cap);
     ASSERT_NE(e, nullptr);
-    gmBossZone1EffectUntil(e, 0x1, whenSet);
+    gmBossZoneEffectUntil(e, 0x1, whenSet);
     ticks(3);
-    EXPECT_EQ(e->obj.main2, gmBossZone1EffectWatch);
+    EXPECT_EQ(e->obj.main2, gmBossZoneEffectWatch);
     gmBossPartStatus(cap) ^= 0x1u;
     tick();
     EXPECT_EQ(e->obj.main2, gmObjKillAfterMotion);
