@@ -15,10 +15,10 @@
 #pragma once
 #include <cstdint>
 
-#include "game/bosses/common/gmBossMotion.h"
 #include "game/bosses/common/gmBossEase.h"
 #include "game/bosses/common/gmBossExplosion.h"
 #include "game/bosses/common/gmBossFlash.h"
+#include "game/bosses/common/gmBossMotion.h"
 #include "game/bosses/common/gmBossObj.h"
 #include "game/bosses/common/gmBossRowLoad.h"
 #include "game/objects/gmBossNode.h"

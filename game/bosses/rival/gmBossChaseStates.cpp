@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/bosses/common/parts/gmBossPart.h"
 #include "game/bosses/common/hooks/gmBossRivalFight.h"
 #include "game/bosses/common/hooks/gmBossUpCalls.h"
+#include "game/bosses/common/parts/gmBossPart.h"
 #include "game/bosses/rival/gmBossChase.h"
 #include "game/bosses/rival/gmBossChaseParam.h"
 #include "game/bosses/rival/gmRaceSupport.h"

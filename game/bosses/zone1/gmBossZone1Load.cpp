@@ -2,8 +2,8 @@
 // the backdrop objects.
 #include "framework/kyArchive.h"
 #include "game/bosses/common/gmBossRes.h"
-#include "game/bosses/zone1/gmBossZone1.h"
 #include "game/bosses/common/gmBossZoneCtrl.h"
+#include "game/bosses/zone1/gmBossZone1.h"
 #include "game/manager/gmMain.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEvtLayer.h"

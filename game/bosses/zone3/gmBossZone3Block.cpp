@@ -5,8 +5,8 @@
 // shattered first.
 #include "framework/gsSnd.h"
 #include "framework/gsTask.h"
-#include "game/bosses/common/parts/gmBossPartFx.h"
 #include "game/bosses/common/gmBossRes.h"
+#include "game/bosses/common/parts/gmBossPartFx.h"
 #include "game/bosses/zone3/gmBossZone3.h"
 #include "game/gimmicks/common/gmGmkSolidShape.h"
 #include "game/manager/gmGameGlobals.h"

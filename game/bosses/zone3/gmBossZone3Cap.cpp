@@ -3,10 +3,10 @@
 // target angle every frame: the turn is restarted each frame, so it follows
 // the target as it moves.
 #include "game/bosses/common/gmBossMotion.h"
-#include "game/bosses/common/parts/gmBossPartFx.h"
-#include "game/bosses/common/parts/gmBossPartMove.h"
 #include "game/bosses/common/gmBossRes.h"
 #include "game/bosses/common/gmBossZoneFx.h"
+#include "game/bosses/common/parts/gmBossPartFx.h"
+#include "game/bosses/common/parts/gmBossPartMove.h"
 #include "game/bosses/zone3/gmBossZone3.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmObjHandle.h"

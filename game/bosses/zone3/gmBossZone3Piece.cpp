@@ -2,8 +2,8 @@
 // pieces its body throws up on entering. Each is an effect carrying one
 // model of the boss set and a random tilt its model matrix turns by every
 // frame, from the upright on the frame it is made.
-#include "game/bosses/common/parts/gmBossPartFx.h"
 #include "game/bosses/common/gmBossRes.h"
+#include "game/bosses/common/parts/gmBossPartFx.h"
 #include "game/bosses/zone3/gmBossZone3.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"

@@ -1,8 +1,8 @@
 // The zone 4 boss's stage-15 set-up and exit: the boss resources of the
 // stage's row, the part list's three model sets and the data tables.
 #include "framework/kyArchive.h"
-#include "game/bosses/common/parts/gmBossPartList.h"
 #include "game/bosses/common/gmBossRes.h"
+#include "game/bosses/common/parts/gmBossPartList.h"
 #include "game/bosses/zone4/gmBossZone4.h"
 #include "game/bosses/zone4/gmBossZone4Data.h"
 #include "game/objects/gmModelSet.h"

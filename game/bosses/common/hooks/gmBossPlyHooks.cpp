@@ -1,7 +1,7 @@
 #include "game/bosses/common/hooks/gmBossPlyHooks.h"
 
-#include "game/bosses/final/gmBossFinal.h"
 #include "game/bosses/boss4/gmBoss4.h"
+#include "game/bosses/final/gmBossFinal.h"
 #include "game/bosses/rival/gmRivalChase.h"
 #include "game/bosses/rival/gmRivalFinalStates.h"
 

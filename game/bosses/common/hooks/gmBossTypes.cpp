@@ -2,11 +2,16 @@
 
 #include <array>
 
-#include "game/bosses/final/gmBossFinal.h"
 #include "game/bosses/boss1/gmBoss1.h"
 #include "game/bosses/boss2/gmBoss2.h"
 #include "game/bosses/boss3/gmBoss3.h"
 #include "game/bosses/boss4/gmBoss4.h"
+#include "game/bosses/final/gmBossFinal.h"
+#include "game/bosses/rival/gmBossCarrier.h"
+#include "game/bosses/rival/gmBossChase.h"
+#include "game/bosses/rival/gmRaceCtrl.h"
+#include "game/bosses/rival/gmRivalMachine.h"
+#include "game/bosses/rival/gmRivalProps.h"
 #include "game/bosses/row4/gmBossRow4.h"
 #include "game/bosses/zone1/gmBossZone1.h"
 #include "game/bosses/zone3/gmBossZone3.h"
@@ -16,11 +21,6 @@
 #include "game/bosses/zone4/gmBossZone4Mine.h"
 #include "game/bosses/zone4/gmBossZone4Missile.h"
 #include "game/bosses/zone4/gmBossZone4Rider.h"
-#include "game/bosses/rival/gmBossCarrier.h"
-#include "game/bosses/rival/gmBossChase.h"
-#include "game/bosses/rival/gmRaceCtrl.h"
-#include "game/bosses/rival/gmRivalMachine.h"
-#include "game/bosses/rival/gmRivalProps.h"
 #include "game/objects/gmObjTypeTable.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "game/bosses/common/parts/gmBossPartList.h"
 
-#include "game/bosses/common/parts/gmBossClassPart.h"
 #include "game/bosses/common/gmBossRes.h"
+#include "game/bosses/common/parts/gmBossClassPart.h"
 
 namespace gm::boss {
 

@@ -11,11 +11,11 @@
 
 #include "game/bosses/common/gmBossArena.h"
 #include "game/bosses/common/gmBossMotion.h"
+#include "game/bosses/common/gmBossRes.h"
+#include "game/bosses/common/hooks/gmBossUpCalls.h"
 #include "game/bosses/common/parts/gmBossPart.h"
 #include "game/bosses/common/parts/gmBossPartFx.h"
 #include "game/bosses/common/parts/gmBossPartHit.h"
-#include "game/bosses/common/gmBossRes.h"
-#include "game/bosses/common/hooks/gmBossUpCalls.h"
 #include "game/objects/gmObjTypeTable.h"
 #include "tests/support/bossArchiveWriter.h"
 #include "tests/support/gmBossWorld.h"

@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "game/bosses/final/gmBossFinalSteps.h"
 #include "game/bosses/common/gmFadeObject.h"
+#include "game/bosses/final/gmBossFinalSteps.h"
 #include "game/manager/gmMain.h"
 #include "game/objects/gmCamera.h"
 #include "game/player/gmPlyBossHold.h"

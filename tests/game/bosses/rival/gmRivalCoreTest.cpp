@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "framework/kyStreak.h"
-#include "game/bosses/rival/gmBossRival.h"
 #include "game/bosses/rival/gmBossChaseParam.h"
+#include "game/bosses/rival/gmBossRival.h"
 #include "game/bosses/rival/gmRandPick.h"
 #include "game/bosses/rival/gmRivalCore.h"
 #include "game/gimmicks/course/gmGmkScroll.h"

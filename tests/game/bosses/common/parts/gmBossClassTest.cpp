@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "game/bosses/common/parts/gmBossClassPart.h"
 #include "game/bosses/common/gmBossEase.h"
+#include "game/bosses/common/parts/gmBossClassPart.h"
 #include "game/bosses/common/parts/gmBossIdMap.h"
 #include "game/bosses/common/parts/gmBossPartList.h"
 #include "game/objects/gmObjWork.h"
