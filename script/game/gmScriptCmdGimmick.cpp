@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "game/bosses/gmBossCtrlFlags.h"
+#include "game/bosses/common/gmBossCtrlFlags.h"
 #include "game/gimmicks/breakable/gmGmkBreakGround.h"
 #include "game/gimmicks/course/gmGmkDashFactor.h"
 #include "game/gimmicks/machinery/gmGmkGear.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "game/bosses/gmBoss1.h"
-#include "game/bosses/gmBossObj.h"
+#include "game/bosses/boss1/gmBoss1.h"
+#include "game/bosses/common/gmBossObj.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmRing.h"
 #include "game/objects/gmEvtLayer.h"

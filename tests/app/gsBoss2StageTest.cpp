@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "game/bosses/gmBoss2.h"
-#include "game/bosses/gmBossObj.h"
-#include "game/bosses/gmBossRowLoad.h"
+#include "game/bosses/boss2/gmBoss2.h"
+#include "game/bosses/common/gmBossObj.h"
+#include "game/bosses/common/gmBossRowLoad.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmRing.h"
 #include "game/objects/gmEvtLayer.h"

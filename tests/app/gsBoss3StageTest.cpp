@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "game/bosses/gmBoss3.h"
+#include "game/bosses/boss3/gmBoss3.h"
 #include "game/gimmicks/course/gmGmkBossMarker.h"
 #include "game/gimmicks/course/gmGmkCameraLimitObj.h"
 #include "game/gimmicks/course/gmGmkCapsule.h"

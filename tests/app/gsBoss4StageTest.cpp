@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "game/bosses/gmBoss4.h"
+#include "game/bosses/boss4/gmBoss4.h"
 #include "game/gimmicks/course/gmGmkCameraLimitObj.h"
 #include "game/gimmicks/course/gmGmkCapsule.h"
 #include "game/gimmicks/course/gmGmkPlayerStart.h"

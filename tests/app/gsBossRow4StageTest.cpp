@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "game/bosses/gmBossRow4.h"
+#include "game/bosses/row4/gmBossRow4.h"
 #include "game/gimmicks/course/gmGmkBossMarker.h"
 #include "game/gimmicks/course/gmGmkPlayerStart.h"
 #include "game/manager/gmGameCamera.h"

@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "framework/kyRand.h"
-#include "game/bosses/gmBossZone1.h"
-#include "game/bosses/gmBossZone3.h"
-#include "game/bosses/gmBossZone4.h"
-#include "game/bosses/gmBossZone4Laser.h"
-#include "game/bosses/gmBossZone4Mine.h"
-#include "game/bosses/gmBossZone4Missile.h"
+#include "game/bosses/zone1/gmBossZone1.h"
+#include "game/bosses/zone3/gmBossZone3.h"
+#include "game/bosses/zone4/gmBossZone4.h"
+#include "game/bosses/zone4/gmBossZone4Laser.h"
+#include "game/bosses/zone4/gmBossZone4Mine.h"
+#include "game/bosses/zone4/gmBossZone4Missile.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmRing.h"
 #include "game/objects/gmHitBox.h"

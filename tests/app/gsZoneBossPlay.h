@@ -10,12 +10,12 @@
 #include <utility>
 #include <vector>
 
-#include "game/bosses/gmBossPart.h"
-#include "game/bosses/gmBossZone1.h"
-#include "game/bosses/gmBossZone3.h"
-#include "game/bosses/gmBossZone4.h"
-#include "game/bosses/gmBossZone4Body.h"
-#include "game/bosses/gmBossZone4States.h"
+#include "game/bosses/common/parts/gmBossPart.h"
+#include "game/bosses/zone1/gmBossZone1.h"
+#include "game/bosses/zone3/gmBossZone3.h"
+#include "game/bosses/zone4/gmBossZone4.h"
+#include "game/bosses/zone4/gmBossZone4Body.h"
+#include "game/bosses/zone4/gmBossZone4States.h"
 #include "game/gimmicks/course/gmGmkCameraLimitObj.h"
 #include "game/gimmicks/course/gmGmkCapsule.h"
 #include "game/gimmicks/course/gmGmkPlayerStart.h"

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "game/bosses/gmBossCtrlFlags.h"
+#include "game/bosses/common/gmBossCtrlFlags.h"
 #include "game/gimmicks/breakable/gmGmkBreakGround.h"
 #include "game/gimmicks/course/gmGmkDashFactor.h"
 #include "game/gimmicks/machinery/gmGmkGear.h"

@@ -5,7 +5,7 @@
 #include "framework/gsSnd.h"
 #include "game/bosses/final/gmBossFinal.h"
 #include "game/bosses/final/gmBossFinalSteps.h"
-#include "game/bosses/gmCameraPlace.h"
+#include "game/bosses/common/gmCameraPlace.h"
 #include "game/gimmicks/course/gmGmkGravity.h"
 #include "game/manager/gmRing.h"
 #include "game/manager/gmGameGlobals.h"

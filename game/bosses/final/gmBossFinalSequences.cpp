@@ -6,7 +6,7 @@
 #include "game/bosses/final/gmBossFinal.h"
 #include "framework/gsSnd.h"
 #include "game/bosses/final/gmBossFinalSteps.h"
-#include "game/bosses/gmFadeObject.h"
+#include "game/bosses/common/gmFadeObject.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmMapFar.h"
 #include "game/manager/gmRing.h"

@@ -5,8 +5,8 @@
 
 #include "framework/gsSnd.h"
 #include "framework/kyMatrix.h"
-#include "game/bosses/gmBossNodePlace.h"
-#include "game/bosses/gmBossRes.h"
+#include "game/bosses/common/gmBossNodePlace.h"
+#include "game/bosses/common/gmBossRes.h"
 #include "game/bosses/rival/gmBossChase.h"
 #include "game/bosses/rival/gmBossChaseParam.h"
 #include "game/bosses/rival/gmRivalCore.h"

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/bosses/gmBossPart.h"
-#include "game/bosses/gmBossRivalFight.h"
-#include "game/bosses/gmBossUpCalls.h"
+#include "game/bosses/common/hooks/gmBossRivalFight.h"
+#include "game/bosses/common/hooks/gmBossUpCalls.h"
+#include "game/bosses/common/parts/gmBossPart.h"
 #include "game/bosses/rival/gmBossChase.h"
 #include "game/bosses/rival/gmBossChaseParam.h"
 #include "game/bosses/rival/gmRaceSupport.h"
@@ -326,7 +326,7 @@ void csE17(GM_OBJ_WORK*) {
 
 // ---- updates ----
 
-using CsView = GM_BOSS_ZONE1_VIEW;
+using CsView = GM_BOSS_VIEW;
 constexpr int32_t kCsStay = kGmBossActionStay;
 
 int32_t csU0(const CsView*) { return csScrollRuns() && csSectionRuns() ? 1 : kCsStay; }

@@ -7,9 +7,9 @@
 
 #include "framework/gsSnd.h"
 #include "framework/kyStreak.h"
-#include "game/bosses/gmBossEase.h"
-#include "game/bosses/gmBossRival.h"
+#include "game/bosses/common/gmBossEase.h"
 #include "game/bosses/rival/gmBossChase.h"
+#include "game/bosses/rival/gmBossRival.h"
 #include "game/bosses/rival/gmRivalChase.h"
 #include "game/bosses/rival/gmRivalChaseSteps.h"
 #include "game/bosses/rival/gmRivalCore.h"

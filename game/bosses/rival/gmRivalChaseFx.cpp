@@ -7,8 +7,8 @@
 #include <initializer_list>
 
 #include "framework/gsSnd.h"
-#include "game/bosses/gmBossRival.h"
 #include "game/bosses/rival/gmBossChase.h"
+#include "game/bosses/rival/gmBossRival.h"
 #include "game/bosses/rival/gmRivalChase.h"
 #include "game/bosses/rival/gmRivalChaseSteps.h"
 #include "game/bosses/rival/gmRivalCore.h"

@@ -5,7 +5,7 @@
 #include <initializer_list>
 
 #include "framework/gsSnd.h"
-#include "game/bosses/gmBossRival.h"
+#include "game/bosses/rival/gmBossRival.h"
 #include "game/bosses/rival/gmBossCarrier.h"
 #include "game/bosses/rival/gmBossChase.h"
 #include "game/bosses/rival/gmRivalChase.h"

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "framework/kyStreak.h"
-#include "game/bosses/gmBossRival.h"
 #include "game/bosses/rival/gmBossChaseParam.h"
+#include "game/bosses/rival/gmBossRival.h"
 #include "game/bosses/rival/gmRivalChase.h"
 #include "game/gimmicks/course/gmGmkScroll.h"
 #include "game/manager/gmGameGlobals.h"

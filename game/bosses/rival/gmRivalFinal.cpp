@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "game/bosses/gmBossRival.h"
+#include "game/bosses/rival/gmBossRival.h"
 #include "game/bosses/rival/gmRaceCtrl.h"
 #include "game/bosses/rival/gmRaceParam.h"
 #include "game/bosses/rival/gmRivalCore.h"

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "framework/gsSnd.h"
-#include "game/bosses/gmBossEase.h"
-#include "game/bosses/gmBossRival.h"
+#include "game/bosses/common/gmBossEase.h"
+#include "game/bosses/rival/gmBossRival.h"
 #include "game/bosses/rival/gmRaceCtrl.h"
 #include "game/bosses/rival/gmRaceParam.h"
 #include "game/bosses/rival/gmRaceServices.h"

@@ -6,9 +6,9 @@
 
 #include "framework/gsSnd.h"
 #include "framework/kyMatrix.h"
-#include "game/bosses/gmBossMotion.h"
-#include "game/bosses/gmBossNodePlace.h"
-#include "game/bosses/gmBossRes.h"
+#include "game/bosses/common/gmBossMotion.h"
+#include "game/bosses/common/gmBossNodePlace.h"
+#include "game/bosses/common/gmBossRes.h"
 #include "game/bosses/rival/gmRaceCtrl.h"
 #include "game/bosses/rival/gmRaceParam.h"
 #include "game/bosses/rival/gmRaceServices.h"

@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "framework/gsSnd.h"
-#include "game/bosses/gmBossEase.h"
+#include "game/bosses/common/gmBossEase.h"
 #include "game/bosses/rival/gmRaceCtrl.h"
 #include "game/bosses/rival/gmRaceParam.h"
 #include "game/bosses/rival/gmRaceServices.h"

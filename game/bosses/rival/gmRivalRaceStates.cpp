@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "framework/gsSnd.h"
-#include "game/bosses/gmBossRival.h"
-#include "game/bosses/gmBossUpCalls.h"
+#include "game/bosses/common/hooks/gmBossUpCalls.h"
+#include "game/bosses/rival/gmBossRival.h"
 #include "game/bosses/rival/gmRaceCtrl.h"
 #include "game/bosses/rival/gmRaceParam.h"
 #include "game/bosses/rival/gmRaceRows.h"
