@@ -28,6 +28,7 @@
 #include "game/gimmicks/common/gmGmkTypes.h"
 #include "game/gimmicks/common/gmGmkZoneLights.h"
 #include "game/manager/gmDeco.h"
+#include "game/manager/gmHooksFill.h"
 #include "game/manager/gmWater.h"
 #include "game/manager/gmDrawHooks.h"
 #include "game/manager/gmPfx.h"

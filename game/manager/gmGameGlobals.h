@@ -2,8 +2,7 @@
 // services, stage start and play-input queries clear, read or write: the
 // current stage number and the other stage globals, the stage's player value,
 // the lead player's flags, the game flag word and the words the shell clears
-// at fixed points, with the functions that fill the shell's, the layout kit's
-// and the stage's hook slots from them.
+// at fixed points (gmHooksFill.h hands them to the lower folders).
 #pragma once
 #include <cstdint>
 
@@ -48,14 +47,3 @@ extern int32_t gmShellWords[kGsGameWordCount];
 // Set to 1 by the stage loader once the stage's files are loaded; the
 // loading screen clears it when it starts.
 extern int32_t gmLoadFinished;
-
-// Fills the game's slots of the shell's system hooks.
-void gmSysHooksFill(GS_SYS_HOOKS* hooks);
-
-struct DM_KIT_HOOKS;
-// Fills the game's slots of the layout kit's hooks.
-void gmKitHooksFill(DM_KIT_HOOKS* hooks);
-
-// The game manager's slots of the stage hooks (play mode, online play).
-struct GM_STAGE_HOOKS;
-void gmStageHooksFill(GM_STAGE_HOOKS* hooks);

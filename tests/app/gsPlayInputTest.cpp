@@ -7,6 +7,7 @@
 
 #include "framework/kyPad.h"
 #include "game/manager/gmGameGlobals.h"
+#include "game/manager/gmHooksFill.h"
 #include "online/aoSysHooks.h"
 #include "online/gmNetLockstep.h"
 #include "online/gmNetProgress.h"

@@ -19,6 +19,7 @@
 #include "framework/kyRenderRequest.h"
 #include "framework/kyTask.h"
 #include "game/manager/gmGameGlobals.h"
+#include "game/manager/gmHooksFill.h"
 #include "online/achievements/aoTrophy.h"
 #include "online/aoSysHooks.h"
 #include "online/net/aoInviteListener.h"

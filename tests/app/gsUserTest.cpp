@@ -8,6 +8,7 @@
 #include "framework/gsSnd.h"
 #include "framework/kyPad.h"
 #include "game/manager/gmGameGlobals.h"
+#include "game/manager/gmHooksFill.h"
 #include "online/aoSysHooks.h"
 #include "online/gmNetLockstep.h"
 #include "online/gmNetProgress.h"

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "game/manager/gmHooksFill.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmGameGlobals.h"
 #include "online/aoSysHooks.h"

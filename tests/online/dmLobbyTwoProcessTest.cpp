@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <string>
 
+#include "game/manager/gmHooksFill.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmGameGlobals.h"
 #include "online/gmNetProgress.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/manager/gmGameGlobals.h"
+#include "game/manager/gmHooksFill.h"
 #include "online/aoSsHooks.h"
 #include "online/gmNetLockstep.h"
 #include "online/gmNetMember.h"

@@ -25,6 +25,7 @@
 #include "game/manager/gmDemoHolder.h"
 #include "game/manager/gmFix.h"
 #include "game/manager/gmGameClose.h"
+#include "game/manager/gmHooksFill.h"
 #include "game/manager/gmResultChoice.h"
 #include "game/objects/gmDrawExec.h"
 #include "game/player/gmPlyChecks.h"

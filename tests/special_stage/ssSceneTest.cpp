@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/manager/gmGameFlow.h"
+#include "game/manager/gmHooksFill.h"
 #include "shell/gsSysHooks.h"
 #include "tests/special_stage/ssTestFixture.h"
 #include "ui/dmFade.h"

@@ -69,6 +69,7 @@
 #include "game/gimmicks/common/gmGmkHooks.h"
 #include "game/manager/gmGameCamera.h"
 #include "game/manager/gmGameHooks.h"
+#include "game/manager/gmHooksFill.h"
 #include "game/manager/gmSound.h"
 #include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmModelSet.h"
