@@ -2,9 +2,12 @@
 
 #include <new>
 
+#include "game/manager/gmClearDemo.h"
+#include "game/manager/gmClearDemoKv1.h"
 #include "game/manager/gmStartDemo.h"
 #include "game/manager/gmStartMsg.h"
 #include "game/manager/gmGameGlobals.h"
+#include "platform/plCallLog.h"
 
 using gm::CDemoHolder;
 using gm::start_demo::CStartDemo;
@@ -74,6 +77,13 @@ void gmClearDemoDestroy() {
     gClearHolder = nullptr;
   }
   gmClearDemoScreensDestroy();
+}
+
+// Logged to the call log so that tests can check its order.
+void gmClearDemoScreensDestroy() {
+  plCallLog("gmClearDemoScreensDestroy");
+  gmClearDemoKv1Destroy();
+  gmClearDemoNormalDestroy();
 }
 
 void gmResultCancel() {

@@ -9,7 +9,6 @@
 #include "game/manager/gmGameHooks.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmMap.h"
-#include "game/manager/gmStageFlow.h"
 #include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmDrawExec.h"
 #include "game/objects/gmModel.h"

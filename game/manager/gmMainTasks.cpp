@@ -20,7 +20,6 @@
 #include "game/manager/gmPause.h"
 #include "game/manager/gmPauseMenu.h"
 #include "game/manager/gmSound.h"
-#include "game/manager/gmStageFlow.h"
 #include "game/manager/gmStartMsg.h"
 #include "game/manager/gmStageStart.h"
 #include "game/manager/gmGameGlobals.h"

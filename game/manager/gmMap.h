@@ -2,6 +2,7 @@
 // archives, the stage fog and layer depths, and the "GM_MAP_MAIN" task's work
 // with its five parallax layers and the layer camera positions.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 struct GM_MAP_BYTES;

@@ -8,7 +8,6 @@
 #include "game/manager/gmPauseMenuObj.h"
 #include "game/manager/gmSound.h"
 #include "game/manager/gmSnap.h"
-#include "game/manager/gmStageFlow.h"
 #include "game/manager/gmGameGlobals.h"
 #include "game/manager/gmTrophyInputs.h"
 #include "game/objects/gmObjSys.h"

@@ -2,7 +2,6 @@
 #include <cmath>
 
 #include "game/manager/gmGameCamera.h"
-#include "game/manager/gmStageFlow.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmObjHandle.h"

@@ -8,7 +8,6 @@
 #include "game/gimmicks/common/gmGmkSlotAnims.h"
 #include "game/gimmicks/common/gmGmkTouchBox.h"
 #include "game/manager/gmGameCamera.h"
-#include "game/manager/gmStageFlow.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEvtLayer.h"

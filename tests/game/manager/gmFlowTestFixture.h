@@ -20,7 +20,6 @@
 #include "game/manager/gmPauseMenu.h"
 #include "game/manager/gmPauseMenuObj.h"
 #include "game/manager/gmStartDemo.h"
-#include "game/manager/gmStageFlow.h"
 #include "game/manager/gmStageStart.h"
 #include "game/manager/gmStageTargets.h"
 #include "game/manager/gmGameGlobals.h"
