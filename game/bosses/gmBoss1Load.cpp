@@ -5,7 +5,7 @@
 #include "game/bosses/gmBossRes.h"
 #include "game/bosses/gmBossRowLoad.h"
 #include "game/gimmicks/course/gmGmkCameraLimitObj.h"
-#include "game/manager/gmGameGlobals.h"
+#include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmEvtLayer.h"

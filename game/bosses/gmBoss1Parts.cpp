@@ -9,7 +9,7 @@
 #include "game/bosses/gmBossMotion.h"
 #include "game/bosses/gmBossNodePlace.h"
 #include "game/bosses/gmBossRowLoad.h"
-#include "game/manager/gmGameGlobals.h"
+#include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmObjSys.h"

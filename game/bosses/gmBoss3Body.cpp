@@ -12,7 +12,7 @@
 #include "game/bosses/gmBoss3.h"
 #include "game/bosses/gmBossMotion.h"
 #include "game/bosses/gmBossUpCalls.h"
-#include "game/manager/gmDepth.h"
+#include "game/manager/flow/gmDepth.h"
 #include "game/manager/gmPadVib.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"

@@ -11,7 +11,7 @@
 #include "game/gimmicks/common/gmGmkCommon.h"
 #include "game/gimmicks/machinery/gmGmkCrusher.h"
 #include "game/manager/gmGameCamera.h"
-#include "game/manager/gmMain.h"
+#include "game/manager/flow/gmMain.h"
 #include "game/manager/gmMap.h"
 #include "game/manager/gmPadVib.h"
 #include "game/manager/gmSound.h"

@@ -8,7 +8,7 @@
 #include "game/gimmicks/course/gmGmkCameraLimitObj.h"
 #include "game/gimmicks/common/gmGmkCommon.h"
 #include "game/manager/gmGameCamera.h"
-#include "game/manager/gmMain.h"
+#include "game/manager/flow/gmMain.h"
 #include "game/manager/gmSound.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmDraw.h"

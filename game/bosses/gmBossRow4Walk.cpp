@@ -7,7 +7,7 @@
 #include "framework/gsSnd.h"
 #include "game/bosses/gmBossMotion.h"
 #include "game/bosses/gmBossRow4.h"
-#include "game/manager/gmDepth.h"
+#include "game/manager/flow/gmDepth.h"
 #include "game/manager/gmGameCamera.h"
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmHitBox.h"

@@ -4,7 +4,7 @@
 #include "game/bosses/gmBossRes.h"
 #include "game/bosses/gmBossZone1.h"
 #include "game/bosses/gmBossZoneCtrl.h"
-#include "game/manager/gmMain.h"
+#include "game/manager/flow/gmMain.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmEvtMgr.h"

@@ -5,7 +5,7 @@
 #include "game/bosses/gmBossMotion.h"
 #include "game/bosses/gmBossRes.h"
 #include "game/bosses/gmBossZone3.h"
-#include "game/manager/gmMain.h"
+#include "game/manager/flow/gmMain.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmModel.h"
 #include "game/objects/gmStageObj.h"

@@ -11,7 +11,7 @@
 #include "game/bosses/gmBossPartList.h"
 #include "game/bosses/gmBossZone4Body.h"
 #include "game/gimmicks/course/gmGmkScroll.h"
-#include "game/manager/gmDepth.h"
+#include "game/manager/flow/gmDepth.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"

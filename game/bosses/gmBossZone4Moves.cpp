@@ -5,7 +5,7 @@
 #include "game/bosses/gmBossPartList.h"
 #include "game/bosses/gmBossZone4Body.h"
 #include "game/gimmicks/course/gmGmkScroll.h"
-#include "game/manager/gmDepth.h"
+#include "game/manager/flow/gmDepth.h"
 #include "game/objects/gmDraw.h"
 #include "shell/gmMathUtil.h"
 

@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "game/manager/gmDepth.h"
-#include "game/manager/gmMain.h"
+#include "game/manager/flow/gmDepth.h"
+#include "game/manager/flow/gmMain.h"
 #include "game/manager/gmWater.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"

@@ -3,7 +3,7 @@
 #include "framework/gsSnd.h"
 #include "framework/kyRand.h"
 #include "game/enemies/gmEneHooks.h"
-#include "game/manager/gmDepth.h"
+#include "game/manager/flow/gmDepth.h"
 #include "game/manager/gmWater.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"

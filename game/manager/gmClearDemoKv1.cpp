@@ -3,9 +3,9 @@
 #include <new>
 
 #include "game/manager/gmDemoHolder.h"
-#include "game/manager/gmMain.h"
+#include "game/manager/flow/gmMain.h"
 #include "game/manager/gmSound.h"
-#include "game/manager/gmGameGlobals.h"
+#include "game/manager/flow/gmGameGlobals.h"
 #include "shell/gsSysSettings.h"
 #include "ui/dmFade.h"
 

@@ -1,6 +1,6 @@
 #include "game/manager/gmClearDemoKv1.h"
-#include "game/manager/gmGameHooks.h"
-#include "game/manager/gmMain.h"
+#include "game/manager/flow/gmGameHooks.h"
+#include "game/manager/flow/gmMain.h"
 #include "game/manager/gmResultFreeze.h"
 #include "game/manager/gmResultPanel.h"
 #include "game/objects/gmObjSys.h"

@@ -2,7 +2,7 @@
 // special-stage title, with the rules that pick their clips.
 #include "game/manager/gmClearDemoPanel.h"
 #include "game/manager/gmResultRecord.h"
-#include "game/manager/gmGameGlobals.h"
+#include "game/manager/flow/gmGameGlobals.h"
 #include "shell/gsSysSettings.h"
 #include "ui/dmLayout.h"
 

@@ -1,6 +1,6 @@
 #include "game/manager/gmCoopMoves.h"
 
-#include "game/manager/gmGameGlobals.h"
+#include "game/manager/flow/gmGameGlobals.h"
 
 uint32_t gmCoopMoveFlags = 0;
 

@@ -6,7 +6,7 @@
 #include "game/manager/gmClearDemoKv1.h"
 #include "game/manager/gmStartDemo.h"
 #include "game/manager/gmStartMsg.h"
-#include "game/manager/gmGameGlobals.h"
+#include "game/manager/flow/gmGameGlobals.h"
 #include "platform/plCallLog.h"
 
 using gm::CDemoHolder;

@@ -4,12 +4,12 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "game/manager/gmDepth.h"
-#include "game/manager/gmGameHooks.h"
-#include "game/manager/gmMain.h"
+#include "game/manager/flow/gmDepth.h"
+#include "game/manager/flow/gmGameHooks.h"
+#include "game/manager/flow/gmMain.h"
 #include "game/manager/gmMap.h"
 #include "game/manager/gmMapFar.h"
-#include "game/manager/gmGameGlobals.h"
+#include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmMapColl.h"

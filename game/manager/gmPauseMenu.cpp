@@ -1,4 +1,4 @@
-#include "game/manager/gmPadBits.h"
+#include "game/manager/flow/gmPadBits.h"
 #include "game/manager/gmPauseMenu.h"
 
 #include <algorithm>
@@ -11,7 +11,7 @@
 #include "framework/kyInput.h"
 #include "framework/kyPad.h"
 #include "framework/kyTrace.h"
-#include "game/manager/gmGameGlobals.h"
+#include "game/manager/flow/gmGameGlobals.h"
 #include "game/manager/gmPause.h"
 #include "shell/gsSysSettings.h"
 #include "shell/gsUser.h"

@@ -1,4 +1,4 @@
-#include "game/manager/gmPadBits.h"
+#include "game/manager/flow/gmPadBits.h"
 #include "game/manager/gmPauseMenuObj.h"
 
 #include <new>
@@ -12,7 +12,7 @@
 #include "framework/kyRender.h"
 #include "game/manager/gmPause.h"
 #include "game/manager/gmPauseMenu.h"
-#include "game/manager/gmGameGlobals.h"
+#include "game/manager/flow/gmGameGlobals.h"
 #include "shell/gsSysSettings.h"
 #include "shell/gsUser.h"
 #include "ui/dmDeferred.h"

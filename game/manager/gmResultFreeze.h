@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "game/manager/gmGameHooks.h"
+#include "game/manager/flow/gmGameHooks.h"
 #include "game/manager/gmResultPanel.h"
 
 struct GM_OBJ_WORK;

@@ -13,7 +13,7 @@
 #include "game/manager/gmHeapObject.h"
 #include "game/manager/gmRippleShader.h"
 #include "game/manager/gmRippleView.h"
-#include "game/manager/gmGameGlobals.h"
+#include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmStageEnv.h"

@@ -9,7 +9,7 @@
 #include "game/manager/gmGameCamera.h"
 #include "game/manager/gmHeapObject.h"
 #include "game/manager/gmShadow.h"
-#include "game/manager/gmGameGlobals.h"
+#include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmObjHandle.h"

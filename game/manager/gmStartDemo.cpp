@@ -3,10 +3,10 @@
 #include <new>
 
 #include "game/manager/gmDemoHolder.h"
-#include "game/manager/gmGameHooks.h"
-#include "game/manager/gmMain.h"
+#include "game/manager/flow/gmGameHooks.h"
+#include "game/manager/flow/gmMain.h"
 #include "game/manager/gmStartMsg.h"
-#include "game/manager/gmGameGlobals.h"
+#include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmStageHooks.h"
 #include "shell/gsSeq.h"
 #include "shell/gsSysSettings.h"

@@ -2,7 +2,7 @@
 #include "game/player/gmPlyBossHold.h"
 
 #include "game/manager/gmEndingRings.h"
-#include "game/manager/gmMain.h"
+#include "game/manager/flow/gmMain.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmObjHandle.h"

@@ -5,10 +5,10 @@
 
 #include "framework/gsSnd.h"
 #include "game/manager/gmGameCamera.h"
-#include "game/manager/gmMain.h"
+#include "game/manager/flow/gmMain.h"
 #include "game/manager/gmPadVib.h"
 #include "game/manager/gmSound.h"
-#include "game/manager/gmGameGlobals.h"
+#include "game/manager/flow/gmGameGlobals.h"
 #include "game/manager/gmWater.h"
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmMapCollide.h"

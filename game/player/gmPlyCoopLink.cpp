@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "framework/gsSnd.h"
-#include "game/manager/gmMain.h"
-#include "game/manager/gmGameGlobals.h"
+#include "game/manager/flow/gmMain.h"
+#include "game/manager/flow/gmGameGlobals.h"
 #include "game/manager/gmPadVib.h"
 #include "game/manager/gmSound.h"
 #include "game/manager/gmWater.h"

@@ -2,8 +2,8 @@
 
 #include "framework/gsTask.h"
 #include "game/manager/gmLight.h"
-#include "game/manager/gmMain.h"
-#include "game/manager/gmGameGlobals.h"
+#include "game/manager/flow/gmMain.h"
+#include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmHitBox.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmStageEnv.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "game/manager/gmGameCamera.h"
-#include "game/manager/gmGameGlobals.h"
+#include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmMapCollide.h"

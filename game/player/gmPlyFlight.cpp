@@ -18,7 +18,7 @@
 #include "game/player/gmPlyState.h"
 #include "game/player/gmPlyStates_local.h"
 #include "game/player/gmPlySwim.h"
-#include "game/manager/gmMain.h"
+#include "game/manager/flow/gmMain.h"
 #include "graphics/qxMath.h"
 #include "graphics/qxTrig.h"
 

@@ -11,7 +11,7 @@
 
 #include "game/bosses/gmBoss1.h"
 #include "game/bosses/gmBossObj.h"
-#include "game/manager/gmMain.h"
+#include "game/manager/flow/gmMain.h"
 #include "game/manager/gmRing.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmHitBox.h"

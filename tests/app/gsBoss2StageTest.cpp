@@ -13,7 +13,7 @@
 #include "game/bosses/gmBoss2.h"
 #include "game/bosses/gmBossObj.h"
 #include "game/bosses/gmBossRowLoad.h"
-#include "game/manager/gmMain.h"
+#include "game/manager/flow/gmMain.h"
 #include "game/manager/gmRing.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmHitBox.h"

@@ -16,7 +16,7 @@
 #include "game/gimmicks/course/gmGmkBossMarker.h"
 #include "game/gimmicks/course/gmGmkPlayerStart.h"
 #include "game/manager/gmGameCamera.h"
-#include "game/manager/gmMain.h"
+#include "game/manager/flow/gmMain.h"
 #include "game/manager/gmRing.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmObjSys.h"

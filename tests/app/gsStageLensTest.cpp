@@ -17,7 +17,7 @@
 #include "framework/kyFrame.h"
 #include "framework/kyTask.h"
 #include "game/manager/gmGameCamera.h"
-#include "game/manager/gmStageStart.h"
+#include "game/manager/flow/gmStageStart.h"
 #include "game/objects/gmCamera.h"
 #include "platform/plInput.h"
 #include "platform/plRegion.h"

@@ -18,7 +18,7 @@
 #include "game/bosses/gmBossZone4Laser.h"
 #include "game/bosses/gmBossZone4Mine.h"
 #include "game/bosses/gmBossZone4Missile.h"
-#include "game/manager/gmMain.h"
+#include "game/manager/flow/gmMain.h"
 #include "game/manager/gmRing.h"
 #include "game/objects/gmHitBox.h"
 #include "game/objects/gmObjSys.h"

@@ -6,12 +6,12 @@
 #include <cmath>
 
 #include "game/manager/gmGameCamera.h"
-#include "game/manager/gmGameHooks.h"
-#include "game/manager/gmMain.h"
+#include "game/manager/flow/gmGameHooks.h"
+#include "game/manager/flow/gmMain.h"
 #include "game/manager/gmStartDemo.h"
 #include "game/manager/gmStartMsg.h"
-#include "game/manager/gmGameGlobals.h"
-#include "game/manager/gmTrophyInputs.h"
+#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/flow/gmTrophyInputs.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmMapColl.h"
 #include "game/player/gmPlyState.h"

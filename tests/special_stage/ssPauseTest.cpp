@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/manager/gmGameHooks.h"
+#include "game/manager/flow/gmGameHooks.h"
 #include "game/manager/gmPauseMenu.h"
 #include "game/manager/gmPauseMenuObj.h"
 #include "game/manager/gmSnap.h"

@@ -7,7 +7,7 @@
 #include "game/gimmicks/course/gmGmkGravity.h"
 #include "game/manager/gmGameCamera.h"
 #include "game/manager/gmRing.h"
-#include "game/manager/gmGameGlobals.h"
+#include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmRand.h"

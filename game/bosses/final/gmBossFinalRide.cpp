@@ -8,7 +8,7 @@
 #include "game/bosses/gmCameraPlace.h"
 #include "game/gimmicks/course/gmGmkGravity.h"
 #include "game/manager/gmRing.h"
-#include "game/manager/gmGameGlobals.h"
+#include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmObjMath.h"
 #include "game/player/gmPlyAi.h"

@@ -2,7 +2,7 @@
 
 #include "game/gimmicks/machinery/gmGmkLorry.h"
 #include "game/gimmicks/common/gmGmkSolidShape.h"
-#include "game/manager/gmDepth.h"
+#include "game/manager/flow/gmDepth.h"
 #include "game/manager/gmGameCamera.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"

@@ -9,7 +9,7 @@
 #include "framework/kyDraw.h"
 #include "framework/kyMalloc.h"
 #include "framework/kyRenderState.h"
-#include "game/manager/gmDepth.h"
+#include "game/manager/flow/gmDepth.h"
 #include "game/manager/gmMapFar.h"
 #include "game/manager/gmProject.h"
 #include "game/objects/gmCamera.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "game/bosses/gmBoss1.h"
-#include "game/manager/gmGameFlow.h"
-#include "game/manager/gmMain.h"
+#include "game/manager/flow/gmGameFlow.h"
+#include "game/manager/flow/gmMain.h"
 #include "game/manager/gmSound.h"
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmModelSet.h"

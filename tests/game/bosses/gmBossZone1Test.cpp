@@ -12,7 +12,7 @@
 #include "framework/kyArchive.h"
 #include "game/bosses/gmBossZone1.h"
 #include "game/manager/gmGameCamera.h"
-#include "game/manager/gmMain.h"
+#include "game/manager/flow/gmMain.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmModelSet.h"

@@ -344,7 +344,7 @@ TEST(BossZone3Tables, MaterialFrameFromTheCounterAndZeroLengthGivesFrameZero) {
 #include "framework/kyRenderState.h"
 #include "game/bosses/gmBossBeam.h"
 #include "game/manager/gmGameCamera.h"
-#include "game/manager/gmGameGlobals.h"
+#include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmDrawExec.h"

@@ -21,7 +21,7 @@
 #include "game/gimmicks/course/gmGmkRoute.h"
 #include "game/gimmicks/machinery/gmGmkShutter.h"
 #include "game/manager/gmGameCamera.h"
-#include "game/manager/gmMain.h"
+#include "game/manager/flow/gmMain.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEvtMgr.h"

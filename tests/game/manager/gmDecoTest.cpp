@@ -6,9 +6,9 @@
 
 #include "game/manager/gmDeco.h"
 #include "game/manager/gmFlare.h"
-#include "game/manager/gmGameHooks.h"
-#include "game/manager/gmMain.h"
-#include "game/manager/gmGameGlobals.h"
+#include "game/manager/flow/gmGameHooks.h"
+#include "game/manager/flow/gmMain.h"
+#include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmRand.h"
 #include "platform/plCallLog.h"

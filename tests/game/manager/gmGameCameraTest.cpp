@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "game/manager/gmGameCamera.h"
-#include "game/manager/gmGameHooks.h"
-#include "game/manager/gmMain.h"
-#include "game/manager/gmGameGlobals.h"
+#include "game/manager/flow/gmGameHooks.h"
+#include "game/manager/flow/gmMain.h"
+#include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmMapColl.h"
 #include "tests/game/objects/gmObjTestFixture.h"

@@ -15,7 +15,7 @@
 #include "game/manager/gmMapFar.h"
 #include "game/manager/gmPfx.h"
 #include "game/manager/gmProject.h"
-#include "game/manager/gmGameGlobals.h"
+#include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmDrawExec.h"
@@ -134,7 +134,7 @@ TEST_F(MapFarDrawTest, TheStripCaptureBindDrawsIntoOneCopyAndReadsTheOther) {
 }  // namespace
 }  // namespace gmtest
 
-#include "game/manager/gmMain.h"
+#include "game/manager/flow/gmMain.h"
 #include "platform/plDeviceEnums.h"
 
 namespace gmtest {

@@ -6,7 +6,7 @@
 #include "framework/kyRenderRequest.h"
 #include "game/manager/gmMap.h"
 #include "game/manager/gmMapPieces.h"
-#include "game/manager/gmGameGlobals.h"
+#include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmModel.h"
 #include "tests/game/objects/gmStageTestFixture.h"
 #include "tests/support/kybWriter.h"

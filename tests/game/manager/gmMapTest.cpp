@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "framework/kyArchive.h"
-#include "game/manager/gmDepth.h"
+#include "game/manager/flow/gmDepth.h"
 #include "framework/kyMalloc.h"
 #include "framework/kyMotion.h"
 #include "framework/kyModelFormat.h"
@@ -17,7 +17,7 @@
 #include "game/manager/gmMapPieces.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmDrawExec.h"
-#include "game/manager/gmGameGlobals.h"
+#include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmMapCollide.h"
 #include "game/objects/gmStageLoad.h"

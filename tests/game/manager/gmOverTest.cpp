@@ -14,7 +14,7 @@
 #include "game/objects/gmDraw.h"
 #include "game/manager/gmClearDemo.h"
 #include "game/manager/gmDemoHolder.h"
-#include "tests/game/manager/gmFlowTestFixture.h"
+#include "tests/game/manager/flow/gmFlowTestFixture.h"
 
 namespace gmtest {
 namespace {

@@ -4,9 +4,9 @@
 
 #include "framework/gsTask.h"
 #include "framework/kyPad.h"
-#include "game/manager/gmMain.h"
+#include "game/manager/flow/gmMain.h"
 #include "game/manager/gmPadVib.h"
-#include "game/manager/gmGameGlobals.h"
+#include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmObjSys.h"
 #include "shell/gsSysRecord.h"
 #include "tests/support/uiFrameEnv.h"

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "game/manager/gmGameHooks.h"
-#include "game/manager/gmMain.h"
+#include "game/manager/flow/gmGameHooks.h"
+#include "game/manager/flow/gmMain.h"
 #include "game/manager/gmPause.h"
 #include "game/manager/gmPauseMenu.h"
 #include "game/manager/gmPauseMenuObj.h"
-#include "game/manager/gmGameGlobals.h"
+#include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmObjSys.h"
 #include "platform/plAudio.h"
 #include "tests/support/stageFixture.h"

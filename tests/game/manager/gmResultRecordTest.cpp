@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "framework/kyPad.h"
-#include "game/manager/gmGameHooks.h"
-#include "game/manager/gmMain.h"
+#include "game/manager/flow/gmGameHooks.h"
+#include "game/manager/flow/gmMain.h"
 #include "game/manager/gmResultRecord.h"
-#include "game/manager/gmGameGlobals.h"
+#include "game/manager/flow/gmGameGlobals.h"
 #include "shell/gsSysRecord.h"
 #include "shell/gsUser.h"
 #include "shell/gsUserSetup.h"

@@ -7,11 +7,11 @@
 #include <set>
 #include <vector>
 
-#include "game/manager/gmGameHooks.h"
-#include "game/manager/gmMain.h"
+#include "game/manager/flow/gmGameHooks.h"
+#include "game/manager/flow/gmMain.h"
 #include "game/manager/gmRing.h"
 #include "game/manager/gmScorePopup.h"
-#include "game/manager/gmGameGlobals.h"
+#include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmHitBox.h"
 #include "game/objects/gmMapColl.h"

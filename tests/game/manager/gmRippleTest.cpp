@@ -12,7 +12,7 @@
 #include "game/manager/gmRipple.h"
 #include "game/manager/gmRippleShader.h"
 #include "game/manager/gmRippleView.h"
-#include "game/manager/gmGameGlobals.h"
+#include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmDrawExec.h"
 #include "game/objects/gmStageHooks.h"

@@ -14,7 +14,7 @@
 #include "platform/plDebug.h"
 #include "game/manager/gmGameCamera.h"
 #include "game/manager/gmShadow.h"
-#include "game/manager/gmGameGlobals.h"
+#include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmStageHooks.h"
 #include "game/objects/gmStageLoad.h"

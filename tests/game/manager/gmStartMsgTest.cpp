@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "framework/kyMalloc.h"
-#include "game/manager/gmGameHooks.h"
-#include "game/manager/gmMain.h"
+#include "game/manager/flow/gmGameHooks.h"
+#include "game/manager/flow/gmMain.h"
 #include "game/manager/gmStartDemo.h"
 #include "game/manager/gmStartMsg.h"
-#include "game/manager/gmGameGlobals.h"
+#include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmObjSys.h"
 #include "shell/gsSeq.h"
 #include "shell/gsSysRecord.h"

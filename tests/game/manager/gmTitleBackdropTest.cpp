@@ -16,7 +16,7 @@
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmResTable.h"
 #include "platform/plDebug.h"
-#include "tests/game/manager/gmFlowTestFixture.h"
+#include "tests/game/manager/flow/gmFlowTestFixture.h"
 #include "ui/dmScreenCapture.h"
 
 namespace gmtest {

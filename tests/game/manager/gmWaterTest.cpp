@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "game/manager/gmGameGlobals.h"
+#include "game/manager/flow/gmGameGlobals.h"
 #include "game/manager/gmWater.h"
 #include "tests/game/objects/gmObjTestFixture.h"
 
@@ -236,7 +236,7 @@ TEST_F(WaterTest, WaterModelsSitAtTheScreenCentreAndTheVolumeCutsTheFarScenery) 
 
 #include <memory>
 
-#include "game/manager/gmDepth.h"
+#include "game/manager/flow/gmDepth.h"
 #include "game/objects/gmResTable.h"
 #include "game/objects/gmStageLoad.h"
 #include "tests/support/regionBytes.h"

@@ -7,9 +7,9 @@
 
 #include "framework/gsTask.h"
 #include "framework/kyTask.h"
-#include "game/manager/gmMain.h"
+#include "game/manager/flow/gmMain.h"
 #include "game/manager/gmPadVib.h"
-#include "game/manager/gmGameGlobals.h"
+#include "game/manager/flow/gmGameGlobals.h"
 #include "game/manager/gmWater.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmDraw.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "game/manager/gmGameHooks.h"
-#include "game/manager/gmMain.h"
+#include "game/manager/flow/gmGameHooks.h"
+#include "game/manager/flow/gmMain.h"
 #include "game/manager/gmWater.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmMapCollide.h"

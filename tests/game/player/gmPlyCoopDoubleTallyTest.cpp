@@ -4,7 +4,7 @@
 
 #include "framework/kyDraw.h"
 #include "game/manager/gmFix.h"
-#include "game/manager/gmMain.h"
+#include "game/manager/flow/gmMain.h"
 #include "game/player/gmPlyCoopDoubleTally.h"
 #include "game/player/gmPlyCoopLink.h"
 #include "tests/game/player/gmPlyCoopTestFixture.h"

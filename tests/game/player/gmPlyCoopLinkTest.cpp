@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "game/manager/gmMain.h"
+#include "game/manager/flow/gmMain.h"
 #include "game/manager/gmWater.h"
 #include "game/objects/gmObjSys.h"
 #include "game/player/gmPlyCoopLink.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "game/manager/gmMain.h"
+#include "game/manager/flow/gmMain.h"
 #include "game/manager/gmWater.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmMapColl.h"

@@ -6,8 +6,8 @@
 
 #include "framework/gsTask.h"
 #include "framework/kyTask.h"
-#include "game/manager/gmDepth.h"
-#include "game/manager/gmMain.h"
+#include "game/manager/flow/gmDepth.h"
+#include "game/manager/flow/gmMain.h"
 #include "game/manager/gmPadVib.h"
 #include "game/player/gmPlyAirStates.h"
 #include "game/player/gmPlyCartStates.h"

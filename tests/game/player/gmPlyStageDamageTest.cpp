@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "game/manager/gmMain.h"
+#include "game/manager/flow/gmMain.h"
 #include "game/manager/gmWater.h"
 #include "game/objects/gmHitBox.h"
 #include "game/objects/gmMapColl.h"

@@ -21,7 +21,7 @@
 #include "game/player/gmPlyGameHooks.h"
 #include "platform/plDeviceRecord.h"
 #include "platform/plInput.h"
-#include "tests/game/manager/gmFlowTestFixture.h"
+#include "tests/game/manager/flow/gmFlowTestFixture.h"
 #include "tests/support/plyDigest.h"
 #include "tests/support/regionBytes.h"
 #include "tests/support/stageMapWriter.h"

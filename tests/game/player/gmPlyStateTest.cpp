@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "game/manager/gmDepth.h"
+#include "game/manager/flow/gmDepth.h"
 #include "game/manager/gmGameCamera.h"
 #include "game/player/gmPlyHooks.h"
 #include "game/player/gmPlyMotion.h"

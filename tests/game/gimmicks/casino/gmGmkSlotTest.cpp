@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "game/gimmicks/casino/gmGmkSlot.h"
-#include "game/manager/gmMain.h"
+#include "game/manager/flow/gmMain.h"
 #include "game/manager/gmRing.h"
 #include "game/objects/gmRand.h"
 #include "tests/support/gmGmkWorld.h"

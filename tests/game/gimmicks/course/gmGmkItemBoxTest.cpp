@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "game/gimmicks/course/gmGmkItemBox.h"
-#include "game/manager/gmDepth.h"
+#include "game/manager/flow/gmDepth.h"
 #include "game/manager/gmPadVib.h"
 #include "game/manager/gmWater.h"
 #include "game/objects/gmDraw.h"

@@ -5,7 +5,7 @@
 
 #include "game/gimmicks/course/gmGmkNetCam.h"
 #include "game/manager/gmGameCamera.h"
-#include "game/manager/gmGameGlobals.h"
+#include "game/manager/flow/gmGameGlobals.h"
 #include "tests/support/gmGmkWorld.h"
 
 namespace gmktest {

@@ -5,7 +5,7 @@
 
 #include "game/gimmicks/sky/gmGmkCloud.h"
 #include "game/manager/gmGameCamera.h"
-#include "game/manager/gmGameFlow.h"
+#include "game/manager/flow/gmGameFlow.h"
 #include "game/objects/gmRand.h"
 #include "game/player/gmPlyWork.h"
 #include "tests/support/gmGmkWorld.h"

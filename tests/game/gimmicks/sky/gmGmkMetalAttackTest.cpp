@@ -18,7 +18,7 @@
 #include "game/gimmicks/common/gmGmkHooks.h"
 #include "game/gimmicks/sky/gmGmkMetal.h"
 #include "game/gimmicks/sky/gmGmkMetalAttack.h"
-#include "game/manager/gmDepth.h"
+#include "game/manager/flow/gmDepth.h"
 #include "game/manager/gmGameCamera.h"
 #include "game/manager/gmPadVib.h"
 #include "game/objects/gmHitBox.h"

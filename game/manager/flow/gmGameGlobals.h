@@ -39,7 +39,7 @@ extern uint32_t gmGameFlags;
 // The next stage chosen at the online co-op result screen, kept beside the
 // act number.
 extern uint16_t gmNextStageWord;
-// gmGameFlagsReset (game/manager/gmGameFlow.h) resets the flag word for a
+// gmGameFlagsReset (game/manager/flow/gmGameFlow.h) resets the flag word for a
 // new game.
 // The words the shell clears, by GS_GAME_WORD.
 extern int32_t gmShellWords[kGsGameWordCount];

@@ -1,4 +1,4 @@
-#include "game/manager/gmGameGlobals.h"
+#include "game/manager/flow/gmGameGlobals.h"
 
 int16_t gmStageNo = 0;
 int16_t gmActNo = -1;

@@ -1,4 +1,4 @@
-#include "game/manager/gmLoadWait.h"
+#include "game/manager/flow/gmLoadWait.h"
 
 #include <algorithm>
 
@@ -8,9 +8,9 @@
 #include "framework/kyMalloc.h"
 #include "framework/kyRand.h"
 #include "framework/kyScreen.h"
-#include "game/manager/gmGameFlow.h"
-#include "game/manager/gmGameHooks.h"
-#include "game/manager/gmMain.h"
+#include "game/manager/flow/gmGameFlow.h"
+#include "game/manager/flow/gmGameHooks.h"
+#include "game/manager/flow/gmMain.h"
 #include "game/manager/gmDemoHolder.h"
 #include "game/manager/gmPause.h"
 #include "game/manager/gmPauseMenu.h"
@@ -19,8 +19,8 @@
 #include "game/objects/gmEvtMgr.h"
 #include "game/manager/gmStageTargets.h"
 #include "game/manager/gmStartMsg.h"
-#include "game/manager/gmStageStart.h"
-#include "game/manager/gmGameGlobals.h"
+#include "game/manager/flow/gmStageStart.h"
+#include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmModelSet.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmRand.h"

@@ -1,15 +1,15 @@
-#include "game/manager/gmHooksFill.h"
+#include "game/manager/flow/gmHooksFill.h"
 
 #include <string>
 
 #include "framework/kyScreen.h"
-#include "game/manager/gmGameClose.h"
-#include "game/manager/gmGameFlow.h"
-#include "game/manager/gmGameGlobals.h"
-#include "game/manager/gmMain.h"
+#include "game/manager/flow/gmGameClose.h"
+#include "game/manager/flow/gmGameFlow.h"
+#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/flow/gmMain.h"
 #include "game/manager/gmPadVib.h"
 #include "game/manager/gmRing.h"
-#include "game/manager/gmStageStart.h"
+#include "game/manager/flow/gmStageStart.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmStageHooks.h"
 #include "platform/plCallLog.h"

@@ -1,4 +1,4 @@
-#include "game/manager/gmGameHooks.h"
+#include "game/manager/flow/gmGameHooks.h"
 
 namespace {
 GM_GAME_HOOKS gGameHooks{};

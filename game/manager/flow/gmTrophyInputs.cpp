@@ -1,4 +1,4 @@
-#include "game/manager/gmTrophyInputs.h"
+#include "game/manager/flow/gmTrophyInputs.h"
 
 #include "ui/dmKitHooks.h"
 

@@ -1,4 +1,4 @@
-#include "game/manager/gmObjHooks.h"
+#include "game/manager/flow/gmObjHooks.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,7 +1,7 @@
-#include "game/manager/gmDepth.h"
+#include "game/manager/flow/gmDepth.h"
 
-#include "game/manager/gmMain.h"
-#include "game/manager/gmGameGlobals.h"
+#include "game/manager/flow/gmMain.h"
+#include "game/manager/flow/gmGameGlobals.h"
 
 namespace {
 

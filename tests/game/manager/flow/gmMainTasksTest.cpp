@@ -14,7 +14,7 @@
 #include "game/objects/gmModel.h"
 #include "shell/gsPlayInput.h"
 #include "shell/gsSysHooks.h"
-#include "tests/game/manager/gmFlowTestFixture.h"
+#include "tests/game/manager/flow/gmFlowTestFixture.h"
 #include "tests/support/resultScreenSupport.h"
 
 namespace gmtest {

@@ -23,7 +23,7 @@
 #include "graphics/qxMotion.h"
 #include "graphics/qxObject.h"
 #include "graphics/qxShaderMatrix.h"
-#include "tests/game/manager/gmFlowTestFixture.h"
+#include "tests/game/manager/flow/gmFlowTestFixture.h"
 #include "tests/support/kybWriter.h"
 #include "tests/support/modelWriter.h"
 #include "tests/support/motionWriter.h"

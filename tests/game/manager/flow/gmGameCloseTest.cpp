@@ -3,12 +3,12 @@
 // device's counts are back.
 #include <gtest/gtest.h>
 
-#include "game/manager/gmGameClose.h"
+#include "game/manager/flow/gmGameClose.h"
 #include "game/manager/gmPause.h"
 #include "game/manager/gmPfx.h"
 #include "game/manager/gmShadow.h"
 #include "game/manager/gmSnap.h"
-#include "tests/game/manager/gmFlowTestFixture.h"
+#include "tests/game/manager/flow/gmFlowTestFixture.h"
 
 namespace gmtest {
 namespace {

@@ -38,7 +38,7 @@
 #include "platform/plDebug.h"
 #include "game/manager/gmLight.h"
 #include "graphics/qxLight.h"
-#include "tests/game/manager/gmFlowTestFixture.h"
+#include "tests/game/manager/flow/gmFlowTestFixture.h"
 #include "tests/support/wallWait.h"
 
 namespace gmtest {
