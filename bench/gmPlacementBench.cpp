@@ -11,7 +11,7 @@
 #include "framework/kyMalloc.h"
 #include "framework/kyTask.h"
 #include "game/manager/flow/gmMain.h"
-#include "game/manager/gmRing.h"
+#include "game/manager/play/gmRing.h"
 #include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmHitBox.h"

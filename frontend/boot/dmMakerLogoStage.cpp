@@ -15,7 +15,7 @@
 #include "framework/gsTask.h"
 #include "framework/kyThread.h"
 #include "framework/kyTrail.h"
-#include "game/manager/gmGameCamera.h"
+#include "game/manager/play/gmGameCamera.h"
 #include "game/manager/gmLight.h"
 #include "game/manager/flow/gmMain.h"
 #include "game/manager/flow/gmGameGlobals.h"

@@ -13,7 +13,7 @@
 #include "game/bosses/gmBossMotion.h"
 #include "game/bosses/gmBossUpCalls.h"
 #include "game/manager/flow/gmDepth.h"
-#include "game/manager/gmPadVib.h"
+#include "game/manager/play/gmPadVib.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmModel.h"

@@ -8,7 +8,7 @@
 #include "game/bosses/gmBossRow4.h"
 #include "game/gimmicks/course/gmGmkCameraLimitObj.h"
 #include "game/gimmicks/common/gmGmkCommon.h"
-#include "game/manager/gmGameCamera.h"
+#include "game/manager/play/gmGameCamera.h"
 #include "game/manager/flow/gmMain.h"
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmObjSys.h"

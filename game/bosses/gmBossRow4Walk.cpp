@@ -8,7 +8,7 @@
 #include "game/bosses/gmBossMotion.h"
 #include "game/bosses/gmBossRow4.h"
 #include "game/manager/flow/gmDepth.h"
-#include "game/manager/gmGameCamera.h"
+#include "game/manager/play/gmGameCamera.h"
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmHitBox.h"
 #include "game/objects/gmModel.h"

@@ -6,7 +6,7 @@
 #include "game/bosses/gmBossPartMove.h"
 #include "game/bosses/gmBossRes.h"
 #include "game/bosses/gmBossZone1.h"
-#include "game/manager/gmGameCamera.h"
+#include "game/manager/play/gmGameCamera.h"
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmRand.h"
 #include "game/player/gmPlyState.h"

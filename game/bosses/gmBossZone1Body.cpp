@@ -10,7 +10,7 @@
 #include "game/bosses/gmBossPartMove.h"
 #include "game/bosses/gmBossRes.h"
 #include "game/bosses/gmBossZone1.h"
-#include "game/manager/gmGameCamera.h"
+#include "game/manager/play/gmGameCamera.h"
 #include "game/objects/gmObjHandle.h"
 #include "game/objects/gmRand.h"
 #include "game/player/gmPlyState.h"

@@ -3,7 +3,7 @@
 #include "framework/gsSnd.h"
 #include "game/bosses/gmBossZone1.h"
 #include "game/gimmicks/course/gmGmkCameraLimitObj.h"
-#include "game/manager/gmGameCamera.h"
+#include "game/manager/play/gmGameCamera.h"
 #include "game/manager/flow/gmMain.h"
 #include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmDraw.h"

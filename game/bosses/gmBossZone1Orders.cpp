@@ -6,7 +6,7 @@
 #include "game/bosses/gmBossZone1.h"
 #include "game/bosses/gmBossZoneCtrl.h"
 #include "game/gimmicks/course/gmGmkCameraLimitObj.h"
-#include "game/manager/gmGameCamera.h"
+#include "game/manager/play/gmGameCamera.h"
 #include "game/manager/flow/gmMain.h"
 #include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmEvtLayer.h"

@@ -3,7 +3,7 @@
 // and are thrown off.
 #include "game/bosses/gmBossPartFx.h"
 #include "game/bosses/gmBossZone1.h"
-#include "game/manager/gmGameCamera.h"
+#include "game/manager/play/gmGameCamera.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmMapColl.h"

@@ -13,7 +13,7 @@
 #include "game/bosses/gmBossZone1.h"
 #include "game/bosses/gmBossZone3.h"
 #include "game/gimmicks/common/gmGmkCommon.h"
-#include "game/manager/gmGameCamera.h"
+#include "game/manager/play/gmGameCamera.h"
 #include "game/manager/flow/gmMain.h"
 #include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmDraw.h"

@@ -14,7 +14,7 @@
 #include "game/bosses/gmBossZone4States.h"
 #include "game/manager/flow/gmDepth.h"
 #include "game/manager/flow/gmMain.h"
-#include "game/manager/gmPadVib.h"
+#include "game/manager/play/gmPadVib.h"
 #include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"

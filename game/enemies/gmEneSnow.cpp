@@ -4,7 +4,7 @@
 
 #include "framework/gsSnd.h"
 #include "game/manager/flow/gmDepth.h"
-#include "game/manager/gmGameCamera.h"
+#include "game/manager/play/gmGameCamera.h"
 #include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"

@@ -6,7 +6,7 @@
 #include "framework/kyArchive.h"
 #include "game/enemies/gmEneSnow.h"
 #include "game/manager/flow/gmDepth.h"
-#include "game/manager/gmGameCamera.h"
+#include "game/manager/play/gmGameCamera.h"
 #include "game/manager/flow/gmMain.h"
 #include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmDraw.h"

@@ -4,7 +4,7 @@
 
 #include "game/manager/gmDemoHolder.h"
 #include "game/manager/flow/gmMain.h"
-#include "game/manager/gmSound.h"
+#include "game/manager/play/gmSound.h"
 #include "game/manager/flow/gmGameGlobals.h"
 #include "shell/gsSysSettings.h"
 #include "ui/dmFade.h"

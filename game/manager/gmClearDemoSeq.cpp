@@ -9,7 +9,7 @@
 #include "game/manager/gmResultPanel.h"
 #include "game/manager/gmResultRecord.h"
 #include "game/manager/gmSnap.h"
-#include "game/manager/gmSound.h"
+#include "game/manager/play/gmSound.h"
 #include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmObjSys.h"
 #include "ui/dmFade.h"

@@ -10,7 +10,7 @@
 #include "game/manager/flow/gmGameHooks.h"
 #include "game/manager/flow/gmMain.h"
 #include "game/manager/gmResultRecord.h"
-#include "game/manager/gmSound.h"
+#include "game/manager/play/gmSound.h"
 #include "game/manager/flow/gmGameGlobals.h"
 #include "shell/gsSysSettings.h"
 #include "shell/gsTimeDigits.h"

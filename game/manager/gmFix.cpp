@@ -13,7 +13,7 @@
 #include "framework/kyInput.h"
 #include "framework/kyScreen.h"
 #include "framework/kyTask.h"
-#include "game/manager/gmGameCamera.h"
+#include "game/manager/play/gmGameCamera.h"
 #include "game/manager/flow/gmGameHooks.h"
 #include "game/manager/flow/gmMain.h"
 #include "game/manager/flow/gmGameGlobals.h"

@@ -14,7 +14,7 @@
 #include "framework/kyScreenCopy.h"
 #include "framework/kyTask.h"
 #include "game/manager/gmBgEffect.h"
-#include "game/manager/gmGameCamera.h"
+#include "game/manager/play/gmGameCamera.h"
 #include "game/manager/flow/gmMain.h"
 #include "game/manager/gmPfx.h"
 #include "game/manager/gmProject.h"

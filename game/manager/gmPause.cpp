@@ -6,7 +6,7 @@
 #include "game/manager/flow/gmMain.h"
 #include "game/manager/gmPauseMenu.h"
 #include "game/manager/gmPauseMenuObj.h"
-#include "game/manager/gmSound.h"
+#include "game/manager/play/gmSound.h"
 #include "game/manager/gmSnap.h"
 #include "game/manager/flow/gmGameGlobals.h"
 #include "game/manager/flow/gmTrophyInputs.h"

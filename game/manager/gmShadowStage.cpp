@@ -6,7 +6,7 @@
 
 #include "framework/gsTask.h"
 #include "framework/kyMalloc.h"
-#include "game/manager/gmGameCamera.h"
+#include "game/manager/play/gmGameCamera.h"
 #include "game/manager/gmHeapObject.h"
 #include "game/manager/gmShadow.h"
 #include "game/manager/flow/gmGameGlobals.h"

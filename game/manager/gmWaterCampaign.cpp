@@ -15,7 +15,7 @@
 #include "framework/kyShaderRequest.h"
 #include "framework/kyTexList.h"
 #include "game/manager/flow/gmDepth.h"
-#include "game/manager/gmGameCamera.h"
+#include "game/manager/play/gmGameCamera.h"
 #include "game/manager/flow/gmGameGlobals.h"
 #include "game/manager/gmWater.h"
 #include "game/manager/gmWaterMesh.h"

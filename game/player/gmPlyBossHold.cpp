@@ -1,7 +1,7 @@
 // Boss holds, the final boss's grab and throw, and the ending's poses.
 #include "game/player/gmPlyBossHold.h"
 
-#include "game/manager/gmEndingRings.h"
+#include "game/manager/play/gmEndingRings.h"
 #include "game/manager/flow/gmMain.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmDraw.h"

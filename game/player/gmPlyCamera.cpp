@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "framework/gsSnd.h"
-#include "game/manager/gmGameCamera.h"
+#include "game/manager/play/gmGameCamera.h"
 #include "game/manager/flow/gmMain.h"
 #include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmBossFade.h"

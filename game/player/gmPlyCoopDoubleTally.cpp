@@ -7,7 +7,7 @@
 #include "framework/kyRenderState.h"
 #include "game/manager/gmFix.h"
 #include "game/manager/gmLight.h"
-#include "game/manager/gmRing.h"
+#include "game/manager/play/gmRing.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmObjSys.h"

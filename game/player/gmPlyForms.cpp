@@ -5,7 +5,7 @@
 
 #include "framework/gsSnd.h"
 #include "game/manager/flow/gmMain.h"
-#include "game/manager/gmSound.h"
+#include "game/manager/play/gmSound.h"
 #include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmStageEnv.h"

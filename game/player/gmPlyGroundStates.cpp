@@ -4,7 +4,7 @@
 
 #include "framework/gsSnd.h"
 #include "game/manager/flow/gmMain.h"
-#include "game/manager/gmPadVib.h"
+#include "game/manager/play/gmPadVib.h"
 #include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmMapCollide.h"

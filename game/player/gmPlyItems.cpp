@@ -2,7 +2,7 @@
 
 #include "framework/gsSnd.h"
 #include "game/manager/flow/gmMain.h"
-#include "game/manager/gmSound.h"
+#include "game/manager/play/gmSound.h"
 #include "game/manager/flow/gmGameGlobals.h"
 #include "game/player/gmPlyEffObj.h"
 #include "game/player/gmPlyRestart.h"

@@ -1,6 +1,6 @@
 #include "game/player/gmPlyMove.h"
 
-#include "game/manager/gmGameCamera.h"
+#include "game/manager/play/gmGameCamera.h"
 #include "game/manager/flow/gmMain.h"
 #include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmMapCollide.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "game/manager/flow/gmMain.h"
-#include "game/manager/gmGameCamera.h"
+#include "game/manager/play/gmGameCamera.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmObjHandle.h"
 #include "game/player/gmPlyAir.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "framework/kyDebug.h"
-#include "game/manager/gmGameCamera.h"
+#include "game/manager/play/gmGameCamera.h"
 #include "game/manager/flow/gmGameHooks.h"
 #include "game/manager/flow/gmMain.h"
 #include "game/manager/gmStartDemo.h"

@@ -4,7 +4,7 @@
 #include <new>
 
 #include "framework/gsTask.h"
-#include "game/manager/gmGameCamera.h"
+#include "game/manager/play/gmGameCamera.h"
 #include "game/manager/flow/gmTrophyInputs.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmModelSet.h"

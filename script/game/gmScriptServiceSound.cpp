@@ -1,6 +1,6 @@
 #include "script/game/gmScriptServiceSound.h"
 
-#include "game/manager/gmSound.h"
+#include "game/manager/play/gmSound.h"
 #include "game/manager/flow/gmGameGlobals.h"
 #include "script/engine/erScriptPlayer.h"
 

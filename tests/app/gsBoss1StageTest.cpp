@@ -12,7 +12,7 @@
 #include "game/bosses/gmBoss1.h"
 #include "game/bosses/gmBossObj.h"
 #include "game/manager/flow/gmMain.h"
-#include "game/manager/gmRing.h"
+#include "game/manager/play/gmRing.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmHitBox.h"
 #include "game/objects/gmMapColl.h"

@@ -24,7 +24,7 @@
 #include "game/gimmicks/course/gmGmkPlayerStart.h"
 #include "game/gimmicks/machinery/gmGmkCrusher.h"
 #include "game/manager/flow/gmMain.h"
-#include "game/manager/gmRing.h"
+#include "game/manager/play/gmRing.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmSolid.h"

@@ -20,7 +20,7 @@
 #include "game/gimmicks/course/gmGmkCapsule.h"
 #include "game/gimmicks/course/gmGmkPlayerStart.h"
 #include "game/manager/flow/gmMain.h"
-#include "game/manager/gmRing.h"
+#include "game/manager/play/gmRing.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmMapColl.h"

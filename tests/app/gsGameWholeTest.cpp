@@ -29,7 +29,7 @@
 #include "frontend/worldmap/dmWorldMap.h"
 #include "game/manager/gmPause.h"
 #include "game/manager/gmPauseMenu.h"
-#include "game/manager/gmRing.h"
+#include "game/manager/play/gmRing.h"
 #include "framework/kyTask.h"
 #include "game/manager/flow/gmStageStart.h"
 #include "game/manager/flow/gmMain.h"

@@ -58,7 +58,7 @@
 #include "framework/kyTask.h"
 #include "frontend/boot/dmMainMenu.h"
 #include "frontend/boot/dmTitle.h"
-#include "game/manager/gmGameCamera.h"
+#include "game/manager/play/gmGameCamera.h"
 #include "game/manager/flow/gmMain.h"
 #include "game/manager/gmPause.h"
 #include "game/manager/flow/gmStageStart.h"

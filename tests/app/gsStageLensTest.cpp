@@ -16,7 +16,7 @@
 #include "app/gsGameWiring.h"
 #include "framework/kyFrame.h"
 #include "framework/kyTask.h"
-#include "game/manager/gmGameCamera.h"
+#include "game/manager/play/gmGameCamera.h"
 #include "game/manager/flow/gmStageStart.h"
 #include "game/objects/gmCamera.h"
 #include "platform/plInput.h"

@@ -19,7 +19,7 @@
 #include "game/bosses/gmBossZone4Mine.h"
 #include "game/bosses/gmBossZone4Missile.h"
 #include "game/manager/flow/gmMain.h"
-#include "game/manager/gmRing.h"
+#include "game/manager/play/gmRing.h"
 #include "game/objects/gmHitBox.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmStageObj.h"

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "game/gimmicks/common/gmGmkHooks.h"
-#include "game/manager/gmEndingRings.h"
+#include "game/manager/play/gmEndingRings.h"
 #include "game/manager/flow/gmGameHooks.h"
 #include "game/manager/flow/gmMain.h"
 #include "game/manager/flow/gmSequenceRecords.h"

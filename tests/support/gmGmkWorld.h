@@ -57,7 +57,7 @@
 #include "game/gimmicks/common/gmGmkTypes.h"
 #include "game/manager/flow/gmGameFlow.h"
 #include "game/manager/flow/gmMain.h"
-#include "game/manager/gmPadVib.h"
+#include "game/manager/play/gmPadVib.h"
 #include "game/manager/gmStartDemo.h"
 #include "game/manager/gmStartMsg.h"
 #include "game/manager/gmWater.h"

@@ -7,7 +7,7 @@
 #include "game/bosses/final/gmBossFinalSteps.h"
 #include "game/bosses/gmCameraPlace.h"
 #include "game/gimmicks/course/gmGmkGravity.h"
-#include "game/manager/gmRing.h"
+#include "game/manager/play/gmRing.h"
 #include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmObjMath.h"

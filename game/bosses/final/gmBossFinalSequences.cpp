@@ -9,7 +9,7 @@
 #include "game/bosses/gmFadeObject.h"
 #include "game/manager/flow/gmMain.h"
 #include "game/manager/gmMapFar.h"
-#include "game/manager/gmRing.h"
+#include "game/manager/play/gmRing.h"
 #include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmRand.h"
 #include "game/player/gmPlyAi.h"

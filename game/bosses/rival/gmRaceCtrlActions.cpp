@@ -18,7 +18,7 @@
 #include "game/bosses/rival/gmRivalProps.h"
 #include "game/gimmicks/course/gmGmkCameraLimitObj.h"
 #include "game/gimmicks/course/gmGmkScroll.h"
-#include "game/manager/gmGameCamera.h"
+#include "game/manager/play/gmGameCamera.h"
 #include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmMapCollide.h"

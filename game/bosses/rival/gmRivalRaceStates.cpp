@@ -14,7 +14,7 @@
 #include "game/bosses/rival/gmRivalFinal.h"
 #include "game/gimmicks/course/gmGmkRoute.h"
 #include "game/gimmicks/course/gmGmkScroll.h"
-#include "game/manager/gmGameCamera.h"
+#include "game/manager/play/gmGameCamera.h"
 #include "game/manager/flow/gmMain.h"
 #include "game/objects/gmBossFade.h"
 #include "game/objects/gmDraw.h"

@@ -8,7 +8,7 @@
 #include "game/gimmicks/common/gmGmkPly.h"
 #include "game/gimmicks/common/gmGmkSlotAnims.h"
 #include "game/manager/flow/gmMain.h"
-#include "game/manager/gmRing.h"
+#include "game/manager/play/gmRing.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEvtLayer.h"

@@ -7,7 +7,7 @@
 #include "game/gimmicks/casino/gmGmkSlot.h"
 #include "game/gimmicks/common/gmGmkSlotAnims.h"
 #include "game/gimmicks/common/gmGmkTouchBox.h"
-#include "game/manager/gmGameCamera.h"
+#include "game/manager/play/gmGameCamera.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEvtLayer.h"

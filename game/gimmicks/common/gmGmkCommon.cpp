@@ -3,7 +3,7 @@
 #include "framework/gsSnd.h"
 #include "framework/gsTask.h"
 #include "game/manager/flow/gmDepth.h"
-#include "game/manager/gmPadVib.h"
+#include "game/manager/play/gmPadVib.h"
 #include "game/manager/gmProject.h"
 #include "game/manager/gmWater.h"
 #include "game/objects/gmCamera.h"

@@ -4,7 +4,7 @@
 
 #include "framework/gsTask.h"
 #include "game/gimmicks/course/gmGmkCameraLimits.h"
-#include "game/manager/gmGameCamera.h"
+#include "game/manager/play/gmGameCamera.h"
 #include "game/manager/flow/gmMain.h"
 #include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmCamera.h"

@@ -5,7 +5,7 @@
 #include "framework/gsTask.h"
 #include "game/gimmicks/common/gmGmkPly.h"
 #include "game/manager/flow/gmMain.h"
-#include "game/manager/gmRing.h"
+#include "game/manager/play/gmRing.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmObjSys.h"

@@ -5,7 +5,7 @@
 #include "framework/gsTask.h"
 #include "game/gimmicks/common/gmGmkPly.h"
 #include "game/gimmicks/common/gmGmkTouchBox.h"
-#include "game/manager/gmGameCamera.h"
+#include "game/manager/play/gmGameCamera.h"
 #include "game/manager/flow/gmMain.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmEvtLayer.h"

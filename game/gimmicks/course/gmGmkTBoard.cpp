@@ -6,7 +6,7 @@
 #include "framework/kyMotion.h"
 #include "framework/kyRender.h"
 #include "game/gimmicks/common/gmGmkTouchBox.h"
-#include "game/manager/gmCoopMoves.h"
+#include "game/manager/play/gmCoopMoves.h"
 #include "game/manager/flow/gmDepth.h"
 #include "game/manager/flow/gmMain.h"
 #include "game/manager/flow/gmGameGlobals.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "framework/gsTask.h"
-#include "game/manager/gmGameCamera.h"
+#include "game/manager/play/gmGameCamera.h"
 #include "game/manager/flow/gmMain.h"
 #include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmEvtLayer.h"

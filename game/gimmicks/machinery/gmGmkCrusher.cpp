@@ -10,7 +10,7 @@
 #include "game/gimmicks/common/gmGmkSecondModel.h"
 #include "game/gimmicks/common/gmGmkSolidShape.h"
 #include "game/manager/flow/gmDepth.h"
-#include "game/manager/gmGameCamera.h"
+#include "game/manager/play/gmGameCamera.h"
 #include "game/manager/flow/gmMain.h"
 #include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmDraw.h"

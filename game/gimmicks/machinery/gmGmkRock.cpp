@@ -7,7 +7,7 @@
 #include "framework/gsTask.h"
 #include "game/gimmicks/common/gmGmkSlotAnims.h"
 #include "game/manager/flow/gmDepth.h"
-#include "game/manager/gmGameCamera.h"
+#include "game/manager/play/gmGameCamera.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEvtLayer.h"

@@ -9,7 +9,7 @@
 #include "game/enemies/gmEneMetalUnit.h"
 #include "game/gimmicks/common/gmGmkHooks.h"
 #include "game/manager/flow/gmDepth.h"
-#include "game/manager/gmGameCamera.h"
+#include "game/manager/play/gmGameCamera.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEffInst.h"
 #include "game/objects/gmEvtMgr.h"

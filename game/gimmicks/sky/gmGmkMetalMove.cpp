@@ -12,7 +12,7 @@
 #include "game/gimmicks/common/gmGmkPly.h"
 #include "game/gimmicks/sky/gmGmkTornado.h"
 #include "game/manager/flow/gmDepth.h"
-#include "game/manager/gmGameCamera.h"
+#include "game/manager/play/gmGameCamera.h"
 #include "game/manager/flow/gmMain.h"
 #include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmEff.h"

@@ -17,7 +17,7 @@
 #include "game/gimmicks/sky/gmGmkTornado.h"
 #include "game/manager/flow/gmDepth.h"
 #include "game/manager/gmFix.h"
-#include "game/manager/gmGameCamera.h"
+#include "game/manager/play/gmGameCamera.h"
 #include "game/manager/flow/gmMain.h"
 #include "game/manager/gmMapFar.h"
 #include "game/manager/gmPfx.h"

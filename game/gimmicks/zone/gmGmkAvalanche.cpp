@@ -11,7 +11,7 @@
 #include "game/gimmicks/common/gmGmkSlotAnims.h"
 #include "game/gimmicks/common/gmGmkSolidProfile.h"
 #include "game/manager/flow/gmDepth.h"
-#include "game/manager/gmGameCamera.h"
+#include "game/manager/play/gmGameCamera.h"
 #include "game/manager/flow/gmMain.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmDraw.h"

@@ -7,7 +7,7 @@
 #include "framework/gsSnd.h"
 #include "game/manager/flow/gmDepth.h"
 #include "game/manager/flow/gmMain.h"
-#include "game/manager/gmRing.h"
+#include "game/manager/play/gmRing.h"
 #include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEvtLayer.h"

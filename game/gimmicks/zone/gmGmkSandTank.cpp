@@ -11,7 +11,7 @@
 #include "game/gimmicks/common/gmGmkSolidShape.h"
 #include "game/gimmicks/common/gmGmkTouchBox.h"
 #include "game/manager/flow/gmDepth.h"
-#include "game/manager/gmGameCamera.h"
+#include "game/manager/play/gmGameCamera.h"
 #include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"

@@ -14,7 +14,7 @@
 #include "game/manager/gmDemoHolder.h"
 #include "game/manager/gmPause.h"
 #include "game/manager/gmPauseMenu.h"
-#include "game/manager/gmSound.h"
+#include "game/manager/play/gmSound.h"
 #include "game/manager/gmMap.h"
 #include "game/objects/gmEvtMgr.h"
 #include "game/manager/gmStageTargets.h"

@@ -19,7 +19,7 @@
 #include "game/manager/gmOver.h"
 #include "game/manager/gmPause.h"
 #include "game/manager/gmPauseMenu.h"
-#include "game/manager/gmSound.h"
+#include "game/manager/play/gmSound.h"
 #include "game/manager/gmStartMsg.h"
 #include "game/manager/flow/gmStageStart.h"
 #include "game/manager/flow/gmGameGlobals.h"

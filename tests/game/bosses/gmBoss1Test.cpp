@@ -10,7 +10,7 @@
 #include "game/bosses/gmBoss1.h"
 #include "game/manager/flow/gmGameFlow.h"
 #include "game/manager/flow/gmMain.h"
-#include "game/manager/gmSound.h"
+#include "game/manager/play/gmSound.h"
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmModelSet.h"
 #include "game/objects/gmResTable.h"

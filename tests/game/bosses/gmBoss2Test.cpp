@@ -17,7 +17,7 @@
 #include "game/gimmicks/course/gmGmkCameraLimitObj.h"
 #include "game/gimmicks/machinery/gmGmkLiftBlock.h"
 #include "game/gimmicks/machinery/gmGmkRiseSpike.h"
-#include "game/manager/gmGameCamera.h"
+#include "game/manager/play/gmGameCamera.h"
 #include "game/manager/flow/gmGameFlow.h"
 #include "game/manager/flow/gmMain.h"
 #include "game/manager/gmMap.h"

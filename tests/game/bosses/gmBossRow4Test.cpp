@@ -20,7 +20,7 @@
 #include "game/manager/gmDeco.h"
 #include "game/manager/flow/gmDepth.h"
 #include "game/manager/gmFix.h"
-#include "game/manager/gmGameCamera.h"
+#include "game/manager/play/gmGameCamera.h"
 #include "game/manager/flow/gmMain.h"
 #include "game/manager/gmMap.h"
 #include "game/manager/flow/gmGameGlobals.h"

@@ -11,7 +11,7 @@
 
 #include "framework/kyArchive.h"
 #include "game/bosses/gmBossZone1.h"
-#include "game/manager/gmGameCamera.h"
+#include "game/manager/play/gmGameCamera.h"
 #include "game/manager/flow/gmMain.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmMapColl.h"

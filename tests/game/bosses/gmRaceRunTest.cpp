@@ -20,7 +20,7 @@
 #include "game/bosses/rival/gmRivalRaceStates.h"
 #include "game/gimmicks/course/gmGmkRoute.h"
 #include "game/gimmicks/machinery/gmGmkShutter.h"
-#include "game/manager/gmGameCamera.h"
+#include "game/manager/play/gmGameCamera.h"
 #include "game/manager/flow/gmMain.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"

@@ -13,7 +13,7 @@
 #include "game/bosses/rival/gmRivalCore.h"
 #include "game/bosses/rival/gmRivalFinal.h"
 #include "game/gimmicks/course/gmGmkScroll.h"
-#include "game/manager/gmPadVib.h"
+#include "game/manager/play/gmPadVib.h"
 #include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEvtLayer.h"

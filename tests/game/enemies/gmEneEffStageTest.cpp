@@ -18,7 +18,7 @@
 #include "game/enemies/gmEneScara.h"
 #include "game/gimmicks/common/gmGmkTypes.h"
 #include "game/manager/gmMapPieces.h"
-#include "game/manager/gmRing.h"
+#include "game/manager/play/gmRing.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmHitBox.h"

@@ -14,7 +14,7 @@
 #include "framework/kyMalloc.h"
 #include "framework/kyScreen.h"
 #include "game/manager/gmFix.h"
-#include "game/manager/gmGameCamera.h"
+#include "game/manager/play/gmGameCamera.h"
 #include "game/objects/gmCamera.h"
 #include "graphics/qxMath.h"
 #include "game/manager/flow/gmGameHooks.h"

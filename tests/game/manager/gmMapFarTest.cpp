@@ -12,7 +12,7 @@
 #include "framework/kyRenderState.h"
 #include "game/manager/flow/gmMain.h"
 #include "game/manager/gmBgEffect.h"
-#include "game/manager/gmGameCamera.h"
+#include "game/manager/play/gmGameCamera.h"
 #include "game/manager/gmMapFar.h"
 #include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmCamera.h"

@@ -12,7 +12,7 @@
 #include "framework/kyRenderState.h"
 #include "graphics/qxDevice.h"
 #include "platform/plDebug.h"
-#include "game/manager/gmGameCamera.h"
+#include "game/manager/play/gmGameCamera.h"
 #include "game/manager/gmShadow.h"
 #include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmObjSys.h"

@@ -8,7 +8,7 @@
 #include "framework/gsTask.h"
 #include "framework/kyTask.h"
 #include "game/manager/flow/gmMain.h"
-#include "game/manager/gmPadVib.h"
+#include "game/manager/play/gmPadVib.h"
 #include "game/manager/flow/gmGameGlobals.h"
 #include "game/manager/gmWater.h"
 #include "game/objects/gmCamera.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "game/manager/gmGameCamera.h"
+#include "game/manager/play/gmGameCamera.h"
 #include "game/manager/flow/gmMain.h"
-#include "game/manager/gmSound.h"
+#include "game/manager/play/gmSound.h"
 #include "game/manager/flow/gmGameGlobals.h"
 #include "game/manager/gmWater.h"
 #include "game/objects/gmDraw.h"

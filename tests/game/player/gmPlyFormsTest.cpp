@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "game/manager/flow/gmMain.h"
-#include "game/manager/gmSound.h"
+#include "game/manager/play/gmSound.h"
 #include "game/manager/flow/gmGameGlobals.h"
 #include "game/player/gmPlyCallbacks.h"
 #include "game/player/gmPlyForms.h"

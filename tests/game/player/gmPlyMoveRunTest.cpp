@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "game/manager/gmGameCamera.h"
+#include "game/manager/play/gmGameCamera.h"
 #include "game/manager/flow/gmMain.h"
 #include "game/manager/flow/gmObjHooks.h"
 #include "game/manager/flow/gmGameGlobals.h"

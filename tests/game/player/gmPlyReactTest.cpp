@@ -5,7 +5,7 @@
 
 #include "framework/gsTask.h"
 #include "framework/kyTask.h"
-#include "game/manager/gmPadVib.h"
+#include "game/manager/play/gmPadVib.h"
 #include "game/player/gmPlyCoopBall.h"
 #include "game/player/gmPlyAirStates.h"
 #include "game/player/gmPlyReact.h"

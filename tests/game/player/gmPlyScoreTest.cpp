@@ -7,7 +7,7 @@
 
 #include "game/manager/flow/gmMain.h"
 #include "game/manager/gmScorePopup.h"
-#include "game/manager/gmSound.h"
+#include "game/manager/play/gmSound.h"
 #include "game/manager/flow/gmGameGlobals.h"
 #include "game/player/gmPlyItems.h"
 #include "game/player/gmPlyScore.h"

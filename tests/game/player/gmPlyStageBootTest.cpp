@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "game/manager/gmMapPieces.h"
-#include "game/manager/gmRing.h"
+#include "game/manager/play/gmRing.h"
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmModel.h"

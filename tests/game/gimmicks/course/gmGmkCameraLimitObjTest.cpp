@@ -8,7 +8,7 @@
 
 #include "game/gimmicks/course/gmGmkCameraLimitObj.h"
 #include "game/gimmicks/common/gmGmkTypes.h"
-#include "game/manager/gmGameCamera.h"
+#include "game/manager/play/gmGameCamera.h"
 #include "game/manager/flow/gmMain.h"
 #include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmCamera.h"

@@ -9,7 +9,7 @@
 
 #include "game/gimmicks/course/gmGmkCapsule.h"
 #include "game/manager/flow/gmDepth.h"
-#include "game/manager/gmPadVib.h"
+#include "game/manager/play/gmPadVib.h"
 #include "tests/support/gmGmkWorld.h"
 
 namespace gmktest {

@@ -11,7 +11,7 @@
 
 #include "game/gimmicks/course/gmGmkItemBox.h"
 #include "game/manager/flow/gmDepth.h"
-#include "game/manager/gmPadVib.h"
+#include "game/manager/play/gmPadVib.h"
 #include "game/manager/gmWater.h"
 #include "game/objects/gmDraw.h"
 #include "game/player/gmPlyBoxes.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "game/gimmicks/course/gmGmkNetCam.h"
-#include "game/manager/gmGameCamera.h"
+#include "game/manager/play/gmGameCamera.h"
 #include "game/manager/flow/gmGameGlobals.h"
 #include "tests/support/gmGmkWorld.h"
 

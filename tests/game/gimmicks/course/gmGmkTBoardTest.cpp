@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "game/gimmicks/course/gmGmkTBoard.h"
-#include "game/manager/gmCoopMoves.h"
+#include "game/manager/play/gmCoopMoves.h"
 #include "game/manager/flow/gmGameGlobals.h"
 #include "graphics/qxModelFormat.h"
 #include "graphics/qxObject.h"

@@ -15,7 +15,7 @@
 #include "game/gimmicks/course/gmGmkEscort.h"
 #include "game/gimmicks/common/gmGmkTypes.h"
 #include "game/manager/flow/gmDepth.h"
-#include "game/manager/gmGameCamera.h"
+#include "game/manager/play/gmGameCamera.h"
 #include "game/manager/flow/gmMain.h"
 #include "game/manager/flow/gmObjHooks.h"
 #include "game/manager/flow/gmGameGlobals.h"

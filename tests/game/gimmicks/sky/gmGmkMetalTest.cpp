@@ -11,7 +11,7 @@
 #include "game/gimmicks/sky/gmGmkMetal.h"
 #include "game/gimmicks/sky/gmGmkMetalAttack.h"
 #include "game/gimmicks/sky/gmGmkTornado.h"
-#include "game/manager/gmGameCamera.h"
+#include "game/manager/play/gmGameCamera.h"
 #include "game/manager/flow/gmMain.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmEff.h"

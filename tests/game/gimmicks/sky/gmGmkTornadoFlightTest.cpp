@@ -9,7 +9,7 @@
 
 #include "game/gimmicks/sky/gmGmkTornado.h"
 #include "game/manager/gmFix.h"
-#include "game/manager/gmGameCamera.h"
+#include "game/manager/play/gmGameCamera.h"
 #include "game/manager/flow/gmMain.h"
 #include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmDraw.h"

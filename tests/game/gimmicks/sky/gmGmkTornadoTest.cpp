@@ -11,7 +11,7 @@
 #include "game/gimmicks/common/gmGmkPlyHooks.h"
 #include "game/gimmicks/sky/gmGmkTornado.h"
 #include "game/gimmicks/common/gmGmkZoneSetup.h"
-#include "game/manager/gmGameCamera.h"
+#include "game/manager/play/gmGameCamera.h"
 #include "game/manager/gmMapFar.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmDraw.h"

@@ -7,7 +7,7 @@
 
 #include "game/gimmicks/zone/gmGmkRail.h"
 #include "game/manager/flow/gmDepth.h"
-#include "game/manager/gmRing.h"
+#include "game/manager/play/gmRing.h"
 #include "game/manager/flow/gmMain.h"
 #include "game/objects/gmObjHandle.h"
 #include "game/objects/gmObjMath.h"

@@ -16,7 +16,7 @@
 #include "game/manager/flow/gmGameHooks.h"
 #include "game/manager/flow/gmLoadWait.h"
 #include "game/manager/flow/gmMain.h"
-#include "game/manager/gmPadVib.h"
+#include "game/manager/play/gmPadVib.h"
 #include "game/manager/gmPauseMenu.h"
 #include "game/manager/gmPauseMenuObj.h"
 #include "game/manager/gmStartDemo.h"

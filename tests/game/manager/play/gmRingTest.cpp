@@ -9,7 +9,7 @@
 
 #include "game/manager/flow/gmGameHooks.h"
 #include "game/manager/flow/gmMain.h"
-#include "game/manager/gmRing.h"
+#include "game/manager/play/gmRing.h"
 #include "game/manager/gmScorePopup.h"
 #include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmEvtMgr.h"

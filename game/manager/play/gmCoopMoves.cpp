@@ -1,4 +1,4 @@
-#include "game/manager/gmCoopMoves.h"
+#include "game/manager/play/gmCoopMoves.h"
 
 #include "game/manager/flow/gmGameGlobals.h"
 

@@ -1,4 +1,4 @@
-#include "game/manager/gmGameCamera.h"
+#include "game/manager/play/gmGameCamera.h"
 
 #include <algorithm>
 #include <cmath>

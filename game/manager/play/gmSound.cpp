@@ -1,4 +1,4 @@
-#include "game/manager/gmSound.h"
+#include "game/manager/play/gmSound.h"
 
 #include <climits>
 #include <string>

@@ -15,7 +15,7 @@
 #include "framework/gsTask.h"
 #include "framework/kyFile.h"
 #include "framework/kySound.h"
-#include "game/manager/gmSound.h"
+#include "game/manager/play/gmSound.h"
 #include "game/manager/flow/gmGameGlobals.h"
 #include "shell/gsFocus.h"
 #include "platform/plClock.h"

@@ -1,4 +1,4 @@
-#include "game/manager/gmPadVib.h"
+#include "game/manager/play/gmPadVib.h"
 
 #include <algorithm>
 #include <cstring>

@@ -5,7 +5,7 @@
 #include "framework/gsTask.h"
 #include "framework/kyPad.h"
 #include "game/manager/flow/gmMain.h"
-#include "game/manager/gmPadVib.h"
+#include "game/manager/play/gmPadVib.h"
 #include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmObjSys.h"
 #include "shell/gsSysRecord.h"

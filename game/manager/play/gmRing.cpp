@@ -1,4 +1,4 @@
-#include "game/manager/gmRing.h"
+#include "game/manager/play/gmRing.h"
 
 #include <algorithm>
 #include <cstring>
