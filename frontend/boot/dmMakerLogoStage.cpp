@@ -16,7 +16,7 @@
 #include "framework/kyThread.h"
 #include "framework/kyTrail.h"
 #include "game/manager/play/gmGameCamera.h"
-#include "game/manager/gmLight.h"
+#include "game/manager/scenery/gmLight.h"
 #include "game/manager/flow/gmMain.h"
 #include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmCamera.h"

@@ -10,7 +10,7 @@
 #include "game/gimmicks/machinery/gmGmkRiseSpike.h"
 #include "game/manager/play/gmGameCamera.h"
 #include "game/manager/flow/gmMain.h"
-#include "game/manager/gmMap.h"
+#include "game/manager/scenery/gmMap.h"
 #include "game/manager/play/gmSound.h"
 #include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmEvtMgr.h"

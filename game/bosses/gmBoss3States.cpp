@@ -12,7 +12,7 @@
 #include "game/gimmicks/machinery/gmGmkCrusher.h"
 #include "game/manager/play/gmGameCamera.h"
 #include "game/manager/flow/gmMain.h"
-#include "game/manager/gmMap.h"
+#include "game/manager/scenery/gmMap.h"
 #include "game/manager/play/gmPadVib.h"
 #include "game/manager/play/gmSound.h"
 #include "game/objects/gmDraw.h"

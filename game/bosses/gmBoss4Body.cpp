@@ -11,7 +11,7 @@
 #include "game/bosses/gmBossRowLoad.h"
 #include "game/bosses/gmBossUpCalls.h"
 #include "game/gimmicks/common/gmGmkCommon.h"
-#include "game/manager/gmDeco.h"
+#include "game/manager/scenery/gmDeco.h"
 #include "game/manager/flow/gmDepth.h"
 #include "game/manager/flow/gmMain.h"
 #include "game/manager/flow/gmGameGlobals.h"

@@ -11,7 +11,7 @@
 #include "game/manager/flow/gmGameFlow.h"
 #include "game/manager/flow/gmMain.h"
 #include "game/manager/flow/gmGameGlobals.h"
-#include "game/manager/gmMap.h"
+#include "game/manager/scenery/gmMap.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEvtMgr.h"

@@ -5,7 +5,7 @@
 #include "game/bosses/gmBoss4.h"
 #include "game/bosses/gmBossRowLoad.h"
 #include "game/gimmicks/course/gmGmkCameraLimitObj.h"
-#include "game/manager/gmDeco.h"
+#include "game/manager/scenery/gmDeco.h"
 #include "game/manager/play/gmGameCamera.h"
 #include "game/manager/flow/gmMain.h"
 #include "game/manager/play/gmRing.h"

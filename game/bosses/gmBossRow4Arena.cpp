@@ -17,7 +17,7 @@
 #include "game/manager/gmFix.h"
 #include "game/manager/play/gmGameCamera.h"
 #include "game/manager/flow/gmMain.h"
-#include "game/manager/gmMap.h"
+#include "game/manager/scenery/gmMap.h"
 #include "game/manager/play/gmSound.h"
 #include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmCamera.h"

@@ -4,7 +4,7 @@
 
 #include "game/manager/flow/gmDepth.h"
 #include "game/manager/flow/gmMain.h"
-#include "game/manager/gmWater.h"
+#include "game/manager/scenery/gmWater.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEvtLayer.h"

@@ -5,7 +5,7 @@
 #include "framework/gsSnd.h"
 #include "framework/kyRender.h"
 #include "game/enemies/gmEneSting.h"
-#include "game/manager/gmDeco.h"
+#include "game/manager/scenery/gmDeco.h"
 #include "game/manager/flow/gmMain.h"
 #include "game/manager/gmScreenBind.h"
 #include "game/manager/gmSnap.h"

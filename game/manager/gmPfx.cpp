@@ -11,7 +11,7 @@
 #include "framework/kyShaderRequest.h"
 #include "game/manager/gmHeapObject.h"
 #include "game/manager/gmPfxShader.h"
-#include "game/manager/gmProject.h"
+#include "game/manager/scenery/gmProject.h"
 #include "game/manager/gmSnap.h"
 #include "game/objects/gmDraw.h"
 #include "platform/plDevice.h"

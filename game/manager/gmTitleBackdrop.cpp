@@ -6,7 +6,7 @@
 #include "framework/gsTask.h"
 #include "framework/kyMalloc.h"
 #include "game/manager/play/gmGameCamera.h"
-#include "game/manager/gmLight.h"
+#include "game/manager/scenery/gmLight.h"
 #include "game/manager/flow/gmMain.h"
 #include "game/manager/gmPfx.h"
 #include "game/manager/gmSnap.h"

@@ -8,7 +8,7 @@
 #pragma once
 #include <cstdint>
 
-#include "game/manager/gmMapFar.h"
+#include "game/manager/scenery/gmMapFar.h"
 #include "game/objects/gmCamera.h"
 
 struct dmTexArchive;

@@ -6,7 +6,7 @@
 #include "framework/kyRender.h"
 #include "framework/kyRenderState.h"
 #include "game/manager/gmFix.h"
-#include "game/manager/gmLight.h"
+#include "game/manager/scenery/gmLight.h"
 #include "game/manager/play/gmRing.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmDraw.h"

@@ -8,7 +8,7 @@
 #include "game/manager/flow/gmGameGlobals.h"
 #include "game/manager/play/gmPadVib.h"
 #include "game/manager/play/gmSound.h"
-#include "game/manager/gmWater.h"
+#include "game/manager/scenery/gmWater.h"
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmObjMath.h"
 #include "game/objects/gmObjSys.h"

@@ -1,7 +1,7 @@
 #include "game/player/gmPlyCreate.h"
 
 #include "framework/gsTask.h"
-#include "game/manager/gmLight.h"
+#include "game/manager/scenery/gmLight.h"
 #include "game/manager/flow/gmMain.h"
 #include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmHitBox.h"

@@ -13,7 +13,7 @@
 #include "game/manager/flow/gmDepth.h"
 #include "game/manager/flow/gmMain.h"
 #include "game/manager/flow/gmGameGlobals.h"
-#include "game/manager/gmWater.h"
+#include "game/manager/scenery/gmWater.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"

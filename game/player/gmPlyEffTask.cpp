@@ -16,7 +16,7 @@
 #include "framework/kyStreak.h"
 #include "framework/kyTask.h"
 #include "framework/kyTrail.h"
-#include "game/manager/gmMap.h"
+#include "game/manager/scenery/gmMap.h"
 #include "game/manager/gmScreenBind.h"
 #include "game/manager/gmSnap.h"
 #include "game/manager/flow/gmDepth.h"

@@ -10,7 +10,7 @@
 #include "game/gimmicks/machinery/gmGmkSteam.h"
 #include "game/gimmicks/common/gmGmkSwitch.h"
 #include "game/manager/gmFix.h"
-#include "game/manager/gmMap.h"
+#include "game/manager/scenery/gmMap.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmObjSys.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "game/gimmicks/sky/gmGmkTornado.h"
-#include "game/manager/gmMapFar.h"
+#include "game/manager/scenery/gmMapFar.h"
 #include "game/manager/gmPfx.h"
 #include "script/game/gmScriptCmdFar.h"
 #include "tests/script/gmScriptCmdWorld.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "game/bosses/final/gmBossFinal.h"
-#include "game/manager/gmMapFar.h"
+#include "game/manager/scenery/gmMapFar.h"
 #include "game/objects/gmEff.h"
 #include "game/manager/play/gmRing.h"
 #include "game/manager/flow/gmGameGlobals.h"

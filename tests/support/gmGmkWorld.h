@@ -60,7 +60,7 @@
 #include "game/manager/play/gmPadVib.h"
 #include "game/manager/gmStartDemo.h"
 #include "game/manager/gmStartMsg.h"
-#include "game/manager/gmWater.h"
+#include "game/manager/scenery/gmWater.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmEvtMgr.h"

@@ -8,7 +8,7 @@
 #include "game/bosses/final/gmBossFinalSteps.h"
 #include "game/bosses/gmFadeObject.h"
 #include "game/manager/flow/gmMain.h"
-#include "game/manager/gmMapFar.h"
+#include "game/manager/scenery/gmMapFar.h"
 #include "game/manager/play/gmRing.h"
 #include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmRand.h"

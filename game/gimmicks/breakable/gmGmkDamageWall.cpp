@@ -10,7 +10,7 @@
 #include "game/gimmicks/common/gmGmkTouchBox.h"
 #include "game/manager/flow/gmDepth.h"
 #include "game/manager/flow/gmGameGlobals.h"
-#include "game/manager/gmWater.h"
+#include "game/manager/scenery/gmWater.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmModelSet.h"

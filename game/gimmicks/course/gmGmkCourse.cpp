@@ -10,7 +10,7 @@
 #include "game/gimmicks/common/gmGmkSlotAnims.h"
 #include "game/gimmicks/common/gmGmkSolidShape.h"
 #include "game/gimmicks/common/gmGmkTouchBox.h"
-#include "game/manager/gmDeco.h"
+#include "game/manager/scenery/gmDeco.h"
 #include "game/manager/flow/gmDepth.h"
 #include "game/manager/gmFix.h"
 #include "game/manager/flow/gmGameFlow.h"

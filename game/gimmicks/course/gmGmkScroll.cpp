@@ -6,7 +6,7 @@
 #include "framework/kyEffect.h"
 #include "framework/kyEffectFormat.h"
 #include "framework/kyTrail.h"
-#include "game/manager/gmDeco.h"
+#include "game/manager/scenery/gmDeco.h"
 #include "game/manager/play/gmGameCamera.h"
 #include "game/manager/flow/gmMain.h"
 #include "game/manager/play/gmRing.h"

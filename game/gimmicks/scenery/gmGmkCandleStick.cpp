@@ -7,7 +7,7 @@
 #include "game/gimmicks/common/gmGmkSwitch.h"
 #include "game/gimmicks/common/gmGmkTouchBox.h"
 #include "game/manager/flow/gmDepth.h"
-#include "game/manager/gmFlare.h"
+#include "game/manager/scenery/gmFlare.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEffInst.h"
 #include "game/objects/gmEvtLayer.h"

@@ -4,7 +4,7 @@
 
 #include "framework/gsTask.h"
 #include "game/gimmicks/common/gmGmkTouchBox.h"
-#include "game/manager/gmDeco.h"
+#include "game/manager/scenery/gmDeco.h"
 #include "game/manager/flow/gmMain.h"
 #include "game/manager/gmSnap.h"
 #include "game/manager/flow/gmGameGlobals.h"

@@ -19,7 +19,7 @@
 #include "game/manager/gmFix.h"
 #include "game/manager/play/gmGameCamera.h"
 #include "game/manager/flow/gmMain.h"
-#include "game/manager/gmMapFar.h"
+#include "game/manager/scenery/gmMapFar.h"
 #include "game/manager/gmPfx.h"
 #include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmCamera.h"

@@ -6,7 +6,7 @@
 #include "game/gimmicks/common/gmGmkSolidProfile.h"
 #include "game/manager/flow/gmDepth.h"
 #include "game/manager/flow/gmMain.h"
-#include "game/manager/gmWater.h"
+#include "game/manager/scenery/gmWater.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEffInst.h"

@@ -15,7 +15,7 @@
 #include "game/manager/gmPause.h"
 #include "game/manager/gmPauseMenu.h"
 #include "game/manager/play/gmSound.h"
-#include "game/manager/gmMap.h"
+#include "game/manager/scenery/gmMap.h"
 #include "game/objects/gmEvtMgr.h"
 #include "game/manager/gmStageTargets.h"
 #include "game/manager/gmStartMsg.h"

@@ -20,7 +20,7 @@
 #include "game/manager/play/gmGameCamera.h"
 #include "game/manager/flow/gmGameFlow.h"
 #include "game/manager/flow/gmMain.h"
-#include "game/manager/gmMap.h"
+#include "game/manager/scenery/gmMap.h"
 #include "game/manager/play/gmPadVib.h"
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmModelSet.h"

@@ -14,7 +14,7 @@
 #include "framework/kyRand.h"
 #include "framework/kyScreen.h"
 #include "game/bosses/gmBoss4.h"
-#include "game/manager/gmDeco.h"
+#include "game/manager/scenery/gmDeco.h"
 #include "game/manager/play/gmGameCamera.h"
 #include "game/manager/flow/gmGameFlow.h"
 #include "game/manager/flow/gmMain.h"

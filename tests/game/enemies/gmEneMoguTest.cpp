@@ -7,7 +7,7 @@
 #include "game/enemies/gmEneMogu.h"
 #include "game/enemies/gmEneMotora.h"
 #include "game/manager/flow/gmDepth.h"
-#include "game/manager/gmWater.h"
+#include "game/manager/scenery/gmWater.h"
 #include "game/objects/gmDraw.h"
 #include "tests/support/gmEneRunner.h"
 

@@ -10,7 +10,7 @@
 #include "framework/kyRenderImmediate.h"
 #include "framework/kyShaderRequest.h"
 #include "game/manager/gmBgEffect.h"
-#include "game/manager/gmMapFar.h"
+#include "game/manager/scenery/gmMapFar.h"
 #include "game/objects/gmDrawExec.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmStageLoad.h"

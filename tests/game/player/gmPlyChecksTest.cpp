@@ -10,7 +10,7 @@
 #include "game/manager/flow/gmMain.h"
 #include "game/manager/play/gmSound.h"
 #include "game/manager/flow/gmGameGlobals.h"
-#include "game/manager/gmWater.h"
+#include "game/manager/scenery/gmWater.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmMapColl.h"

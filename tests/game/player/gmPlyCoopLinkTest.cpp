@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "game/manager/flow/gmMain.h"
-#include "game/manager/gmWater.h"
+#include "game/manager/scenery/gmWater.h"
 #include "game/objects/gmObjSys.h"
 #include "game/player/gmPlyCoopLink.h"
 #include "game/player/gmPlyProbe.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "game/manager/flow/gmMain.h"
-#include "game/manager/gmWater.h"
+#include "game/manager/scenery/gmWater.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmMapCollide.h"

@@ -15,7 +15,7 @@
 #include "game/manager/flow/gmMain.h"
 #include "game/manager/flow/gmObjHooks.h"
 #include "game/manager/flow/gmGameGlobals.h"
-#include "game/manager/gmWater.h"
+#include "game/manager/scenery/gmWater.h"
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmMapCollide.h"
 #include "game/objects/gmObjServices.h"

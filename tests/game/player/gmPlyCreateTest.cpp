@@ -6,7 +6,7 @@
 #include "framework/gsTask.h"
 #include "framework/kyPad.h"
 #include "game/manager/flow/gmGameHooks.h"
-#include "game/manager/gmLight.h"
+#include "game/manager/scenery/gmLight.h"
 #include "game/manager/flow/gmMain.h"
 #include "game/manager/flow/gmObjHooks.h"
 #include "game/manager/play/gmPadVib.h"

@@ -7,7 +7,7 @@
 #include "framework/gsTask.h"
 #include "game/manager/flow/gmMain.h"
 #include "game/manager/flow/gmGameGlobals.h"
-#include "game/manager/gmWater.h"
+#include "game/manager/scenery/gmWater.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmResTable.h"
 #include "game/objects/gmStageRes.h"

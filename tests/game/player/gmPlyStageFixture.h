@@ -10,7 +10,7 @@
 #include "framework/kyArchive.h"
 #include "framework/kyPad.h"
 #include "framework/kyRand.h"
-#include "game/manager/gmMap.h"
+#include "game/manager/scenery/gmMap.h"
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmMapCollide.h"
 #include "game/objects/gmObjServices.h"

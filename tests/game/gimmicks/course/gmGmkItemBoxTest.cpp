@@ -12,7 +12,7 @@
 #include "game/gimmicks/course/gmGmkItemBox.h"
 #include "game/manager/flow/gmDepth.h"
 #include "game/manager/play/gmPadVib.h"
-#include "game/manager/gmWater.h"
+#include "game/manager/scenery/gmWater.h"
 #include "game/objects/gmDraw.h"
 #include "game/player/gmPlyBoxes.h"
 #include "tests/support/gmGmkWorld.h"

@@ -10,7 +10,7 @@
 #include "framework/kyEffectFormat.h"
 #include "game/gimmicks/course/gmGmkScroll.h"
 #include "game/objects/gmEffInst.h"
-#include "game/manager/gmDeco.h"
+#include "game/manager/scenery/gmDeco.h"
 #include "game/manager/play/gmGameCamera.h"
 #include "game/manager/play/gmRing.h"
 #include "game/objects/gmCamera.h"

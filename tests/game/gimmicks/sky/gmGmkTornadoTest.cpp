@@ -12,7 +12,7 @@
 #include "game/gimmicks/sky/gmGmkTornado.h"
 #include "game/gimmicks/common/gmGmkZoneSetup.h"
 #include "game/manager/play/gmGameCamera.h"
-#include "game/manager/gmMapFar.h"
+#include "game/manager/scenery/gmMapFar.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmMapColl.h"

@@ -15,7 +15,7 @@
 
 #include "framework/kyDraw.h"
 #include "game/objects/gmCamera.h"
-#include "game/manager/gmMapPieces.h"
+#include "game/manager/scenery/gmMapPieces.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmDrawExec.h"
 #include "game/objects/gmModel.h"

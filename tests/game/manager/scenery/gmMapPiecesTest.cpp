@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "framework/kyRenderRequest.h"
-#include "game/manager/gmMap.h"
-#include "game/manager/gmMapPieces.h"
+#include "game/manager/scenery/gmMap.h"
+#include "game/manager/scenery/gmMapPieces.h"
 #include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmModel.h"
 #include "tests/game/objects/gmStageTestFixture.h"

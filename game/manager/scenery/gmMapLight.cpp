@@ -1,4 +1,4 @@
-#include "game/manager/gmMapLight.h"
+#include "game/manager/scenery/gmMapLight.h"
 
 #include "graphics/qxLight.h"
 

@@ -9,7 +9,7 @@
 // Fields: model, model2, disp, objByte, motion, motion2, anim, anim2, userA,
 // userB, flags, main, move, hit, draw, destroy, dx, dy, depth, angle, boxW,
 // boxH, key, modelSet, motionArc, animArc, kind, view.
-#include "game/manager/gmDeco.h"
+#include "game/manager/scenery/gmDeco.h"
 #include "game/objects/gmObjMove.h"
 
 const GM_DECO_DESC gmDecoDescTable[kGmDecoTypes] = {

@@ -1,4 +1,4 @@
-#include "game/manager/gmDeco.h"
+#include "game/manager/scenery/gmDeco.h"
 
 #include <cmath>
 
@@ -10,7 +10,7 @@
 #include "framework/kyRenderImmediate.h"
 #include "framework/kyScreenCopy.h"
 #include "framework/kyTask.h"
-#include "game/manager/gmFlare.h"
+#include "game/manager/scenery/gmFlare.h"
 #include "game/manager/flow/gmMain.h"
 #include "game/manager/gmScreenBind.h"
 #include "game/manager/gmSnap.h"

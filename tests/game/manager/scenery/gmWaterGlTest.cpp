@@ -13,7 +13,7 @@
 #include <cstring>
 #include <vector>
 
-#include "game/manager/gmWater.h"
+#include "game/manager/scenery/gmWater.h"
 #include "platform/plDevice.h"
 #include "platform/plDeviceGl.h"
 #include "platform/plDeviceRecord.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/kyRenderTarget.h"
-#include "game/manager/gmProject.h"
+#include "game/manager/scenery/gmProject.h"
 #include "tests/support/uiDeviceHarness.h"
 
 namespace {

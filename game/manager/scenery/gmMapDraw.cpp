@@ -1,4 +1,4 @@
-#include "game/manager/gmMapDraw.h"
+#include "game/manager/scenery/gmMapDraw.h"
 
 #include <cmath>
 #include <cstring>
@@ -12,8 +12,8 @@
 #include "framework/kyScreenCopy.h"
 #include "game/manager/flow/gmDepth.h"
 #include "game/manager/flow/gmMain.h"
-#include "game/manager/gmMap.h"
-#include "game/manager/gmMapPieces.h"
+#include "game/manager/scenery/gmMap.h"
+#include "game/manager/scenery/gmMapPieces.h"
 #include "game/manager/gmRippleView.h"
 #include "game/manager/gmScreenBind.h"
 #include "game/manager/flow/gmGameGlobals.h"

@@ -1,4 +1,4 @@
-#include "game/manager/gmMap.h"
+#include "game/manager/scenery/gmMap.h"
 
 #include <cstdio>
 #include <cstring>
@@ -7,7 +7,7 @@
 #include "framework/kyArchive.h"
 #include "framework/kyTask.h"
 #include "game/manager/flow/gmDepth.h"
-#include "game/manager/gmMapDraw.h"
+#include "game/manager/scenery/gmMapDraw.h"
 #include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmDrawExec.h"

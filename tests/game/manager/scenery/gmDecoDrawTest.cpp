@@ -10,7 +10,7 @@
 #include "framework/kyArchive.h"
 #include "framework/kyDraw.h"
 #include "framework/kyScreenCopy.h"
-#include "game/manager/gmDeco.h"
+#include "game/manager/scenery/gmDeco.h"
 #include "game/manager/gmSnap.h"
 #include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmDraw.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "game/manager/gmDeco.h"
-#include "game/manager/gmFlare.h"
+#include "game/manager/scenery/gmDeco.h"
+#include "game/manager/scenery/gmFlare.h"
 #include "game/manager/flow/gmGameHooks.h"
 #include "game/manager/flow/gmMain.h"
 #include "game/manager/flow/gmGameGlobals.h"

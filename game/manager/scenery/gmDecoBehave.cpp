@@ -7,9 +7,9 @@
 
 #include "framework/gsSnd.h"
 #include "framework/kyMotion.h"
-#include "game/manager/gmDeco.h"
+#include "game/manager/scenery/gmDeco.h"
 #include "game/manager/flow/gmDepth.h"
-#include "game/manager/gmFlare.h"
+#include "game/manager/scenery/gmFlare.h"
 #include "graphics/qxMeshSetup.h"
 #include "graphics/qxModelFormat.h"
 #include "graphics/qxObject.h"

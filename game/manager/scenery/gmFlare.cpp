@@ -1,4 +1,4 @@
-#include "game/manager/gmFlare.h"
+#include "game/manager/scenery/gmFlare.h"
 
 #include <cstring>
 

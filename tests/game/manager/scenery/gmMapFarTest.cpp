@@ -13,7 +13,7 @@
 #include "game/manager/flow/gmMain.h"
 #include "game/manager/gmBgEffect.h"
 #include "game/manager/play/gmGameCamera.h"
-#include "game/manager/gmMapFar.h"
+#include "game/manager/scenery/gmMapFar.h"
 #include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmDrawExec.h"

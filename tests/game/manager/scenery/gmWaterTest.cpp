@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "game/manager/flow/gmGameGlobals.h"
-#include "game/manager/gmWater.h"
+#include "game/manager/scenery/gmWater.h"
 #include "tests/game/objects/gmObjTestFixture.h"
 
 namespace {
@@ -130,7 +130,7 @@ TEST(WaterShader, TheSurfacePairAssembles) {
 
 }  // namespace
 
-#include "game/manager/gmWaterMesh.h"
+#include "game/manager/scenery/gmWaterMesh.h"
 
 namespace {
 
@@ -194,7 +194,7 @@ TEST(WaterMesh, TilesSnapshotAndSurfaceCorners) {
 
 }  // namespace
 
-#include "game/manager/gmMapFar.h"
+#include "game/manager/scenery/gmMapFar.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "game/manager/gmWater.h"
+#include "game/manager/scenery/gmWater.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,9 +11,9 @@
 #include "framework/kyRenderState.h"
 #include "framework/kyTask.h"
 #include "game/manager/flow/gmDepth.h"
-#include "game/manager/gmMapFar.h"
-#include "game/manager/gmProject.h"
-#include "game/manager/gmWaterMesh.h"
+#include "game/manager/scenery/gmMapFar.h"
+#include "game/manager/scenery/gmProject.h"
+#include "game/manager/scenery/gmWaterMesh.h"
 #include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmObjSys.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/kyArchive.h"
-#include "game/manager/gmFlare.h"
+#include "game/manager/scenery/gmFlare.h"
 #include "tests/game/objects/gmStageTestFixture.h"
 #include "tests/support/ddsWriter.h"
 #include "tests/support/kybWriter.h"

@@ -1,4 +1,4 @@
-#include "game/manager/gmMapFar.h"
+#include "game/manager/scenery/gmMapFar.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -17,7 +17,7 @@
 #include "game/manager/play/gmGameCamera.h"
 #include "game/manager/flow/gmMain.h"
 #include "game/manager/gmPfx.h"
-#include "game/manager/gmProject.h"
+#include "game/manager/scenery/gmProject.h"
 #include "game/manager/gmScreenBind.h"
 #include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmCamera.h"

@@ -1,14 +1,14 @@
-#include "game/manager/gmLight.h"
+#include "game/manager/scenery/gmLight.h"
 
 #include <cmath>
 #include <cstring>
 
 #include "framework/kyArchive.h"
 #include "framework/kyThread.h"
-#include "game/manager/gmDeco.h"
+#include "game/manager/scenery/gmDeco.h"
 #include "game/manager/flow/gmGameHooks.h"
 #include "game/manager/flow/gmMain.h"
-#include "game/manager/gmMap.h"
+#include "game/manager/scenery/gmMap.h"
 #include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmDrawExec.h"
 #include "game/objects/gmModel.h"

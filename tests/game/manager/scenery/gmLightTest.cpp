@@ -10,8 +10,8 @@
 
 #include "framework/kyArchive.h"
 #include "game/manager/flow/gmGameHooks.h"
-#include "game/manager/gmLight.h"
-#include "game/manager/gmMap.h"
+#include "game/manager/scenery/gmLight.h"
+#include "game/manager/scenery/gmMap.h"
 #include "game/manager/flow/gmMain.h"
 #include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmDrawExec.h"

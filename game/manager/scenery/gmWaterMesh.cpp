@@ -1,4 +1,4 @@
-#include "game/manager/gmWaterMesh.h"
+#include "game/manager/scenery/gmWaterMesh.h"
 
 #include <cmath>
 

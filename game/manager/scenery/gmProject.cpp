@@ -1,4 +1,4 @@
-#include "game/manager/gmProject.h"
+#include "game/manager/scenery/gmProject.h"
 
 #include "framework/kyDevice.h"
 #include "framework/kyMatrixStack.h"

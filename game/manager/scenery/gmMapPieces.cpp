@@ -1,4 +1,4 @@
-#include "game/manager/gmMapPieces.h"
+#include "game/manager/scenery/gmMapPieces.h"
 
 #include <algorithm>
 #include <cstring>
@@ -7,7 +7,7 @@
 #include "framework/kyMalloc.h"
 #include "framework/kyModel.h"
 #include "framework/kyRenderRequest.h"
-#include "game/manager/gmMap.h"
+#include "game/manager/scenery/gmMap.h"
 #include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmMapCollide.h"
