@@ -5,7 +5,7 @@
 #include "framework/gsSnd.h"
 #include "framework/gsTask.h"
 #include "framework/kyPad.h"
-#include "game/manager/gmDeferred.h"
+#include "game/manager/effects/gmDeferred.h"
 #include "game/manager/gmDemoHolder.h"
 #include "game/manager/flow/gmGameHooks.h"
 #include "game/manager/flow/gmMain.h"

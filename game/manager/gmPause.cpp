@@ -7,7 +7,7 @@
 #include "game/manager/gmPauseMenu.h"
 #include "game/manager/gmPauseMenuObj.h"
 #include "game/manager/play/gmSound.h"
-#include "game/manager/gmSnap.h"
+#include "game/manager/effects/gmSnap.h"
 #include "game/manager/flow/gmGameGlobals.h"
 #include "game/manager/flow/gmTrophyInputs.h"
 #include "game/objects/gmObjSys.h"

@@ -8,7 +8,7 @@
 #include "game/manager/scenery/gmMapFar.h"
 #include "game/manager/flow/gmObjHooks.h"
 #include "game/manager/play/gmPadVib.h"
-#include "game/manager/gmPfx.h"
+#include "game/manager/effects/gmPfx.h"
 #include "game/manager/gmResultRecord.h"
 #include "game/manager/play/gmRing.h"
 #include "game/manager/play/gmSound.h"

@@ -1,7 +1,7 @@
 #include "game/player/gmPlyDraw.h"
 
 #include "game/manager/flow/gmMain.h"
-#include "game/manager/gmShadow.h"
+#include "game/manager/effects/gmShadow.h"
 #include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmMapCollide.h"

@@ -7,7 +7,7 @@
 #include "framework/kyRender.h"
 #include "framework/kyScreen.h"
 #include "frontend/boot/dmTitleSound.h"
-#include "game/manager/gmDeferred.h"
+#include "game/manager/effects/gmDeferred.h"
 #include "game/manager/flow/gmGameFlow.h"
 #include "game/manager/flow/gmMain.h"
 #include "game/manager/flow/gmGameGlobals.h"

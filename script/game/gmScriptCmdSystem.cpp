@@ -3,7 +3,7 @@
 #include "framework/kyDebug.h"
 #include "game/gimmicks/scenery/gmGmkEnv.h"
 #include "game/gimmicks/sky/gmGmkTornado.h"
-#include "game/manager/gmPfx.h"
+#include "game/manager/effects/gmPfx.h"
 #include "game/manager/gmStartMsg.h"
 #include "game/manager/flow/gmTrophyInputs.h"
 #include "game/objects/gmEvtLayer.h"

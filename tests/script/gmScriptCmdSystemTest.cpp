@@ -14,7 +14,7 @@
 #include "game/gimmicks/sky/gmGmkTornado.h"
 #include "game/manager/flow/gmGameHooks.h"
 #include "game/manager/flow/gmMain.h"
-#include "game/manager/gmPfx.h"
+#include "game/manager/effects/gmPfx.h"
 #include "game/manager/gmStartMsg.h"
 #include "game/manager/flow/gmTrophyInputs.h"
 #include "game/objects/gmEvtLayer.h"

@@ -6,7 +6,7 @@
 #include "game/gimmicks/common/gmGmkTouchBox.h"
 #include "game/manager/scenery/gmDeco.h"
 #include "game/manager/flow/gmMain.h"
-#include "game/manager/gmSnap.h"
+#include "game/manager/effects/gmSnap.h"
 #include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmDraw.h"

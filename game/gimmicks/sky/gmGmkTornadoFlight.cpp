@@ -20,7 +20,7 @@
 #include "game/manager/play/gmGameCamera.h"
 #include "game/manager/flow/gmMain.h"
 #include "game/manager/scenery/gmMapFar.h"
-#include "game/manager/gmPfx.h"
+#include "game/manager/effects/gmPfx.h"
 #include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmDraw.h"

@@ -27,7 +27,7 @@
 #include "game/manager/play/gmRing.h"
 #include "game/objects/gmEvtMgr.h"
 #include "game/manager/flow/gmStageStart.h"
-#include "game/manager/gmStageTargets.h"
+#include "game/manager/effects/gmStageTargets.h"
 #include "game/manager/gmStartMsg.h"
 #include "game/manager/flow/gmGameGlobals.h"
 #include "game/manager/scenery/gmWater.h"

@@ -17,7 +17,7 @@
 #include "game/manager/play/gmSound.h"
 #include "game/manager/scenery/gmMap.h"
 #include "game/objects/gmEvtMgr.h"
-#include "game/manager/gmStageTargets.h"
+#include "game/manager/effects/gmStageTargets.h"
 #include "game/manager/gmStartMsg.h"
 #include "game/manager/flow/gmStageStart.h"
 #include "game/manager/flow/gmGameGlobals.h"

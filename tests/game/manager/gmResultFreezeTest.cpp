@@ -10,7 +10,7 @@
 #include "game/manager/flow/gmMain.h"
 #include "game/manager/scenery/gmMap.h"
 #include "game/manager/scenery/gmMapFar.h"
-#include "game/manager/gmPfx.h"
+#include "game/manager/effects/gmPfx.h"
 #include "game/manager/gmResultFreeze.h"
 #include "game/manager/play/gmRing.h"
 #include "game/manager/flow/gmGameGlobals.h"

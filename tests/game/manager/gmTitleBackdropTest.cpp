@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "framework/gsTask.h"
-#include "game/manager/gmPfx.h"
-#include "game/manager/gmSnap.h"
+#include "game/manager/effects/gmPfx.h"
+#include "game/manager/effects/gmSnap.h"
 #include "game/manager/gmTitleBackdrop.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmDrawExec.h"

@@ -21,7 +21,7 @@
 #include "game/manager/gmPauseMenuObj.h"
 #include "game/manager/gmStartDemo.h"
 #include "game/manager/flow/gmStageStart.h"
-#include "game/manager/gmStageTargets.h"
+#include "game/manager/effects/gmStageTargets.h"
 #include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmStageLoad.h"

@@ -5,9 +5,9 @@
 
 #include "game/manager/flow/gmGameClose.h"
 #include "game/manager/gmPause.h"
-#include "game/manager/gmPfx.h"
-#include "game/manager/gmShadow.h"
-#include "game/manager/gmSnap.h"
+#include "game/manager/effects/gmPfx.h"
+#include "game/manager/effects/gmShadow.h"
+#include "game/manager/effects/gmSnap.h"
 #include "tests/game/manager/flow/gmFlowTestFixture.h"
 
 namespace gmtest {

@@ -11,7 +11,7 @@
 #include "framework/kyDraw.h"
 #include "framework/kyScreenCopy.h"
 #include "game/manager/scenery/gmDeco.h"
-#include "game/manager/gmSnap.h"
+#include "game/manager/effects/gmSnap.h"
 #include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmDrawExec.h"

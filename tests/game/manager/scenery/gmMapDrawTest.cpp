@@ -10,7 +10,7 @@
 #include "framework/kyMalloc.h"
 #include "game/manager/scenery/gmMapDraw.h"
 #include "game/manager/scenery/gmMapPieces.h"
-#include "game/manager/gmRippleView.h"
+#include "game/manager/effects/gmRippleView.h"
 #include "game/objects/gmStageHooks.h"
 #include "graphics/qxDevice.h"
 #include "graphics/qxShaderSelect.h"

@@ -13,7 +13,7 @@
 #include "framework/kyRenderImmediate.h"
 #include "framework/kyScreenCopy.h"
 #include "game/manager/scenery/gmMapFar.h"
-#include "game/manager/gmPfx.h"
+#include "game/manager/effects/gmPfx.h"
 #include "game/manager/scenery/gmProject.h"
 #include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmCamera.h"

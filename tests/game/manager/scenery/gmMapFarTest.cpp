@@ -11,7 +11,7 @@
 #include "framework/kyRender.h"
 #include "framework/kyRenderState.h"
 #include "game/manager/flow/gmMain.h"
-#include "game/manager/gmBgEffect.h"
+#include "game/manager/effects/gmBgEffect.h"
 #include "game/manager/play/gmGameCamera.h"
 #include "game/manager/scenery/gmMapFar.h"
 #include "game/manager/flow/gmGameGlobals.h"
