@@ -4,7 +4,7 @@
 #include "framework/kyTask.h"
 #include "game/gimmicks/common/gmGmkHooks.h"
 #include "game/manager/play/gmEndingRings.h"
-#include "game/manager/gmFix.h"
+#include "game/manager/screens/gmFix.h"
 #include "game/manager/play/gmGameCamera.h"
 #include "game/manager/flow/gmGameFlow.h"
 #include "game/manager/flow/gmLoadWait.h"

@@ -3,8 +3,8 @@
 #include <new>
 
 #include "game/manager/flow/gmGameHooks.h"
-#include "game/manager/gmPauseMenu.h"
-#include "game/manager/gmPauseMenuObj.h"
+#include "game/manager/screens/gmPauseMenu.h"
+#include "game/manager/screens/gmPauseMenuObj.h"
 #include "game/manager/flow/gmGameGlobals.h"
 #include "special_stage/ssGfxPasses.h"
 #include "special_stage/ssHooks.h"

@@ -11,7 +11,7 @@
 #include "game/manager/gmDemoFrame.h"
 #include "game/manager/flow/gmGameHooks.h"
 #include "game/manager/flow/gmMain.h"
-#include "game/manager/gmPauseMenu.h"
+#include "game/manager/screens/gmPauseMenu.h"
 #include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmRand.h"
 #include "game/objects/gmStageHooks.h"

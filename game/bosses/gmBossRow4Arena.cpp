@@ -14,7 +14,7 @@
 #include "game/bosses/gmBossRow4.h"
 #include "game/bosses/gmFadeObject.h"
 #include "game/gimmicks/course/gmGmkCameraLimits.h"
-#include "game/manager/gmFix.h"
+#include "game/manager/screens/gmFix.h"
 #include "game/manager/play/gmGameCamera.h"
 #include "game/manager/flow/gmMain.h"
 #include "game/manager/scenery/gmMap.h"

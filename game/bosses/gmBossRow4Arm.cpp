@@ -13,7 +13,7 @@
 #include "game/bosses/gmBossMotion.h"
 #include "game/bosses/gmBossNodePlace.h"
 #include "game/bosses/gmBossRow4.h"
-#include "game/manager/gmScorePopup.h"
+#include "game/manager/screens/gmScorePopup.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEvtMgr.h"

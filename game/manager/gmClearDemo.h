@@ -28,7 +28,7 @@
 
 #include "game/manager/gmClearDemoPanel.h"
 #include "game/manager/gmDemoFrame.h"
-#include "game/manager/gmResultPanel.h"
+#include "game/manager/screens/gmResultPanel.h"
 #include "ui/dmMsgBox.h"
 
 namespace gm::clear_demo {

@@ -7,7 +7,7 @@
 #pragma once
 #include <cstdint>
 
-#include "game/manager/gmResultLayoutPanel.h"
+#include "game/manager/screens/gmResultLayoutPanel.h"
 
 // Screen flag bit beyond the frame's: started in mode 1.
 inline constexpr uint32_t kGmKv1Mode1 = 0x20;

@@ -1,8 +1,8 @@
 #include "game/manager/gmClearDemoKv1.h"
 #include "game/manager/flow/gmGameHooks.h"
 #include "game/manager/flow/gmMain.h"
-#include "game/manager/gmResultFreeze.h"
-#include "game/manager/gmResultPanel.h"
+#include "game/manager/screens/gmResultFreeze.h"
+#include "game/manager/screens/gmResultPanel.h"
 #include "game/objects/gmObjSys.h"
 #include "shell/aoPad.h"
 

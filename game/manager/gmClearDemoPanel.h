@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "game/manager/gmResultLayoutPanel.h"
+#include "game/manager/screens/gmResultLayoutPanel.h"
 
 namespace gm::clear_demo {
 

@@ -9,7 +9,7 @@
 #include "game/manager/gmClearDemoPanel.h"
 #include "game/manager/flow/gmGameHooks.h"
 #include "game/manager/flow/gmMain.h"
-#include "game/manager/gmResultRecord.h"
+#include "game/manager/screens/gmResultRecord.h"
 #include "game/manager/play/gmSound.h"
 #include "game/manager/flow/gmGameGlobals.h"
 #include "shell/gsSysSettings.h"

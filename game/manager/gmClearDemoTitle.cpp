@@ -1,7 +1,7 @@
 // The heading panels of the act-clear result screen: the act title and the
 // special-stage title, with the rules that pick their clips.
 #include "game/manager/gmClearDemoPanel.h"
-#include "game/manager/gmResultRecord.h"
+#include "game/manager/screens/gmResultRecord.h"
 #include "game/manager/flow/gmGameGlobals.h"
 #include "shell/gsSysSettings.h"
 #include "ui/dmLayout.h"

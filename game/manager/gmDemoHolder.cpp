@@ -5,7 +5,7 @@
 #include "game/manager/gmClearDemo.h"
 #include "game/manager/gmClearDemoKv1.h"
 #include "game/manager/gmStartDemo.h"
-#include "game/manager/gmStartMsg.h"
+#include "game/manager/screens/gmStartMsg.h"
 #include "game/manager/flow/gmGameGlobals.h"
 #include "platform/plCallLog.h"
 

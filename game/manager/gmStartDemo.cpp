@@ -5,7 +5,7 @@
 #include "game/manager/gmDemoHolder.h"
 #include "game/manager/flow/gmGameHooks.h"
 #include "game/manager/flow/gmMain.h"
-#include "game/manager/gmStartMsg.h"
+#include "game/manager/screens/gmStartMsg.h"
 #include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmStageHooks.h"
 #include "shell/gsSeq.h"

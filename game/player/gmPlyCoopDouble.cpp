@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "framework/gsSnd.h"
-#include "game/manager/gmFix.h"
+#include "game/manager/screens/gmFix.h"
 #include "game/manager/play/gmGameCamera.h"
 #include "game/manager/flow/gmMain.h"
 #include "game/manager/flow/gmGameGlobals.h"

@@ -5,7 +5,7 @@
 #include "framework/kyDraw.h"
 #include "framework/kyRender.h"
 #include "framework/kyRenderState.h"
-#include "game/manager/gmFix.h"
+#include "game/manager/screens/gmFix.h"
 #include "game/manager/scenery/gmLight.h"
 #include "game/manager/play/gmRing.h"
 #include "game/objects/gmCamera.h"

@@ -7,7 +7,7 @@
 #include "framework/kyMotion.h"
 #include "framework/kyPad.h"
 #include "framework/kyTask.h"
-#include "game/manager/gmFix.h"
+#include "game/manager/screens/gmFix.h"
 #include "game/manager/play/gmGameCamera.h"
 #include "game/manager/flow/gmMain.h"
 #include "game/manager/flow/gmSequenceRecords.h"

@@ -4,7 +4,7 @@
 #include "game/gimmicks/scenery/gmGmkEnv.h"
 #include "game/gimmicks/sky/gmGmkTornado.h"
 #include "game/manager/effects/gmPfx.h"
-#include "game/manager/gmStartMsg.h"
+#include "game/manager/screens/gmStartMsg.h"
 #include "game/manager/flow/gmTrophyInputs.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmObjSys.h"

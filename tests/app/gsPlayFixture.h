@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "game/manager/gmPauseMenuObj.h"
+#include "game/manager/screens/gmPauseMenuObj.h"
 #include "game/manager/gmStartDemo.h"
 #include "game/manager/gmTitleBackdrop.h"
 #include "game/objects/gmStageLoad.h"

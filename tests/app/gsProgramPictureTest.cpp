@@ -60,7 +60,7 @@
 #include "frontend/boot/dmTitle.h"
 #include "game/manager/play/gmGameCamera.h"
 #include "game/manager/flow/gmMain.h"
-#include "game/manager/gmPause.h"
+#include "game/manager/screens/gmPause.h"
 #include "game/manager/flow/gmStageStart.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmObjSys.h"

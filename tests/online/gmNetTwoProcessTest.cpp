@@ -23,10 +23,10 @@
 
 #include "game/manager/gmClearDemo.h"
 #include "game/manager/gmDemoHolder.h"
-#include "game/manager/gmFix.h"
+#include "game/manager/screens/gmFix.h"
 #include "game/manager/flow/gmGameClose.h"
 #include "game/manager/flow/gmHooksFill.h"
-#include "game/manager/gmResultChoice.h"
+#include "game/manager/screens/gmResultChoice.h"
 #include "game/objects/gmDrawExec.h"
 #include "game/player/gmPlyChecks.h"
 #include "game/player/gmPlyState.h"

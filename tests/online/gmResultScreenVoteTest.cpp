@@ -10,7 +10,7 @@
 #include "game/manager/gmClearDemo.h"
 #include "game/manager/flow/gmGameHooks.h"
 #include "game/manager/flow/gmMain.h"
-#include "game/manager/gmResultChoice.h"
+#include "game/manager/screens/gmResultChoice.h"
 #include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmObjSys.h"
 #include "online/gmNetLockstep.h"

@@ -8,7 +8,7 @@
 #include "framework/kyRand.h"
 #include "game/manager/flow/gmGameHooks.h"
 #include "game/manager/flow/gmMain.h"
-#include "game/manager/gmResultChoice.h"
+#include "game/manager/screens/gmResultChoice.h"
 #include "game/manager/flow/gmGameGlobals.h"
 #include "online/gmNetLockstep.h"
 #include "online/gmNetProgress.h"

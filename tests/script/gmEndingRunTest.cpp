@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "framework/gsTask.h"
-#include "game/manager/gmFix.h"
+#include "game/manager/screens/gmFix.h"
 #include "game/objects/gmCamera.h"
 #include "game/manager/play/gmRing.h"
 #include "game/objects/gmMapColl.h"

@@ -12,7 +12,7 @@
 #include "game/gimmicks/machinery/gmGmkPiston.h"
 #include "game/gimmicks/machinery/gmGmkSteam.h"
 #include "game/gimmicks/common/gmGmkSwitch.h"
-#include "game/manager/gmFix.h"
+#include "game/manager/screens/gmFix.h"
 #include "game/manager/scenery/gmMap.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmObjSys.h"

@@ -15,7 +15,7 @@
 #include "game/manager/flow/gmGameHooks.h"
 #include "game/manager/flow/gmMain.h"
 #include "game/manager/effects/gmPfx.h"
-#include "game/manager/gmStartMsg.h"
+#include "game/manager/screens/gmStartMsg.h"
 #include "game/manager/flow/gmTrophyInputs.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmObjSys.h"

@@ -54,7 +54,7 @@
 #include "special_stage/ssMain.h"
 #include "special_stage/ssPause.h"
 #include "special_stage/ssRetry.h"
-#include "game/manager/gmPauseMenuObj.h"
+#include "game/manager/screens/gmPauseMenuObj.h"
 #include "ui/dmFade.h"
 #include "special_stage/ssMode.h"
 #include "special_stage/ssMsgBox.h"

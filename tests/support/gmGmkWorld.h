@@ -59,7 +59,7 @@
 #include "game/manager/flow/gmMain.h"
 #include "game/manager/play/gmPadVib.h"
 #include "game/manager/gmStartDemo.h"
-#include "game/manager/gmStartMsg.h"
+#include "game/manager/screens/gmStartMsg.h"
 #include "game/manager/scenery/gmWater.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEvtLayer.h"

@@ -12,7 +12,7 @@
 #include "game/gimmicks/common/gmGmkTouchBox.h"
 #include "game/manager/scenery/gmDeco.h"
 #include "game/manager/flow/gmDepth.h"
-#include "game/manager/gmFix.h"
+#include "game/manager/screens/gmFix.h"
 #include "game/manager/flow/gmGameFlow.h"
 #include "game/manager/flow/gmMain.h"
 #include "game/manager/play/gmSound.h"

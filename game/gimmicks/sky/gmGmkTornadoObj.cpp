@@ -11,7 +11,7 @@
 #include "game/gimmicks/common/gmGmkHooks.h"
 #include "game/gimmicks/common/gmGmkPly.h"
 #include "game/manager/flow/gmDepth.h"
-#include "game/manager/gmFix.h"
+#include "game/manager/screens/gmFix.h"
 #include "game/manager/play/gmGameCamera.h"
 #include "game/manager/flow/gmMain.h"
 #include "game/manager/scenery/gmMapFar.h"

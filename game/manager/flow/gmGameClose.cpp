@@ -5,7 +5,7 @@
 #include "game/manager/flow/gmGameHooks.h"
 #include "game/manager/flow/gmLoadWait.h"
 #include "game/manager/flow/gmMain.h"
-#include "game/manager/gmPauseMenuObj.h"
+#include "game/manager/screens/gmPauseMenuObj.h"
 #include "game/manager/flow/gmStageStart.h"
 #include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmObjSys.h"

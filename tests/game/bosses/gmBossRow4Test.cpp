@@ -19,7 +19,7 @@
 #include "game/gimmicks/course/gmGmkBossMarker.h"
 #include "game/manager/scenery/gmDeco.h"
 #include "game/manager/flow/gmDepth.h"
-#include "game/manager/gmFix.h"
+#include "game/manager/screens/gmFix.h"
 #include "game/manager/play/gmGameCamera.h"
 #include "game/manager/flow/gmMain.h"
 #include "game/manager/scenery/gmMap.h"

@@ -15,7 +15,7 @@
 #include "game/manager/flow/gmGameHooks.h"
 #include "game/manager/flow/gmMain.h"
 #include "game/manager/gmStartDemo.h"
-#include "game/manager/gmStartMsg.h"
+#include "game/manager/screens/gmStartMsg.h"
 #include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmObjWork.h"
 #include "shell/gsSeq.h"

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "framework/kyDraw.h"
-#include "game/manager/gmFix.h"
+#include "game/manager/screens/gmFix.h"
 #include "game/manager/flow/gmMain.h"
 #include "game/player/gmPlyCoopDoubleTally.h"
 #include "game/player/gmPlyCoopLink.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "game/manager/flow/gmMain.h"
-#include "game/manager/gmScorePopup.h"
+#include "game/manager/screens/gmScorePopup.h"
 #include "game/manager/play/gmSound.h"
 #include "game/manager/flow/gmGameGlobals.h"
 #include "game/player/gmPlyItems.h"

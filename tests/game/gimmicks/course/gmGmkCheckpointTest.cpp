@@ -10,7 +10,7 @@
 
 #include "game/gimmicks/course/gmGmkCheckpoint.h"
 #include "game/manager/flow/gmDepth.h"
-#include "game/manager/gmStartMsg.h"
+#include "game/manager/screens/gmStartMsg.h"
 #include "game/objects/gmDraw.h"
 #include "tests/support/gmGmkWorld.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "game/gimmicks/sky/gmGmkTornado.h"
-#include "game/manager/gmFix.h"
+#include "game/manager/screens/gmFix.h"
 #include "game/manager/play/gmGameCamera.h"
 #include "game/manager/flow/gmMain.h"
 #include "game/manager/flow/gmGameGlobals.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "game/manager/flow/gmGameClose.h"
-#include "game/manager/gmPause.h"
+#include "game/manager/screens/gmPause.h"
 #include "game/manager/effects/gmPfx.h"
 #include "game/manager/effects/gmShadow.h"
 #include "game/manager/effects/gmSnap.h"

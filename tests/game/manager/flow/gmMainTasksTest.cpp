@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "framework/kyRenderState.h"
-#include "game/manager/gmPauseMenuObj.h"
-#include "game/manager/gmStartMsg.h"
+#include "game/manager/screens/gmPauseMenuObj.h"
+#include "game/manager/screens/gmStartMsg.h"
 #include "game/manager/gmClearDemo.h"
 #include "game/manager/gmDemoHolder.h"
 #include "game/objects/gmDraw.h"

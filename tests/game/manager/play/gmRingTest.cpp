@@ -10,7 +10,7 @@
 #include "game/manager/flow/gmGameHooks.h"
 #include "game/manager/flow/gmMain.h"
 #include "game/manager/play/gmRing.h"
-#include "game/manager/gmScorePopup.h"
+#include "game/manager/screens/gmScorePopup.h"
 #include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmHitBox.h"

@@ -1,5 +1,5 @@
 #include "game/manager/flow/gmPadBits.h"
-#include "game/manager/gmPauseMenu.h"
+#include "game/manager/screens/gmPauseMenu.h"
 
 #include <algorithm>
 #include <new>
@@ -12,7 +12,7 @@
 #include "framework/kyPad.h"
 #include "framework/kyTrace.h"
 #include "game/manager/flow/gmGameGlobals.h"
-#include "game/manager/gmPause.h"
+#include "game/manager/screens/gmPause.h"
 #include "shell/gsSysSettings.h"
 #include "shell/gsUser.h"
 #include "ui/dmDeferred.h"

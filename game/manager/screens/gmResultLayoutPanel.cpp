@@ -1,4 +1,4 @@
-#include "game/manager/gmResultLayoutPanel.h"
+#include "game/manager/screens/gmResultLayoutPanel.h"
 
 #include "framework/gsSnd.h"
 #include "framework/kyInput.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "game/manager/flow/gmGameHooks.h"
-#include "game/manager/gmResultPanel.h"
+#include "game/manager/screens/gmResultPanel.h"
 
 struct GM_OBJ_WORK;
 

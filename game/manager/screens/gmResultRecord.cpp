@@ -1,4 +1,4 @@
-#include "game/manager/gmResultRecord.h"
+#include "game/manager/screens/gmResultRecord.h"
 
 #include <algorithm>
 

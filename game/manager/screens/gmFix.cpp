@@ -1,4 +1,4 @@
-#include "game/manager/gmFix.h"
+#include "game/manager/screens/gmFix.h"
 #include "game/objects/gmObjHandle.h"
 
 #include <algorithm>

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "game/manager/gmDemoFrame.h"
-#include "game/manager/gmResultPanel.h"
+#include "game/manager/screens/gmResultPanel.h"
 #include "ui/dmTexHolder.h"
 
 inline constexpr uint32_t kGmPanelBusy = 0x1;

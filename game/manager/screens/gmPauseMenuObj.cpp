@@ -1,5 +1,5 @@
 #include "game/manager/flow/gmPadBits.h"
-#include "game/manager/gmPauseMenuObj.h"
+#include "game/manager/screens/gmPauseMenuObj.h"
 
 #include <new>
 #include <string>
@@ -10,8 +10,8 @@
 #include "framework/kyPad.h"
 #include "framework/kyTrace.h"
 #include "framework/kyRender.h"
-#include "game/manager/gmPause.h"
-#include "game/manager/gmPauseMenu.h"
+#include "game/manager/screens/gmPause.h"
+#include "game/manager/screens/gmPauseMenu.h"
 #include "game/manager/flow/gmGameGlobals.h"
 #include "shell/gsSysSettings.h"
 #include "shell/gsUser.h"

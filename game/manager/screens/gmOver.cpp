@@ -1,4 +1,4 @@
-#include "game/manager/gmOver.h"
+#include "game/manager/screens/gmOver.h"
 
 #include <cstring>
 #include <new>
@@ -8,7 +8,7 @@
 #include "framework/kyPad.h"
 #include "framework/kyTrace.h"
 #include "game/manager/gmDemoHolder.h"
-#include "game/manager/gmFix.h"
+#include "game/manager/screens/gmFix.h"
 #include "game/manager/flow/gmGameHooks.h"
 #include "game/manager/flow/gmMain.h"
 #include "game/manager/flow/gmGameGlobals.h"

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "game/manager/gmResultLayoutPanel.h"
-#include "game/manager/gmResultServices.h"
+#include "game/manager/screens/gmResultLayoutPanel.h"
+#include "game/manager/screens/gmResultServices.h"
 #include "ui/dmMsgBox.h"
 
 // Vote panel flag bits beyond the panel's.

@@ -13,7 +13,7 @@
 #include "framework/kyArchive.h"
 #include "framework/kyMalloc.h"
 #include "framework/kyScreen.h"
-#include "game/manager/gmFix.h"
+#include "game/manager/screens/gmFix.h"
 #include "game/manager/play/gmGameCamera.h"
 #include "game/objects/gmCamera.h"
 #include "graphics/qxMath.h"

@@ -11,9 +11,9 @@
 
 #include "game/manager/flow/gmGameHooks.h"
 #include "game/manager/flow/gmMain.h"
-#include "game/manager/gmPause.h"
-#include "game/manager/gmPauseMenu.h"
-#include "game/manager/gmPauseMenuObj.h"
+#include "game/manager/screens/gmPause.h"
+#include "game/manager/screens/gmPauseMenu.h"
+#include "game/manager/screens/gmPauseMenuObj.h"
 #include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmObjSys.h"
 #include "platform/plAudio.h"

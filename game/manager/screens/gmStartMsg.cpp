@@ -1,4 +1,4 @@
-#include "game/manager/gmStartMsg.h"
+#include "game/manager/screens/gmStartMsg.h"
 
 #include "game/manager/flow/gmTrophyInputs.h"
 

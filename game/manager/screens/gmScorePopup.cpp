@@ -1,4 +1,4 @@
-#include "game/manager/gmScorePopup.h"
+#include "game/manager/screens/gmScorePopup.h"
 
 #include <algorithm>
 

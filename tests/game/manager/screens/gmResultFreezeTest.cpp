@@ -4,14 +4,14 @@
 #include <vector>
 
 #include "framework/gsTask.h"
-#include "game/manager/gmFix.h"
+#include "game/manager/screens/gmFix.h"
 #include "game/manager/play/gmGameCamera.h"
 #include "game/manager/flow/gmGameHooks.h"
 #include "game/manager/flow/gmMain.h"
 #include "game/manager/scenery/gmMap.h"
 #include "game/manager/scenery/gmMapFar.h"
 #include "game/manager/effects/gmPfx.h"
-#include "game/manager/gmResultFreeze.h"
+#include "game/manager/screens/gmResultFreeze.h"
 #include "game/manager/play/gmRing.h"
 #include "game/manager/flow/gmGameGlobals.h"
 #include "game/manager/scenery/gmWater.h"

@@ -3,7 +3,7 @@
 // placed from the centre.
 #include <gtest/gtest.h>
 
-#include "game/manager/gmScorePopup.h"
+#include "game/manager/screens/gmScorePopup.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmStageRes.h"
 #include "tests/game/objects/gmStageTestFixture.h"

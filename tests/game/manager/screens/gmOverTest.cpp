@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "framework/kyTask.h"
-#include "game/manager/gmFix.h"
-#include "game/manager/gmOver.h"
+#include "game/manager/screens/gmFix.h"
+#include "game/manager/screens/gmOver.h"
 #include "game/objects/gmDraw.h"
 #include "game/manager/gmClearDemo.h"
 #include "game/manager/gmDemoHolder.h"

@@ -1,7 +1,7 @@
-#include "game/manager/gmResultFreeze.h"
+#include "game/manager/screens/gmResultFreeze.h"
 
 #include "framework/gsSnd.h"
-#include "game/manager/gmFix.h"
+#include "game/manager/screens/gmFix.h"
 #include "game/manager/play/gmGameCamera.h"
 #include "game/manager/flow/gmMain.h"
 #include "game/manager/scenery/gmMap.h"
@@ -9,7 +9,7 @@
 #include "game/manager/flow/gmObjHooks.h"
 #include "game/manager/play/gmPadVib.h"
 #include "game/manager/effects/gmPfx.h"
-#include "game/manager/gmResultRecord.h"
+#include "game/manager/screens/gmResultRecord.h"
 #include "game/manager/play/gmRing.h"
 #include "game/manager/play/gmSound.h"
 #include "game/manager/flow/gmGameGlobals.h"

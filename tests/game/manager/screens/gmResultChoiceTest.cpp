@@ -9,7 +9,7 @@
 #include "framework/kyRender.h"
 #include "game/manager/flow/gmGameHooks.h"
 #include "game/manager/flow/gmMain.h"
-#include "game/manager/gmResultChoice.h"
+#include "game/manager/screens/gmResultChoice.h"
 #include "game/manager/flow/gmGameGlobals.h"
 #include "platform/plCallLog.h"
 #include "platform/plThread.h"

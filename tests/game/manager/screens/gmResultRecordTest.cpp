@@ -9,7 +9,7 @@
 #include "framework/kyPad.h"
 #include "game/manager/flow/gmGameHooks.h"
 #include "game/manager/flow/gmMain.h"
-#include "game/manager/gmResultRecord.h"
+#include "game/manager/screens/gmResultRecord.h"
 #include "game/manager/flow/gmGameGlobals.h"
 #include "shell/gsSysRecord.h"
 #include "shell/gsUser.h"
