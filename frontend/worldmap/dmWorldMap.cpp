@@ -15,7 +15,7 @@
 #include "frontend/worldmap/dmWorldMapRules.h"
 #include "game/manager/flow/gmGameFlow.h"
 #include "game/manager/flow/gmGameHooks.h"
-#include "game/manager/gmStartDemo.h"
+#include "game/manager/demos/gmStartDemo.h"
 #include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmStageHooks.h"
 #include "platform/plCallLog.h"

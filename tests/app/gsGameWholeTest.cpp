@@ -33,7 +33,7 @@
 #include "framework/kyTask.h"
 #include "game/manager/flow/gmStageStart.h"
 #include "game/manager/flow/gmMain.h"
-#include "game/manager/gmTitleBackdrop.h"
+#include "game/manager/demos/gmTitleBackdrop.h"
 #include "game/objects/gmModel.h"
 #include "game/objects/gmStageLoad.h"
 #include "game/player/gmPlyState.h"

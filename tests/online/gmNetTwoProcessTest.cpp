@@ -21,8 +21,8 @@
 #include <thread>
 #include <vector>
 
-#include "game/manager/gmClearDemo.h"
-#include "game/manager/gmDemoHolder.h"
+#include "game/manager/demos/gmClearDemo.h"
+#include "game/manager/demos/gmDemoHolder.h"
 #include "game/manager/screens/gmFix.h"
 #include "game/manager/flow/gmGameClose.h"
 #include "game/manager/flow/gmHooksFill.h"

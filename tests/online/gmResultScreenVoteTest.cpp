@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "framework/kyPad.h"
-#include "game/manager/gmClearDemo.h"
+#include "game/manager/demos/gmClearDemo.h"
 #include "game/manager/flow/gmGameHooks.h"
 #include "game/manager/flow/gmMain.h"
 #include "game/manager/screens/gmResultChoice.h"

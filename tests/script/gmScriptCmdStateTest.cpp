@@ -8,7 +8,7 @@
 #include "game/manager/play/gmGameCamera.h"
 #include "game/manager/flow/gmGameHooks.h"
 #include "game/manager/flow/gmMain.h"
-#include "game/manager/gmStartDemo.h"
+#include "game/manager/demos/gmStartDemo.h"
 #include "game/manager/screens/gmStartMsg.h"
 #include "game/manager/flow/gmGameGlobals.h"
 #include "game/manager/flow/gmTrophyInputs.h"

@@ -15,7 +15,7 @@
 
 #include "framework/kyEffect.h"
 #include "framework/kyEffectParticle.h"
-#include "game/manager/gmDemoHolder.h"
+#include "game/manager/demos/gmDemoHolder.h"
 #include "game/manager/flow/gmMain.h"
 #include "platform/plAudio.h"
 #include "shell/gsSeq.h"

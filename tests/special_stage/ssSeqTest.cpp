@@ -6,7 +6,7 @@
 
 #include "framework/kyEffect.h"
 #include "framework/kyEffectParticle.h"
-#include "game/manager/gmDemoHolder.h"
+#include "game/manager/demos/gmDemoHolder.h"
 #include "game/manager/flow/gmMain.h"
 #include "graphics/qxMotion.h"
 #include "graphics/qxMotionLink.h"

@@ -58,7 +58,7 @@
 #include "game/manager/flow/gmGameFlow.h"
 #include "game/manager/flow/gmMain.h"
 #include "game/manager/play/gmPadVib.h"
-#include "game/manager/gmStartDemo.h"
+#include "game/manager/demos/gmStartDemo.h"
 #include "game/manager/screens/gmStartMsg.h"
 #include "game/manager/scenery/gmWater.h"
 #include "game/objects/gmEff.h"

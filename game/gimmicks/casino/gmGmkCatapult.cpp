@@ -6,7 +6,7 @@
 #include "game/gimmicks/common/gmGmkPly.h"
 #include "game/gimmicks/common/gmGmkSlotAnims.h"
 #include "game/manager/flow/gmMain.h"
-#include "game/manager/gmStartDemo.h"
+#include "game/manager/demos/gmStartDemo.h"
 #include "game/objects/gmDraw.h"
 #include "game/player/gmPlyState.h"
 

@@ -18,7 +18,7 @@
 #include "game/manager/flow/gmMain.h"
 #include "game/manager/scenery/gmMapFar.h"
 #include "game/manager/play/gmPadVib.h"
-#include "game/manager/gmDemoHolder.h"
+#include "game/manager/demos/gmDemoHolder.h"
 #include "game/manager/screens/gmOver.h"
 #include "game/manager/screens/gmPause.h"
 #include "game/manager/screens/gmPauseMenu.h"

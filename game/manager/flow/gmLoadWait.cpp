@@ -11,7 +11,7 @@
 #include "game/manager/flow/gmGameFlow.h"
 #include "game/manager/flow/gmGameHooks.h"
 #include "game/manager/flow/gmMain.h"
-#include "game/manager/gmDemoHolder.h"
+#include "game/manager/demos/gmDemoHolder.h"
 #include "game/manager/screens/gmPause.h"
 #include "game/manager/screens/gmPauseMenu.h"
 #include "game/manager/play/gmSound.h"

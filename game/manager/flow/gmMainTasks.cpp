@@ -15,7 +15,7 @@
 #include "game/manager/flow/gmGameHooks.h"
 #include "game/manager/flow/gmLoadWait.h"
 #include "game/manager/flow/gmMain.h"
-#include "game/manager/gmDemoHolder.h"
+#include "game/manager/demos/gmDemoHolder.h"
 #include "game/manager/screens/gmOver.h"
 #include "game/manager/screens/gmPause.h"
 #include "game/manager/screens/gmPauseMenu.h"

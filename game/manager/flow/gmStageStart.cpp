@@ -19,7 +19,7 @@
 #include "game/manager/flow/gmObjHooks.h"
 #include "game/manager/play/gmPadVib.h"
 #include "game/manager/effects/gmPfx.h"
-#include "game/manager/gmDemoHolder.h"
+#include "game/manager/demos/gmDemoHolder.h"
 #include "game/manager/flow/gmSequenceRecords.h"
 #include "game/manager/play/gmSound.h"
 #include "game/manager/play/gmGameCamera.h"

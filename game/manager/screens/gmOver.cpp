@@ -7,7 +7,7 @@
 #include "framework/kyDebug.h"
 #include "framework/kyPad.h"
 #include "framework/kyTrace.h"
-#include "game/manager/gmDemoHolder.h"
+#include "game/manager/demos/gmDemoHolder.h"
 #include "game/manager/screens/gmFix.h"
 #include "game/manager/flow/gmGameHooks.h"
 #include "game/manager/flow/gmMain.h"

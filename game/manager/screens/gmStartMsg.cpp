@@ -9,7 +9,7 @@
 #include "framework/kyRender.h"
 #include "game/manager/flow/gmGameHooks.h"
 #include "game/manager/flow/gmMain.h"
-#include "game/manager/gmStartDemo.h"
+#include "game/manager/demos/gmStartDemo.h"
 #include "game/manager/flow/gmTrophyInputs.h"
 #include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmObjSys.h"

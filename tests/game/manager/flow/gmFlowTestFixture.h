@@ -19,7 +19,7 @@
 #include "game/manager/play/gmPadVib.h"
 #include "game/manager/screens/gmPauseMenu.h"
 #include "game/manager/screens/gmPauseMenuObj.h"
-#include "game/manager/gmStartDemo.h"
+#include "game/manager/demos/gmStartDemo.h"
 #include "game/manager/flow/gmStageStart.h"
 #include "game/manager/effects/gmStageTargets.h"
 #include "game/manager/flow/gmGameGlobals.h"

@@ -12,8 +12,8 @@
 #include "game/manager/screens/gmFix.h"
 #include "game/manager/screens/gmOver.h"
 #include "game/objects/gmDraw.h"
-#include "game/manager/gmClearDemo.h"
-#include "game/manager/gmDemoHolder.h"
+#include "game/manager/demos/gmClearDemo.h"
+#include "game/manager/demos/gmDemoHolder.h"
 #include "tests/game/manager/flow/gmFlowTestFixture.h"
 
 namespace gmtest {

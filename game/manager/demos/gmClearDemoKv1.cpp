@@ -1,8 +1,8 @@
-#include "game/manager/gmClearDemoKv1.h"
+#include "game/manager/demos/gmClearDemoKv1.h"
 
 #include <new>
 
-#include "game/manager/gmDemoHolder.h"
+#include "game/manager/demos/gmDemoHolder.h"
 #include "game/manager/flow/gmMain.h"
 #include "game/manager/play/gmSound.h"
 #include "game/manager/flow/gmGameGlobals.h"

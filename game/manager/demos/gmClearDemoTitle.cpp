@@ -1,6 +1,6 @@
 // The heading panels of the act-clear result screen: the act title and the
 // special-stage title, with the rules that pick their clips.
-#include "game/manager/gmClearDemoPanel.h"
+#include "game/manager/demos/gmClearDemoPanel.h"
 #include "game/manager/screens/gmResultRecord.h"
 #include "game/manager/flow/gmGameGlobals.h"
 #include "shell/gsSysSettings.h"

@@ -1,4 +1,4 @@
-#include "game/manager/gmTitleBackdrop.h"
+#include "game/manager/demos/gmTitleBackdrop.h"
 
 #include <cstdlib>
 #include <new>

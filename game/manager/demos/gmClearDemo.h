@@ -26,8 +26,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "game/manager/gmClearDemoPanel.h"
-#include "game/manager/gmDemoFrame.h"
+#include "game/manager/demos/gmClearDemoPanel.h"
+#include "game/manager/demos/gmDemoFrame.h"
 #include "game/manager/screens/gmResultPanel.h"
 #include "ui/dmMsgBox.h"
 

@@ -9,7 +9,7 @@
 #pragma once
 #include <cstdint>
 
-#include "game/manager/gmDemoFrame.h"
+#include "game/manager/demos/gmDemoFrame.h"
 
 // Start-demo flag bits beyond the frame's.
 inline constexpr uint32_t kGmDemoNoSignalStart = 0x20;

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "framework/kyPad.h"
-#include "game/manager/gmClearDemo.h"
-#include "game/manager/gmDemoHolder.h"
+#include "game/manager/demos/gmClearDemo.h"
+#include "game/manager/demos/gmDemoHolder.h"
 #include "game/manager/flow/gmGameHooks.h"
 #include "game/manager/flow/gmMain.h"
 #include "game/manager/screens/gmResultChoice.h"

@@ -1,4 +1,4 @@
-#include "game/manager/gmClearDemoKv1.h"
+#include "game/manager/demos/gmClearDemoKv1.h"
 #include "game/manager/flow/gmGameHooks.h"
 #include "game/manager/flow/gmMain.h"
 #include "game/manager/screens/gmResultFreeze.h"

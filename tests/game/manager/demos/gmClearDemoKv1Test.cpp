@@ -9,8 +9,8 @@
 
 #include "framework/kyPad.h"
 #include "framework/kyRender.h"
-#include "game/manager/gmClearDemoKv1.h"
-#include "game/manager/gmDemoHolder.h"
+#include "game/manager/demos/gmClearDemoKv1.h"
+#include "game/manager/demos/gmDemoHolder.h"
 #include "game/manager/flow/gmGameHooks.h"
 #include "game/manager/flow/gmMain.h"
 #include "game/manager/flow/gmGameGlobals.h"

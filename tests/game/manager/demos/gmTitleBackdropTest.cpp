@@ -10,7 +10,7 @@
 #include "framework/gsTask.h"
 #include "game/manager/effects/gmPfx.h"
 #include "game/manager/effects/gmSnap.h"
-#include "game/manager/gmTitleBackdrop.h"
+#include "game/manager/demos/gmTitleBackdrop.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmDrawExec.h"
 #include "game/objects/gmMapColl.h"

@@ -1,10 +1,10 @@
-#include "game/manager/gmDemoHolder.h"
+#include "game/manager/demos/gmDemoHolder.h"
 
 #include <new>
 
-#include "game/manager/gmClearDemo.h"
-#include "game/manager/gmClearDemoKv1.h"
-#include "game/manager/gmStartDemo.h"
+#include "game/manager/demos/gmClearDemo.h"
+#include "game/manager/demos/gmClearDemoKv1.h"
+#include "game/manager/demos/gmStartDemo.h"
 #include "game/manager/screens/gmStartMsg.h"
 #include "game/manager/flow/gmGameGlobals.h"
 #include "platform/plCallLog.h"

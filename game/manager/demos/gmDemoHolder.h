@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "game/manager/gmDemoFrame.h"
+#include "game/manager/demos/gmDemoFrame.h"
 #include "ui/dmPart.h"
 
 namespace gm {

@@ -1,4 +1,4 @@
-#include "game/manager/gmDemoFrame.h"
+#include "game/manager/demos/gmDemoFrame.h"
 
 #include "framework/kyDraw.h"
 #include "framework/kyRender.h"

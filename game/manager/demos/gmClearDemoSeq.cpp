@@ -2,7 +2,7 @@
 // its end bits in gmMainStatus (see gmClearDemo.h).
 #include "framework/gsTask.h"
 #include "framework/kyScreen.h"
-#include "game/manager/gmClearDemo.h"
+#include "game/manager/demos/gmClearDemo.h"
 #include "game/manager/effects/gmDeferred.h"
 #include "game/manager/flow/gmGameHooks.h"
 #include "game/manager/flow/gmMain.h"

@@ -1,4 +1,4 @@
-#include "game/manager/gmClearDemo.h"
+#include "game/manager/demos/gmClearDemo.h"
 
 #include <new>
 
@@ -6,7 +6,7 @@
 #include "framework/gsTask.h"
 #include "framework/kyPad.h"
 #include "game/manager/effects/gmDeferred.h"
-#include "game/manager/gmDemoHolder.h"
+#include "game/manager/demos/gmDemoHolder.h"
 #include "game/manager/flow/gmGameHooks.h"
 #include "game/manager/flow/gmMain.h"
 #include "game/manager/play/gmPadVib.h"

@@ -1,5 +1,5 @@
 #include "framework/kyPad.h"
-#include "game/manager/gmClearDemoKv1.h"
+#include "game/manager/demos/gmClearDemoKv1.h"
 #include "game/manager/flow/gmGameHooks.h"
 #include "game/manager/flow/gmMain.h"
 #include "game/manager/play/gmSound.h"

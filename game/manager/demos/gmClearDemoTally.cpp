@@ -6,7 +6,7 @@
 
 #include "framework/kyArchive.h"
 #include "framework/kyPad.h"
-#include "game/manager/gmClearDemoPanel.h"
+#include "game/manager/demos/gmClearDemoPanel.h"
 #include "game/manager/flow/gmGameHooks.h"
 #include "game/manager/flow/gmMain.h"
 #include "game/manager/screens/gmResultRecord.h"

@@ -1,8 +1,8 @@
-#include "game/manager/gmStartDemo.h"
+#include "game/manager/demos/gmStartDemo.h"
 
 #include <new>
 
-#include "game/manager/gmDemoHolder.h"
+#include "game/manager/demos/gmDemoHolder.h"
 #include "game/manager/flow/gmGameHooks.h"
 #include "game/manager/flow/gmMain.h"
 #include "game/manager/screens/gmStartMsg.h"
