@@ -14,7 +14,7 @@
 #include "game/bosses/rival/gmRaceCtrl.h"
 #include "game/gimmicks/course/gmGmkPlayerStart.h"
 #include "game/gimmicks/course/gmGmkScroll.h"
-#include "game/manager/gmGameCamera.h"
+#include "game/manager/play/gmGameCamera.h"
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmObjSys.h"
 #include "game/player/gmPlyWork.h"

@@ -1,6 +1,6 @@
 #include "game/bosses/common/gmCameraPlace.h"
 
-#include "game/manager/gmGameCamera.h"
+#include "game/manager/play/gmGameCamera.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmObjSys.h"
 

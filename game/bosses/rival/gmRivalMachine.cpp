@@ -14,7 +14,7 @@
 #include "game/bosses/rival/gmRaceServices.h"
 #include "game/bosses/rival/gmRivalFinal.h"
 #include "game/gimmicks/course/gmGmkScroll.h"
-#include "game/manager/gmRing.h"
+#include "game/manager/play/gmRing.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEffInst.h"

@@ -5,7 +5,7 @@
 #include "framework/gsSnd.h"
 #include "game/bosses/row4/gmBossRow4.h"
 #include "game/gimmicks/common/gmGmkCommon.h"
-#include "game/manager/gmPadVib.h"
+#include "game/manager/play/gmPadVib.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEvtMgr.h"
 #include "game/player/moves/gmPlyAirStates.h"

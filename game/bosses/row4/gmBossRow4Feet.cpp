@@ -6,7 +6,7 @@
 #include "framework/gsSnd.h"
 #include "game/bosses/common/gmBossNodePlace.h"
 #include "game/bosses/row4/gmBossRow4.h"
-#include "game/manager/gmGameCamera.h"
+#include "game/manager/play/gmGameCamera.h"
 #include "game/objects/gmBossNode.h"
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmObjWork.h"

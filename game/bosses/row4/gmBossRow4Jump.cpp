@@ -7,7 +7,7 @@
 #include "framework/gsSnd.h"
 #include "framework/kyRand.h"
 #include "game/bosses/row4/gmBossRow4.h"
-#include "game/manager/gmGameCamera.h"
+#include "game/manager/play/gmGameCamera.h"
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmModel.h"

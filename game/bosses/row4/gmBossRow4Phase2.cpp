@@ -4,7 +4,7 @@
 
 #include "framework/gsSnd.h"
 #include "game/bosses/row4/gmBossRow4.h"
-#include "game/manager/gmDeco.h"
+#include "game/manager/scenery/gmDeco.h"
 #include "game/objects/gmModel.h"
 #include "game/objects/gmObjWork.h"
 

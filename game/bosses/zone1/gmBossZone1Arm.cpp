@@ -7,7 +7,7 @@
 #include "game/bosses/common/gmBossZoneFx.h"
 #include "game/bosses/common/parts/gmBossPartMove.h"
 #include "game/bosses/zone1/gmBossZone1.h"
-#include "game/manager/gmGameCamera.h"
+#include "game/manager/play/gmGameCamera.h"
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmRand.h"
 #include "game/player/gmPlyState.h"

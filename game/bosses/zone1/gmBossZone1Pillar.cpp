@@ -4,7 +4,7 @@
 #include "game/bosses/common/gmBossZoneFx.h"
 #include "game/bosses/common/parts/gmBossPartFx.h"
 #include "game/bosses/zone1/gmBossZone1.h"
-#include "game/manager/gmGameCamera.h"
+#include "game/manager/play/gmGameCamera.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmMapColl.h"

@@ -9,7 +9,7 @@
 #include "framework/kyRenderState.h"
 #include "game/bosses/common/gmBossBeam.h"
 #include "game/bosses/zone3/gmBossZone3.h"
-#include "game/manager/gmGameCamera.h"
+#include "game/manager/play/gmGameCamera.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmObjSys.h"

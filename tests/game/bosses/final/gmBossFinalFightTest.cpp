@@ -3,7 +3,7 @@
 
 #include "framework/kyTrace.h"
 #include "game/gimmicks/course/gmGmkGravity.h"
-#include "game/manager/gmGameCamera.h"
+#include "game/manager/play/gmGameCamera.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmObjMath.h"
 #include "game/objects/gmObjMove.h"

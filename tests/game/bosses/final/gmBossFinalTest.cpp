@@ -4,7 +4,7 @@
 #include "framework/gsTask.h"
 #include "framework/kyTask.h"
 #include "game/bosses/final/gmBossModelDraw.h"
-#include "game/manager/gmGameCamera.h"
+#include "game/manager/play/gmGameCamera.h"
 #include "tests/support/gmBossFinalFixture.h"
 
 namespace {
