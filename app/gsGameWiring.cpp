@@ -9,7 +9,7 @@
 #include "frontend/boot/dmTitleSound.h"
 #include "frontend/dmFrontClose.h"
 #include "frontend/dmFrontHooks.h"
-#include "frontend/dmFrontStandIn.h"
+#include "frontend/dmFrontScenes.h"
 #include "framework/kyFrame.h"
 #include "frontend/options/dmHelpOpt.h"
 #include "game/bosses/common/hooks/gmBossEneHooks.h"

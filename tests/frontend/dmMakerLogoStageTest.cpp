@@ -9,7 +9,7 @@
 #include "framework/kyTrail.h"
 #include "frontend/boot/dmMakerLogo.h"
 #include "frontend/boot/dmMakerLogoStage.h"
-#include "frontend/dmFrontStandIn.h"
+#include "frontend/dmFrontScenes.h"
 #include "game/manager/gmGameCamera.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmDrawExec.h"

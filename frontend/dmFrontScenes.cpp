@@ -1,4 +1,4 @@
-#include "frontend/dmFrontStandIn.h"
+#include "frontend/dmFrontScenes.h"
 
 #include "frontend/boot/dmLogoScreen.h"
 #include "frontend/boot/dmMainMenu.h"
