@@ -176,7 +176,7 @@ void gsGameWire(const GS_RUN_OPTIONS& options) {
   scriptHooks.staffRollMenuGone = dmStaffRollMenuGone;
   scriptHooks.staffRollResetStage = dmStaffRollResetStage;
   erScriptSetHooks(scriptHooks);
-  gsSeqSetCreate(13, gmScriptModeStart);
+  gsSeqSetCreate(kGsSceneScriptMode, gmScriptModeStart);
   gmStageClientSet(kGmClientPause, gmPauseMenuStageClient());
   gmStageClientSet(kGmClientGameOver, gmOverStageClient());
   gmStageClientSet(kGmClientStartMsg, gmStartMsgStageClient());
