@@ -7,9 +7,10 @@
 #include <cstdint>
 
 #include "game/enemies/gmEne.h"
+#include "game/objects/gmModelSlots.h"
 
-inline constexpr int32_t kGmEneHariMotionSlot = 1728;
-inline constexpr int32_t kGmEneHariModelSlot = 1726;
+inline constexpr int32_t kGmEneHariMotionSlot = kGmSlotEneHari + 2;
+inline constexpr int32_t kGmEneHariModelSlot = kGmSlotEneHari;
 
 enum GM_ENE_HARI_MODE : int32_t {
   kGmEneHariHorizontal = 0,

@@ -9,12 +9,13 @@
 #include <cstdint>
 
 #include "game/gimmicks/common/gmGmkCommon.h"
+#include "game/objects/gmModelSlots.h"
 
 struct GM_EVT_REC;
 struct GM_PLY_WORK;
 
-inline constexpr int32_t kGmGmkBreakWallModelSlot = 1948;
-inline constexpr int32_t kGmGmkBreakWallMatSlot = 1950;
+inline constexpr int32_t kGmGmkBreakWallModelSlot = kGmSlotGmkBreakWall;
+inline constexpr int32_t kGmGmkBreakWallMatSlot = kGmSlotGmkBreakWall + 2;
 
 struct GM_GMK_BREAK_WALL {
   GM_STAGE_OBJ_WORK so;

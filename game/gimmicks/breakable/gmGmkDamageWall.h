@@ -7,11 +7,12 @@
 #include <cstdint>
 
 #include "game/gimmicks/common/gmGmkCommon.h"
+#include "game/objects/gmModelSlots.h"
 
 struct GM_EVT_REC;
 
 inline constexpr uint16_t kGmGmkDamageWallType = 515;
-inline constexpr int32_t kGmGmkDamageWallModelSlot = 2172;
+inline constexpr int32_t kGmGmkDamageWallModelSlot = kGmSlotGmkDamageWall;
 
 struct GM_GMK_DAMAGE_WALL {
   GM_STAGE_OBJ_WORK so;

@@ -7,12 +7,13 @@
 #include <cstdint>
 
 #include "game/gimmicks/common/gmGmkCommon.h"
+#include "game/objects/gmModelSlots.h"
 
 struct GM_EVT_REC;
 struct GM_PLY_WORK;
 
 inline constexpr uint16_t kGmGmkSeesawType = 175;  // + 1 right end down, + 2 left end down
-inline constexpr int32_t kGmGmkSeesawModelSlot = 2032;
+inline constexpr int32_t kGmGmkSeesawModelSlot = kGmSlotGmkSeesaw;
 inline constexpr int32_t kGmGmkSeesawGroups = 16;
 inline constexpr int16_t kGmGmkSeesawNoGroup = -1;
 inline constexpr int16_t kGmGmkSeesawLimit = 0x1200;

@@ -9,12 +9,14 @@
 #pragma once
 #include <cstdint>
 
+#include "game/objects/gmModelSlots.h"
+
 struct GM_EVT_REC;
 struct GM_OBJ_WORK;
 
 inline constexpr uint16_t kGmGmkCapsuleType = 111;
-inline constexpr int32_t kGmGmkCapsuleModelSlot = 2016;
-inline constexpr int32_t kGmGmkCapsuleMotionSlot = 2018;
+inline constexpr int32_t kGmGmkCapsuleModelSlot = kGmSlotGmkCapsule;
+inline constexpr int32_t kGmGmkCapsuleMotionSlot = kGmSlotGmkCapsule + 2;
 inline constexpr uint32_t kGmGmkCapsuleOpened = 0x1;
 inline constexpr int32_t kGmGmkCapsuleAnimals = 20;
 

@@ -5,11 +5,13 @@
 #pragma once
 #include <cstdint>
 
+#include "game/objects/gmModelSlots.h"
+
 struct GM_EVT_REC;
 struct GM_HIT_BOX;
 struct GM_OBJ_WORK;
 
-inline constexpr int32_t kGmGmkDashPanelModelSlot = 1981;
+inline constexpr int32_t kGmGmkDashPanelModelSlot = kGmSlotGmkDashPanel;
 
 // The direction variant 0..7 of a type on the current stage; -1 when the
 // type belongs to the other stage group.

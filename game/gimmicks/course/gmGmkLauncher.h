@@ -6,13 +6,15 @@
 #pragma once
 #include <cstdint>
 
+#include "game/objects/gmModelSlots.h"
+
 struct GM_EVT_REC;
 struct GM_HIT_BOX;
 struct GM_OBJ_WORK;
 
 // The common spring model set and its motions.
-inline constexpr int32_t kGmGmkLauncherModelSlot = 1942;
-inline constexpr int32_t kGmGmkLauncherMotionSlot = 1944;
+inline constexpr int32_t kGmGmkLauncherModelSlot = kGmSlotGmkLauncher;
+inline constexpr int32_t kGmGmkLauncherMotionSlot = kGmSlotGmkLauncher + 2;
 
 // The variant 0..16 of a type on the current stage; -1 when the type belongs
 // to the other stage group.

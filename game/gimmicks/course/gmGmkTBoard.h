@@ -8,12 +8,13 @@
 #include <cstdint>
 
 #include "game/gimmicks/common/gmGmkCommon.h"
+#include "game/objects/gmModelSlots.h"
 
 struct GM_EVT_REC;
 struct QX_DRAW_CONTEXT;
 
-inline constexpr int32_t kGmGmkTBoardModelSlot = 2269;  // the board set (textures in the next slot)
-inline constexpr int32_t kGmGmkTBoardMatSlot = 2271;     // its material animations
+inline constexpr int32_t kGmGmkTBoardModelSlot = kGmSlotGmkTBoard;  // the board set (textures in the next slot)
+inline constexpr int32_t kGmGmkTBoardMatSlot = kGmSlotGmkTBoard + 2;     // its material animations
 inline constexpr int32_t kGmGmkTBoardCountdown = 30;
 
 // A further model with the words its draw and material callback read.

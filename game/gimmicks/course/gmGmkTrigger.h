@@ -5,13 +5,15 @@
 #pragma once
 #include <cstdint>
 
+#include "game/objects/gmModelSlots.h"
+
 struct GM_EVT_REC;
 struct GM_HIT_BOX;
 struct GM_OBJ_WORK;
 
 inline constexpr uint16_t kGmGmkKillAreaType = 542;
 inline constexpr uint16_t kGmGmkFallSignType = 721;
-inline constexpr int32_t kGmGmkFallSignModelSlot = 2276;
+inline constexpr int32_t kGmGmkFallSignModelSlot = kGmSlotGmkFallSign;
 // The player-effect family's types.
 inline constexpr uint16_t kGmGmkPlayerAreaTypes[] = {60,  61,  62,  90,  101, 110, 196, 276,
                                                      277, 283, 286, 440, 441, 442, 444, 555};

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "game/gimmicks/common/gmGmkCommon.h"
+#include "game/objects/gmModelSlots.h"
 
 struct GM_EFF_WORK;
 struct GM_EVT_REC;
@@ -14,8 +15,8 @@ struct GM_EVT_REC;
 inline constexpr uint16_t kGmGmkBurnerType = 570;  // 571 and 572 follow
 // The burner set (textures in the next slot) and its motions (0 idle, 1
 // burning).
-inline constexpr int32_t kGmGmkBurnerModelSlot = 2198;
-inline constexpr int32_t kGmGmkBurnerMotionSlot = 2200;
+inline constexpr int32_t kGmGmkBurnerModelSlot = kGmSlotGmkBurner;
+inline constexpr int32_t kGmGmkBurnerMotionSlot = kGmSlotGmkBurner + 2;
 
 // Record flags: +180 off frames (either of 0x3), +180 flame frames (0xC),
 // +180 offset frames (0x30); always burning.

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "game/gimmicks/common/gmGmkCommon.h"
+#include "game/objects/gmModelSlots.h"
 
 struct GM_EVT_REC;
 
@@ -35,7 +36,7 @@ inline constexpr int32_t kGmGmkLandRoutePoints = 8;
 inline constexpr uint32_t kGmGmkLandFallDelay = 30;
 inline constexpr float kGmGmkLandFallCap = 7.5f;
 // The texture animations of the decorated piece.
-inline constexpr int32_t kGmGmkLandDecoAnimSlot = 1962;
+inline constexpr int32_t kGmGmkLandDecoAnimSlot = kGmSlotGmkLand3 + 2;
 
 enum : uint32_t { kGmGmkLandSwing = 0, kGmGmkLandLoop = 1, kGmGmkLandRoute = 2 };
 

@@ -6,12 +6,13 @@
 #include <cstdint>
 
 #include "game/gimmicks/common/gmGmkCommon.h"
+#include "game/objects/gmModelSlots.h"
 
 struct GM_EVT_REC;
 
 inline constexpr uint16_t kGmGmkPipeTypeFirst = 202;
 inline constexpr uint16_t kGmGmkPipeTypeLast = 216;
-inline constexpr int32_t kGmGmkPipeModelSlot = 2071;
+inline constexpr int32_t kGmGmkPipeModelSlot = kGmSlotGmkPipe;
 
 struct GM_GMK_PIPE {
   GM_STAGE_OBJ_WORK so;

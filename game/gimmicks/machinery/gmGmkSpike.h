@@ -10,12 +10,13 @@
 
 #include "game/gimmicks/common/gmGmkCommon.h"
 #include "game/gimmicks/common/gmGmkZoneLights.h"
+#include "game/objects/gmModelSlots.h"
 #include "graphics/qxMath.h"
 
 struct GM_EVT_REC;
 
 // The spike model set (models; the textures follow in the next slot).
-inline constexpr int32_t kGmGmkSpikeModelSlot = 1976;
+inline constexpr int32_t kGmGmkSpikeModelSlot = kGmSlotGmkSpike;
 inline constexpr uint32_t kGmGmkSpikeZoneBaseType = 761;
 inline constexpr uint32_t kGmGmkSpikeClassicBaseType = 358;
 inline constexpr uint32_t kGmGmkSpikeClassicLayerType = 357;

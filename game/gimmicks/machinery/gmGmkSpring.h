@@ -6,13 +6,15 @@
 #pragma once
 #include <cstdint>
 
+#include "game/objects/gmModelSlots.h"
+
 struct GM_EVT_REC;
 struct GM_HIT_BOX;
 struct GM_MODEL;
 struct GM_OBJ_WORK;
 
 // The spring model set (registered by the stage set-ups of stages 31 to 33).
-inline constexpr int32_t kGmGmkSpringModelSlot = 2006;
+inline constexpr int32_t kGmGmkSpringModelSlot = kGmSlotGmkSpring;
 
 // The shared memory of the last remembered throw.
 extern int16_t gmGmkSpringMemoryTimer;

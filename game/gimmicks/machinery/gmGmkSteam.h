@@ -9,11 +9,12 @@
 #include <cstdint>
 
 #include "game/gimmicks/common/gmGmkCommon.h"
+#include "game/objects/gmModelSlots.h"
 
 struct GM_EVT_REC;
 
 inline constexpr uint16_t kGmGmkSteamType = 219;  // up; + 1 right, + 2 down, + 3 left
-inline constexpr int32_t kGmGmkSteamModelSlot = 2076;
+inline constexpr int32_t kGmGmkSteamModelSlot = kGmSlotGmkSteam;
 
 // Contact flags.
 inline constexpr uint16_t kGmGmkSteamTouched = 0x1;  // the lead's box met the steam this frame

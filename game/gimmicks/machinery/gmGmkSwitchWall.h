@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "game/gimmicks/common/gmGmkCommon.h"
+#include "game/objects/gmModelSlots.h"
 
 struct GM_EVT_REC;
 
@@ -18,8 +19,8 @@ inline constexpr uint16_t kGmGmkSwitchWallFirst = 249;
 inline constexpr uint16_t kGmGmkSwitchWallLast = 260;
 inline constexpr uint16_t kGmGmkCoopPointType = 704;
 // The switch-wall model set (textures in 2085) and its material animation.
-inline constexpr int32_t kGmGmkSwitchWallModelSlot = 2084;
-inline constexpr int32_t kGmGmkSwitchWallMatSlot = 2086;
+inline constexpr int32_t kGmGmkSwitchWallModelSlot = kGmSlotGmkSwitchWall;
+inline constexpr int32_t kGmGmkSwitchWallMatSlot = kGmSlotGmkSwitchWall + 2;
 
 // Stage-object flags of the walls.
 inline constexpr uint32_t kGmGmkSwWallGear = 0x1;      // has the gear mechanism

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "game/gimmicks/common/gmGmkCommon.h"
+#include "game/objects/gmModelSlots.h"
 #include "game/objects/gmSnm.h"
 
 struct GM_EVT_REC;
@@ -23,9 +24,9 @@ inline constexpr uint16_t kGmGmkLightRingReceiverType = 774;
 inline constexpr uint16_t kGmGmkLightRingBodyType = 775;
 // The LRING set (textures in the next slot), its material animations and
 // motions.
-inline constexpr int32_t kGmGmkLightRingModelSlot = 2201;
-inline constexpr int32_t kGmGmkLightRingMatSlot = 2203;
-inline constexpr int32_t kGmGmkLightRingMotionSlot = 2204;
+inline constexpr int32_t kGmGmkLightRingModelSlot = kGmSlotGmkLightRing;
+inline constexpr int32_t kGmGmkLightRingMatSlot = kGmSlotGmkLightRing + 2;
+inline constexpr int32_t kGmGmkLightRingMotionSlot = kGmSlotGmkLightRing + 3;
 
 // Ring flags (first general word): spawn the side effect; released; restart
 // material animation 0; advance material animation 1 to 2.

@@ -9,12 +9,13 @@
 #include <cstdint>
 
 #include "game/gimmicks/common/gmGmkCommon.h"
+#include "game/objects/gmModelSlots.h"
 
 struct GM_EVT_REC;
 struct GM_PLY_WORK;
 
-inline constexpr int32_t kGmGmkFloatPillarModelSlot = 2169;
-inline constexpr int32_t kGmGmkFloatPillarMatSlot = 2171;
+inline constexpr int32_t kGmGmkFloatPillarModelSlot = kGmSlotGmkFloatPillar;
+inline constexpr int32_t kGmGmkFloatPillarMatSlot = kGmSlotGmkFloatPillar + 2;
 
 // Own flags.
 inline constexpr uint32_t kGmFltReversed = 0x1;  // reversed, standing (507) or returning (508)

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "game/gimmicks/common/gmGmkCommon.h"
+#include "game/objects/gmModelSlots.h"
 #include "game/player/react/gmPlyReactJet.h"
 
 struct GM_EVT_REC;
@@ -15,9 +16,9 @@ struct GM_PLY_WORK;
 
 inline constexpr uint32_t kGmGmkJetPlugType = 765;
 inline constexpr uint32_t kGmGmkJetHolderType = 766;
-inline constexpr int32_t kGmGmkJetWallModelSlot = 2162;
-inline constexpr int32_t kGmGmkJetWallMotionSlot = 2164;
-inline constexpr int32_t kGmGmkJetWallMatSlot = 2165;
+inline constexpr int32_t kGmGmkJetWallModelSlot = kGmSlotGmkJetWall;
+inline constexpr int32_t kGmGmkJetWallMotionSlot = kGmSlotGmkJetWall + 2;
+inline constexpr int32_t kGmGmkJetWallMatSlot = kGmSlotGmkJetWall + 3;
 
 // Phases (the ride's scale mode 3 is the retraction).
 enum : uint8_t {

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "game/gimmicks/common/gmGmkCommon.h"
+#include "game/objects/gmModelSlots.h"
 
 struct GM_EVT_REC;
 struct GS_SND_CUE;
@@ -26,11 +27,11 @@ inline constexpr uint16_t kGmGmkOilSoundType = 801;
 inline constexpr uint16_t kGmGmkOilDropParentType = 734;
 // Resource slots: the wave model set, its motions and material
 // animations; the chute model set and its material animations.
-inline constexpr int32_t kGmGmkOilWaveModelSlot = 2240;
-inline constexpr int32_t kGmGmkOilWaveMotionSlot = 2242;
-inline constexpr int32_t kGmGmkOilWaveMatSlot = 2243;
-inline constexpr int32_t kGmGmkOilSliderModelSlot = 2249;
-inline constexpr int32_t kGmGmkOilSliderMatSlot = 2251;
+inline constexpr int32_t kGmGmkOilWaveModelSlot = kGmSlotGmkOilWave;
+inline constexpr int32_t kGmGmkOilWaveMotionSlot = kGmSlotGmkOilWave + 2;
+inline constexpr int32_t kGmGmkOilWaveMatSlot = kGmSlotGmkOilWave + 3;
+inline constexpr int32_t kGmGmkOilSliderModelSlot = kGmSlotGmkOilSlider;
+inline constexpr int32_t kGmGmkOilSliderMatSlot = kGmSlotGmkOilSlider + 2;
 // The drops the manager remembers at once.
 inline constexpr int kGmGmkOilSlots = 10;
 // Player bit (fourth flag word) of a player on oil, and its floor-oil value.

@@ -8,14 +8,15 @@
 #include <cstdint>
 
 #include "game/gimmicks/common/gmGmkCommon.h"
+#include "game/objects/gmModelSlots.h"
 
 struct GM_EVT_REC;
 
 inline constexpr uint32_t kGmGmkPstandTriggerType = 521;
 inline constexpr uint32_t kGmGmkPstandFirstType = 522;
 inline constexpr uint32_t kGmGmkPstandPostType = 531;
-inline constexpr int32_t kGmGmkPstandModelSlot = 1978;
-inline constexpr int32_t kGmGmkPstandMotionSlot = 1980;
+inline constexpr int32_t kGmGmkPstandModelSlot = kGmSlotGmkPstand;
+inline constexpr int32_t kGmGmkPstandMotionSlot = kGmSlotGmkPstand + 2;
 inline constexpr int32_t kGmGmkPstandLinkCount = 64;
 
 // Link commands, carried out (and set back to 0) by the link's post.

@@ -9,11 +9,12 @@
 
 #include "game/gimmicks/common/gmGmkCommon.h"
 #include "game/gimmicks/common/gmGmkSolidProfile.h"
+#include "game/objects/gmModelSlots.h"
 
 struct GM_EVT_REC;
 
-inline constexpr int32_t kGmGmkRailBlockModelSlot = 2224;
-inline constexpr int32_t kGmGmkRailBlockColSlot = 2226;
+inline constexpr int32_t kGmGmkRailBlockModelSlot = kGmSlotGmkRailBlock;
+inline constexpr int32_t kGmGmkRailBlockColSlot = kGmSlotGmkRailBlock + 2;
 // The twelve profiles of the collision archive, as six pairs (heights,
 // angles) of entries (2k, 2k + 1).
 inline constexpr int32_t kGmGmkRailBlockPairs = 6;

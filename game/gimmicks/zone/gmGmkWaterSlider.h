@@ -7,14 +7,15 @@
 #include <cstdint>
 
 #include "game/gimmicks/common/gmGmkCommon.h"
+#include "game/objects/gmModelSlots.h"
 
 struct GM_EVT_REC;
 
 inline constexpr uint16_t kGmGmkWaterSliderFirst = 132;
 inline constexpr uint16_t kGmGmkWaterSliderLast = 139;
-inline constexpr int32_t kGmGmkWaterSliderModelSlot = 1988;
-inline constexpr int32_t kGmGmkWaterSliderMotionSlot = 1990;
-inline constexpr int32_t kGmGmkWaterSliderMatSlot = 1991;
+inline constexpr int32_t kGmGmkWaterSliderModelSlot = kGmSlotGmkWaterSlider;
+inline constexpr int32_t kGmGmkWaterSliderMotionSlot = kGmSlotGmkWaterSlider + 2;
+inline constexpr int32_t kGmGmkWaterSliderMatSlot = kGmSlotGmkWaterSlider + 3;
 inline constexpr float kGmGmkWaterSliderSpeed = 15.0f;
 
 struct GM_GMK_WATER_SLIDER {
