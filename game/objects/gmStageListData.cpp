@@ -3,6 +3,7 @@
 // stage. A list the same as an earlier stage's points at that stage's array;
 // a list that shares a run of rows with others joins the shared run with its
 // own rows; a stage without a list of a kind has an empty one.
+#include <array>
 #include <iterator>
 
 #include "game/objects/gmModelSlots.h"
@@ -754,12 +755,17 @@ constexpr GM_LOAD_DESC kStage17Eff[] = {
 constexpr GM_LOAD_DESC kStage17Ene[] = {
     {"G_ZONEF/BOSS/Vi2_BOSSF2.KYB", gmLoadReadMode0, nullptr, gmLoadOnBoss, -1},
 };
-constexpr GM_LOAD_DESC kStage18Map[] = {
-    {"G_SS/MAP/SS01_MAP.KYB", gmLoadReadMode0, gmLoadNoPreRequest, gmLoadOnSsMap, 0},
-    {"G_SS/MAP/SS01_MAP_TEX.KYB", gmLoadReadMode0, gmLoadNoPreRequest, gmLoadOnSsMap, 1},
-    {"G_SS/MAPFAR/SS01_MAPFAR.KYB", gmLoadReadMode0, nullptr, gmLoadOnMapFar, -1},
-    {"G_COM/SETTING/GM_SETTING_MAPFAR.KYB", gmLoadReadMode0, nullptr, gmLoadOnMapFarSetting, -1},
-};
+// A special stage's map list: the shared course and its textures, the
+// stage's own far scenery, then the far scenery's setting.
+constexpr std::array<GM_LOAD_DESC, 4> ssMapList(const char* mapFar) {
+  return {{
+      {"G_SS/MAP/SS01_MAP.KYB", gmLoadReadMode0, gmLoadNoPreRequest, gmLoadOnSsMap, 0},
+      {"G_SS/MAP/SS01_MAP_TEX.KYB", gmLoadReadMode0, gmLoadNoPreRequest, gmLoadOnSsMap, 1},
+      {mapFar, gmLoadReadMode0, nullptr, gmLoadOnMapFar, -1},
+      {"G_COM/SETTING/GM_SETTING_MAPFAR.KYB", gmLoadReadMode0, nullptr, gmLoadOnMapFarSetting, -1},
+  }};
+}
+constexpr auto kStage18Map = ssMapList("G_SS/MAPFAR/SS01_MAPFAR.KYB");
 constexpr GM_LOAD_DESC kStage18Eff[] = {
     {"G_COM/EFF/VI2_EFF_CMN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 4},
     {"CUTSCENE/COMMON/VI2_EFF_CUT_CMN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 33},
@@ -768,42 +774,12 @@ constexpr GM_LOAD_DESC kStage18Gmk[] = {
     {"G_ZONE1/GMK/VI2_GMK_LAND_01_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkLand1},
     {"G_ZONE1/GMK/VI2_GMK_LAND_01_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkLand1 + 1},
 };
-constexpr GM_LOAD_DESC kStage19Map[] = {
-    {"G_SS/MAP/SS01_MAP.KYB", gmLoadReadMode0, gmLoadNoPreRequest, gmLoadOnSsMap, 0},
-    {"G_SS/MAP/SS01_MAP_TEX.KYB", gmLoadReadMode0, gmLoadNoPreRequest, gmLoadOnSsMap, 1},
-    {"G_SS/MAPFAR/SS02_MAPFAR.KYB", gmLoadReadMode0, nullptr, gmLoadOnMapFar, -1},
-    {"G_COM/SETTING/GM_SETTING_MAPFAR.KYB", gmLoadReadMode0, nullptr, gmLoadOnMapFarSetting, -1},
-};
-constexpr GM_LOAD_DESC kStage20Map[] = {
-    {"G_SS/MAP/SS01_MAP.KYB", gmLoadReadMode0, gmLoadNoPreRequest, gmLoadOnSsMap, 0},
-    {"G_SS/MAP/SS01_MAP_TEX.KYB", gmLoadReadMode0, gmLoadNoPreRequest, gmLoadOnSsMap, 1},
-    {"G_SS/MAPFAR/SS03_MAPFAR.KYB", gmLoadReadMode0, nullptr, gmLoadOnMapFar, -1},
-    {"G_COM/SETTING/GM_SETTING_MAPFAR.KYB", gmLoadReadMode0, nullptr, gmLoadOnMapFarSetting, -1},
-};
-constexpr GM_LOAD_DESC kStage21Map[] = {
-    {"G_SS/MAP/SS01_MAP.KYB", gmLoadReadMode0, gmLoadNoPreRequest, gmLoadOnSsMap, 0},
-    {"G_SS/MAP/SS01_MAP_TEX.KYB", gmLoadReadMode0, gmLoadNoPreRequest, gmLoadOnSsMap, 1},
-    {"G_SS/MAPFAR/SS04_MAPFAR.KYB", gmLoadReadMode0, nullptr, gmLoadOnMapFar, -1},
-    {"G_COM/SETTING/GM_SETTING_MAPFAR.KYB", gmLoadReadMode0, nullptr, gmLoadOnMapFarSetting, -1},
-};
-constexpr GM_LOAD_DESC kStage22Map[] = {
-    {"G_SS/MAP/SS01_MAP.KYB", gmLoadReadMode0, gmLoadNoPreRequest, gmLoadOnSsMap, 0},
-    {"G_SS/MAP/SS01_MAP_TEX.KYB", gmLoadReadMode0, gmLoadNoPreRequest, gmLoadOnSsMap, 1},
-    {"G_SS/MAPFAR/SS05_MAPFAR.KYB", gmLoadReadMode0, nullptr, gmLoadOnMapFar, -1},
-    {"G_COM/SETTING/GM_SETTING_MAPFAR.KYB", gmLoadReadMode0, nullptr, gmLoadOnMapFarSetting, -1},
-};
-constexpr GM_LOAD_DESC kStage23Map[] = {
-    {"G_SS/MAP/SS01_MAP.KYB", gmLoadReadMode0, gmLoadNoPreRequest, gmLoadOnSsMap, 0},
-    {"G_SS/MAP/SS01_MAP_TEX.KYB", gmLoadReadMode0, gmLoadNoPreRequest, gmLoadOnSsMap, 1},
-    {"G_SS/MAPFAR/SS06_MAPFAR.KYB", gmLoadReadMode0, nullptr, gmLoadOnMapFar, -1},
-    {"G_COM/SETTING/GM_SETTING_MAPFAR.KYB", gmLoadReadMode0, nullptr, gmLoadOnMapFarSetting, -1},
-};
-constexpr GM_LOAD_DESC kStage24Map[] = {
-    {"G_SS/MAP/SS01_MAP.KYB", gmLoadReadMode0, gmLoadNoPreRequest, gmLoadOnSsMap, 0},
-    {"G_SS/MAP/SS01_MAP_TEX.KYB", gmLoadReadMode0, gmLoadNoPreRequest, gmLoadOnSsMap, 1},
-    {"G_SS/MAPFAR/SS07_MAPFAR.KYB", gmLoadReadMode0, nullptr, gmLoadOnMapFar, -1},
-    {"G_COM/SETTING/GM_SETTING_MAPFAR.KYB", gmLoadReadMode0, nullptr, gmLoadOnMapFarSetting, -1},
-};
+constexpr auto kStage19Map = ssMapList("G_SS/MAPFAR/SS02_MAPFAR.KYB");
+constexpr auto kStage20Map = ssMapList("G_SS/MAPFAR/SS03_MAPFAR.KYB");
+constexpr auto kStage21Map = ssMapList("G_SS/MAPFAR/SS04_MAPFAR.KYB");
+constexpr auto kStage22Map = ssMapList("G_SS/MAPFAR/SS05_MAPFAR.KYB");
+constexpr auto kStage23Map = ssMapList("G_SS/MAPFAR/SS06_MAPFAR.KYB");
+constexpr auto kStage24Map = ssMapList("G_SS/MAPFAR/SS07_MAPFAR.KYB");
 constexpr GM_LOAD_DESC kStage25MapAct[] = {
     {"G_ZONE1/MAP/ZONE1E_MAP.KYB", gmLoadReadMode0, nullptr, gmLoadOnMap, 0},
 };
