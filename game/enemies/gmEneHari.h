@@ -8,6 +8,7 @@
 
 #include "game/enemies/gmEne.h"
 #include "game/objects/gmModelSlots.h"
+#include "game/objects/gmObjTypeTable.h"
 
 inline constexpr int32_t kGmEneHariMotionSlot = kGmSlotEneHari + 2;
 inline constexpr int32_t kGmEneHariModelSlot = kGmSlotEneHari;
@@ -35,6 +36,9 @@ struct GM_ENE_HARI {
   float restTime, spikeTime, timer;
   uint16_t type;
 };
+
+// Its type ids.
+inline constexpr GM_OBJ_TYPE_IDS kGmEneHariTypes[] = {{0, 0}, {15, 15}, {380, 383}, {397, 402}};
 
 GM_OBJ_WORK* gmEneHariCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
 // Registers set A (with the textures) and set B (the texture archive's last

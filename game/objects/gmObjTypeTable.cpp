@@ -811,10 +811,25 @@ GM_OBJ_TYPE_ROW gmObjTypeTable[kGmObjTypeCount] = {
 
 namespace {
 
-// The rows' names, beside the table.
+// The rows' names and model slots, beside the table.
 const char* gObjTypeNames[kGmObjTypeCount] = {};
+int32_t gObjTypeModelSlots[kGmObjTypeCount] = {};
 // The name of the row whose create function runs.
 const char* gObjTypeMaking = nullptr;
+
+}  // namespace
+
+namespace {
+
+bool typeTake(GM_OBJ_FAMILY family, uint32_t id, const GM_OBJ_TYPE_REG& r) {
+  if (id >= uint32_t(kGmObjTypeCount) || gmObjTypeTable[id].family != family) return false;
+  if (family == kGmObjFamilyNone || family == kGmObjFamilyNullFn) return false;
+  gmObjTypeTable[id].create = r.create;
+  if (r.viewSize) gmObjTypeTable[id].viewSize = r.viewSize;
+  gObjTypeNames[id] = r.name;
+  gObjTypeModelSlots[id] = r.modelSlot;
+  return true;
+}
 
 }  // namespace
 
@@ -822,12 +837,13 @@ int32_t gmObjTypeRegister(GM_OBJ_FAMILY family, const GM_OBJ_TYPE_REG* rows, int
   int32_t taken = 0;
   for (int32_t i = 0; rows && i < count; ++i) {
     const GM_OBJ_TYPE_REG& r = rows[i];
-    if (r.id >= kGmObjTypeCount || gmObjTypeTable[r.id].family != family) continue;
-    if (family == kGmObjFamilyNone || family == kGmObjFamilyNullFn) continue;
-    gmObjTypeTable[r.id].create = r.create;
-    if (r.viewSize) gmObjTypeTable[r.id].viewSize = r.viewSize;
-    gObjTypeNames[r.id] = r.name;
-    ++taken;
+    if (!r.runs) {
+      taken += typeTake(family, r.id, r) ? 1 : 0;
+      continue;
+    }
+    for (int32_t k = 0; k < r.runCount; ++k) {
+      for (uint32_t id = r.runs[k].first; id <= r.runs[k].last; ++id) taken += typeTake(family, id, r) ? 1 : 0;
+    }
   }
   return taken;
 }
@@ -838,6 +854,7 @@ void gmObjTypeReset() {
     row.viewSize = kGmObjTypeViewSizeDefault;
   }
   for (const char*& name : gObjTypeNames) name = nullptr;
+  for (int32_t& slot : gObjTypeModelSlots) slot = 0;
 }
 
 GM_OBJ_CREATE gmObjTypeCreate(uint32_t type) {
@@ -846,6 +863,10 @@ GM_OBJ_CREATE gmObjTypeCreate(uint32_t type) {
 
 uint16_t gmObjTypeViewSize(uint32_t type) {
   return type < uint32_t(kGmObjTypeCount) ? gmObjTypeTable[type].viewSize : kGmObjTypeViewSizeDefault;
+}
+
+int32_t gmObjTypeModelSlot(uint32_t type) {
+  return type < uint32_t(kGmObjTypeCount) ? gObjTypeModelSlots[type] : 0;
 }
 
 const char* gmObjTypeName(uint32_t type) {

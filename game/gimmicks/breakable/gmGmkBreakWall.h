@@ -10,6 +10,7 @@
 
 #include "game/gimmicks/common/gmGmkCommon.h"
 #include "game/objects/gmModelSlots.h"
+#include "game/objects/gmObjTypeTable.h"
 
 struct GM_EVT_REC;
 struct GM_PLY_WORK;
@@ -45,7 +46,11 @@ struct GM_GMK_WALL_DUST {
 };
 extern GM_GMK_WALL_DUST gmGmkWallDust;
 
+inline constexpr GM_OBJ_TYPE_IDS kGmGmkBreakWallTypes[] = {{103, 108}, {113, 113}, {490, 490}};
+
 GM_OBJ_WORK* gmGmkBreakWallCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
+inline constexpr GM_OBJ_TYPE_IDS kGmGmkBreakFloorTypes[] = {{109, 109}, {491, 491}};
+
 GM_OBJ_WORK* gmGmkBreakFloorCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
 // The touch box's contact (on-defence) with a player's box.
 void gmGmkBreakWallTouch(GM_HIT_BOX* own, GM_HIT_BOX* other);

@@ -8,6 +8,7 @@
 
 #include "game/gimmicks/common/gmGmkCommon.h"
 #include "game/objects/gmModelSlots.h"
+#include "game/objects/gmObjTypeTable.h"
 
 struct GM_EVT_REC;
 struct GM_PLY_WORK;
@@ -47,6 +48,8 @@ extern GM_GMK_SEESAW_SHARED gmGmkSeesawShared;
 void gmGmkSeesawBuild();
 // The stage set-up's release: the model set goes to the release list.
 void gmGmkSeesawRelease();
+
+inline constexpr GM_OBJ_TYPE_IDS kGmGmkSeesawTypes[] = {{kGmGmkSeesawType, kGmGmkSeesawType + 2}};
 
 GM_OBJ_WORK* gmGmkSeesawCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
 

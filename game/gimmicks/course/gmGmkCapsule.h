@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "game/objects/gmModelSlots.h"
+#include "game/objects/gmObjTypeTable.h"
 
 struct GM_EVT_REC;
 struct GM_OBJ_WORK;
@@ -30,7 +31,11 @@ struct GM_GMK_CAPSULE_ANIMAL {
 };
 extern const GM_GMK_CAPSULE_ANIMAL gmGmkCapsuleAnimals[kGmGmkCapsuleAnimals];
 
+inline constexpr uint16_t kGmGmkCapsuleType2 = 463;
+
 GM_OBJ_WORK* gmGmkCapsuleCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
+inline constexpr GM_OBJ_TYPE_IDS kGmGmkCapsuleBodyTypes[] = {{372, 372}, {764, 764}};
+
 GM_OBJ_WORK* gmGmkCapsuleBodyCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
 void gmGmkCapsuleMain(GM_OBJ_WORK* obj);
 void gmGmkCapsuleBodyMain(GM_OBJ_WORK* obj);

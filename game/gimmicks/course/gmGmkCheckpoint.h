@@ -8,6 +8,7 @@
 
 #include "game/objects/gmModel.h"
 #include "game/objects/gmModelSlots.h"
+#include "game/objects/gmObjTypeTable.h"
 #include "game/objects/gmStageObj.h"
 
 struct GM_EVT_REC;
@@ -29,6 +30,8 @@ struct GM_GMK_MARKER {
   int32_t spins;                    // spins still to play
   uint16_t number;                  // 0 once passed or found passed
 };
+
+inline constexpr GM_OBJ_TYPE_IDS kGmGmkMarkerTypes[] = {{99, 99}, {464, 464}};
 
 GM_OBJ_WORK* gmGmkMarkerCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
 

@@ -9,6 +9,7 @@
 #include "game/objects/gmEff.h"
 #include "game/objects/gmModel.h"
 #include "game/objects/gmModelSlots.h"
+#include "game/objects/gmObjTypeTable.h"
 #include "game/objects/gmStageObj.h"
 
 struct GM_EVT_REC;
@@ -50,6 +51,8 @@ struct GM_GMK_ITEMBOX_ICON {
   GM_MODEL model;
   float timer;  // frames left once it has stopped
 };
+
+inline constexpr GM_OBJ_TYPE_IDS kGmGmkItemBoxTypes[] = {{63, 67}, {453, 462}, {566, 567}};
 
 GM_OBJ_WORK* gmGmkItemBoxCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
 

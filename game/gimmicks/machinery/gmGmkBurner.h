@@ -8,6 +8,7 @@
 
 #include "game/gimmicks/common/gmGmkCommon.h"
 #include "game/objects/gmModelSlots.h"
+#include "game/objects/gmObjTypeTable.h"
 
 struct GM_EFF_WORK;
 struct GM_EVT_REC;
@@ -59,6 +60,8 @@ struct GM_GMK_BURNER {
   int32_t flameLength;
   // The cycle offset is the third general word.
 };
+
+inline constexpr GM_OBJ_TYPE_IDS kGmGmkBurnerTypes[] = {{kGmGmkBurnerType, kGmGmkBurnerType + 2}};
 
 GM_OBJ_WORK* gmGmkBurnerCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
 // The frame of the cycle: the stage frame modulo the period plus the

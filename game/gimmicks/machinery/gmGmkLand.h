@@ -12,6 +12,7 @@
 
 #include "game/gimmicks/common/gmGmkCommon.h"
 #include "game/objects/gmModelSlots.h"
+#include "game/objects/gmObjTypeTable.h"
 
 struct GM_EVT_REC;
 
@@ -82,6 +83,8 @@ void gmGmkLandBuild();
 void gmGmkLandRelease();
 // The resource slot of the zone's LAND models (textures in the next slot).
 int32_t gmGmkLandModelSlot(int32_t zone);
+
+inline constexpr GM_OBJ_TYPE_IDS kGmGmkLandTypes[] = {{81, 83}, {98, 98}, {534, 540}};
 
 GM_OBJ_WORK* gmGmkLandCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
 GM_OBJ_WORK* gmGmkLandRouteCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);

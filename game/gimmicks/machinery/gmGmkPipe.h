@@ -7,6 +7,7 @@
 
 #include "game/gimmicks/common/gmGmkCommon.h"
 #include "game/objects/gmModelSlots.h"
+#include "game/objects/gmObjTypeTable.h"
 
 struct GM_EVT_REC;
 
@@ -23,6 +24,8 @@ struct GM_GMK_PIPE {
   uint8_t busy;
 };
 // The first general word: a corner's turn latch; the exit's record flags.
+
+inline constexpr GM_OBJ_TYPE_IDS kGmGmkPipeTypes[] = {{kGmGmkPipeTypeFirst, kGmGmkPipeTypeLast}};
 
 GM_OBJ_WORK* gmGmkPipeCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
 void gmGmkPipeEnterHit(GM_HIT_BOX* own, GM_HIT_BOX* other);

@@ -21,6 +21,9 @@ extern int16_t gmGmkSpringMemoryTimer;
 extern float gmGmkSpringMemoryVx;
 extern float gmGmkSpringMemoryVy;
 
+inline constexpr uint16_t kGmGmkSpringRightType = 148;
+inline constexpr uint16_t kGmGmkSpringLeftType = 149;
+
 GM_OBJ_WORK* gmGmkSpringCreateRight(GM_EVT_REC* rec, float x, float y, int32_t extra);
 GM_OBJ_WORK* gmGmkSpringCreateLeft(GM_EVT_REC* rec, float x, float y, int32_t extra);
 void gmGmkSpringHit(GM_HIT_BOX* own, GM_HIT_BOX* other);

@@ -12,6 +12,7 @@
 
 #include "game/gimmicks/common/gmGmkCommon.h"
 #include "game/objects/gmModelSlots.h"
+#include "game/objects/gmObjTypeTable.h"
 
 struct GM_EVT_REC;
 
@@ -42,6 +43,8 @@ struct GM_GMK_SWITCH_WALL {
   GM_VEC3 fixedPos;
   float speed;  // 4, or 0 while following an analog value
 };
+
+inline constexpr GM_OBJ_TYPE_IDS kGmGmkSwitchWallTypes[] = {{249, 260}};
 
 GM_OBJ_WORK* gmGmkSwitchWallCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
 // The solid along the span for the extent: a size in steps of 8 and its

@@ -7,6 +7,7 @@
 
 #include "game/gimmicks/common/gmGmkCommon.h"
 #include "game/objects/gmModelSlots.h"
+#include "game/objects/gmObjTypeTable.h"
 
 struct GM_EVT_REC;
 
@@ -27,6 +28,8 @@ struct GM_GMK_TORCH {
   GM_STAGE_OBJ_WORK so;
   GM_MODEL model;
 };
+
+inline constexpr GM_OBJ_TYPE_IDS kGmGmkSconceTypes[] = {{560, 565}};
 
 GM_OBJ_WORK* gmGmkSconceCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
 GM_OBJ_WORK* gmGmkTorchCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);

@@ -10,6 +10,7 @@
 
 #include "game/gimmicks/common/gmGmkCommon.h"
 #include "game/objects/gmModelSlots.h"
+#include "game/objects/gmObjTypeTable.h"
 #include "game/objects/gmSnm.h"
 
 struct GM_EVT_REC;
@@ -91,6 +92,8 @@ struct GM_GMK_LRING_RECEIVER {
   GM_OBJ_HANDLE rider[2];
   GM_OBJ_HANDLE pillar;
 };
+
+inline constexpr GM_OBJ_TYPE_IDS kGmGmkLightRingTypes[] = {{kGmGmkLightRingType, kGmGmkLightRingType + 1}};
 
 GM_OBJ_WORK* gmGmkLightRingCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
 GM_OBJ_WORK* gmGmkLightRingTriggerCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);

@@ -10,6 +10,7 @@
 
 #include "game/gimmicks/common/gmGmkCommon.h"
 #include "game/objects/gmModelSlots.h"
+#include "game/objects/gmObjTypeTable.h"
 
 inline constexpr uint32_t kGmGmkAvalancheTriggerType = 607;
 inline constexpr uint32_t kGmGmkAvalancheSlabType = 608;  // 608..610
@@ -64,5 +65,9 @@ float gmGmkAvalancheChaseSpeed(float x, float r, float s);
 
 GM_OBJ_WORK* gmGmkAvalancheTriggerCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
 GM_OBJ_WORK* gmGmkAvalancheCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
+inline constexpr GM_OBJ_TYPE_IDS kGmGmkAvalancheSlabTypes[] = {
+    {kGmGmkAvalancheSlabType, kGmGmkAvalancheSlabType + 2}
+};
+
 GM_OBJ_WORK* gmGmkAvalancheSlabCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
 GM_OBJ_WORK* gmGmkAvalancheSlabCreate2(GM_EVT_REC* rec, float x, float y, int32_t extra);

@@ -10,6 +10,7 @@
 
 #include "game/gimmicks/common/gmGmkCommon.h"
 #include "game/objects/gmModelSlots.h"
+#include "game/objects/gmObjTypeTable.h"
 
 struct GM_EVT_REC;
 struct GM_PLY_WORK;
@@ -40,6 +41,8 @@ struct GM_GMK_FLOAT_PILLAR {
   int32_t wait;
   float carry[2];
 };
+
+inline constexpr GM_OBJ_TYPE_IDS kGmGmkFloatPillarTypes[] = {{500, 510}, {556, 557}};
 
 GM_OBJ_WORK* gmGmkFloatPillarCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
 

@@ -9,6 +9,7 @@
 
 #include "game/gimmicks/common/gmGmkCommon.h"
 #include "game/objects/gmModelSlots.h"
+#include "game/objects/gmObjTypeTable.h"
 #include "game/player/react/gmPlyReactJet.h"
 
 struct GM_EVT_REC;
@@ -55,6 +56,8 @@ struct GM_GMK_JETWALL_PLUG {
 
 GM_GMK_JETWALL* gmGmkJetWallOf(GM_OBJ_WORK* obj);
 inline GM_OBJ_WORK* gmGmkJetWallObj(GM_GMK_JETWALL* w) { return &w->ride.stage.obj; }
+
+inline constexpr GM_OBJ_TYPE_IDS kGmGmkJetWallTypes[] = {{466, 473}};
 
 GM_OBJ_WORK* gmGmkJetWallCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
 GM_OBJ_WORK* gmGmkJetPlugCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);

@@ -11,6 +11,7 @@
 
 #include "game/gimmicks/common/gmGmkCommon.h"
 #include "game/objects/gmModelSlots.h"
+#include "game/objects/gmObjTypeTable.h"
 
 struct GM_EVT_REC;
 struct GS_SND_CUE;
@@ -73,6 +74,8 @@ float gmGmkOilRoadSpeed(uint16_t flags);
 GM_OBJ_WORK* gmGmkOilRoadCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
 GM_OBJ_WORK* gmGmkOilWaveCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
 GM_OBJ_WORK* gmGmkOilEndCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
+inline constexpr GM_OBJ_TYPE_IDS kGmGmkOilSliderTypes[] = {{641, 647}};
+
 GM_OBJ_WORK* gmGmkOilSliderCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
 GM_OBJ_WORK* gmGmkOilSliderSoundCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
 

@@ -9,6 +9,7 @@
 
 #include "game/gimmicks/common/gmGmkCommon.h"
 #include "game/objects/gmModelSlots.h"
+#include "game/objects/gmObjTypeTable.h"
 
 struct GM_EVT_REC;
 
@@ -82,7 +83,11 @@ struct GM_GMK_PSTAND_TRIGGER {
 float gmGmkPstandPlayDepth();
 float gmGmkPstandAwayDepth();
 
+inline constexpr GM_OBJ_TYPE_IDS kGmGmkPstandTypes[] = {{522, 530}};
+
 GM_OBJ_WORK* gmGmkPstandCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
+inline constexpr GM_OBJ_TYPE_IDS kGmGmkPstandPostTypes[] = {{531, 533}};
+
 GM_OBJ_WORK* gmGmkPstandPostCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
 GM_OBJ_WORK* gmGmkPstandTriggerCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
 

@@ -11,6 +11,7 @@
 #include "game/gimmicks/common/gmGmkCommon.h"
 #include "game/gimmicks/common/gmGmkSolidProfile.h"
 #include "game/objects/gmModelSlots.h"
+#include "game/objects/gmObjTypeTable.h"
 
 struct GM_EVT_REC;
 struct GM_PLY_WORK;
@@ -46,6 +47,8 @@ struct GM_GMK_RAIL {
 void gmGmkRailBuild();
 void gmGmkRailRelease();
 extern GM_GMK_PROFILE gmGmkRailProfiles[kGmGmkRailPairs];
+
+inline constexpr GM_OBJ_TYPE_IDS kGmGmkRailTypes[] = {{593, 603}, {611, 612}};
 
 GM_OBJ_WORK* gmGmkRailCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
 GM_OBJ_WORK* gmGmkPlaneSwitchCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);

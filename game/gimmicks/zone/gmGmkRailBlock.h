@@ -10,6 +10,7 @@
 #include "game/gimmicks/common/gmGmkCommon.h"
 #include "game/gimmicks/common/gmGmkSolidProfile.h"
 #include "game/objects/gmModelSlots.h"
+#include "game/objects/gmObjTypeTable.h"
 
 struct GM_EVT_REC;
 
@@ -33,6 +34,8 @@ extern GM_GMK_PROFILE gmGmkRailBlockProfiles[kGmGmkRailBlockPairs];
 // model set; the exit gives the set back and forgets the profiles.
 void gmGmkRailBlockBuild();
 void gmGmkRailBlockRelease();
+
+inline constexpr GM_OBJ_TYPE_IDS kGmGmkRailBlockTypes[] = {{613, 616}, {622, 623}};
 
 GM_OBJ_WORK* gmGmkRailBlockCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
 // The variant of a type id (-1 for other ids).

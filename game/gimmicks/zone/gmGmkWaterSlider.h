@@ -8,6 +8,7 @@
 
 #include "game/gimmicks/common/gmGmkCommon.h"
 #include "game/objects/gmModelSlots.h"
+#include "game/objects/gmObjTypeTable.h"
 
 struct GM_EVT_REC;
 
@@ -29,6 +30,8 @@ struct GM_GMK_WATER_SLIDER {
 // and the contact height by index.
 int32_t gmGmkWaterSliderIndex(uint32_t type);
 int32_t gmGmkWaterSliderHeight(int32_t index);
+
+inline constexpr GM_OBJ_TYPE_IDS kGmGmkWaterSliderTypes[] = {{132, 139}};
 
 GM_OBJ_WORK* gmGmkWaterSliderCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
 void gmGmkWaterSliderHit(GM_HIT_BOX* own, GM_HIT_BOX* other);
