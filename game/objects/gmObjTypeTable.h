@@ -8,6 +8,7 @@
 // are never spawned. View sizes start at a neutral 64 until the type's own
 // code sets its size with its row.
 #pragma once
+#include <array>
 #include <cstdint>
 
 struct GM_OBJ_WORK;
@@ -35,7 +36,7 @@ struct GM_OBJ_TYPE_ROW {
   uint16_t viewSize;
 };
 
-extern GM_OBJ_TYPE_ROW gmObjTypeTable[kGmObjTypeCount];
+extern std::array<GM_OBJ_TYPE_ROW, kGmObjTypeCount> gmObjTypeTable;
 
 // The shared create function of the types that make nothing.
 GM_OBJ_WORK* gmObjCreateNull(GM_EVT_REC* rec, float x, float y, int32_t extra);
