@@ -4,11 +4,11 @@
 
 #include "framework/kyDebug.h"
 #include "framework/kyTask.h"
-#include "game/manager/gmGameFlow.h"
-#include "game/manager/gmGameHooks.h"
-#include "game/manager/gmMain.h"
-#include "game/manager/gmGameGlobals.h"
-#include "game/manager/gmTrophyInputs.h"
+#include "game/manager/flow/gmGameFlow.h"
+#include "game/manager/flow/gmGameHooks.h"
+#include "game/manager/flow/gmMain.h"
+#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/flow/gmTrophyInputs.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmStageHooks.h"
 #include "script/engine/erServiceAction.h"
@@ -278,7 +278,7 @@ GM_MAPFAR* gmScriptCamera() {
   return s->Far();
 }
 
-int gmIsCutsceneMode() { return gsSeqState.currentNo == 13 ? 1 : 0; }
+int gmIsCutsceneMode() { return gsSeqState.currentNo == kGsSceneScriptMode ? 1 : 0; }
 
 void gmScriptModeStart(void*) {
   CManager* m = gmScriptManagerGet();

@@ -3,13 +3,13 @@
 #include <cmath>
 
 #include "framework/gsSnd.h"
-#include "game/manager/gmDepth.h"
-#include "game/manager/gmMain.h"
+#include "game/manager/flow/gmDepth.h"
+#include "game/manager/flow/gmMain.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEffInst.h"
 #include "game/objects/gmSolid.h"
-#include "game/player/gmPlyAirStates.h"
+#include "game/player/moves/gmPlyAirStates.h"
 #include "game/player/gmPlyMotion.h"
 #include "game/player/gmPlyWork.h"
 

@@ -5,15 +5,15 @@
 
 #include "framework/kyStreak.h"
 
-#include "game/manager/gmGameHooks.h"
+#include "game/manager/flow/gmGameHooks.h"
 #include "game/objects/gmObjSys.h"
-#include "game/player/gmPlyAi.h"
-#include "game/player/gmPlyAir.h"
+#include "game/player/ai/gmPlyAi.h"
+#include "game/player/moves/gmPlyAir.h"
 #include "game/player/gmPlyCreate.h"
-#include "game/player/gmPlyEffTask.h"
+#include "game/player/draw/gmPlyEffTask.h"
 #include "game/player/gmPlyRestart.h"
 #include "game/player/gmPlyScore.h"
-#include "game/player/gmPlyScripted.h"
+#include "game/player/moves/gmPlyScripted.h"
 #include "game/player/gmPlyState.h"
 #include "platform/plCallLog.h"
 

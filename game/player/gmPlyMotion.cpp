@@ -5,11 +5,11 @@
 #include <string>
 
 #include "framework/kyMotion.h"
-#include "game/manager/gmGameGlobals.h"
+#include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmStageHooks.h"
 #include "game/player/gmPlyCamera.h"
-#include "game/player/gmPlyEffObj.h"
+#include "game/player/draw/gmPlyEffObj.h"
 #include "game/player/gmPlyRestart.h"
 #include "game/player/gmPlyTables.h"
 #include "platform/plDebug.h"

@@ -2,21 +2,21 @@
 
 #include <bit>
 
-#include "game/manager/gmMain.h"
-#include "game/manager/gmGameGlobals.h"
+#include "game/manager/flow/gmMain.h"
+#include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmObjSys.h"
-#include "game/player/gmPlyAirStates.h"
-#include "game/player/gmPlyCartStates.h"
-#include "game/player/gmPlyCoopBall.h"
-#include "game/player/gmPlyCoopDouble.h"
-#include "game/player/gmPlyCoopFlight.h"
-#include "game/player/gmPlyCoopSwim.h"
-#include "game/player/gmPlyCoopPair.h"
-#include "game/player/gmPlyDamage.h"
-#include "game/player/gmPlyFlight.h"
-#include "game/player/gmPlyGroundStates.h"
-#include "game/player/gmPlyRoll.h"
-#include "game/player/gmPlyScripted.h"
+#include "game/player/moves/gmPlyAirStates.h"
+#include "game/player/moves/gmPlyCartStates.h"
+#include "game/player/coop/gmPlyCoopBall.h"
+#include "game/player/coop/gmPlyCoopDouble.h"
+#include "game/player/coop/gmPlyCoopFlight.h"
+#include "game/player/coop/gmPlyCoopSwim.h"
+#include "game/player/coop/gmPlyCoopPair.h"
+#include "game/player/moves/gmPlyDamage.h"
+#include "game/player/moves/gmPlyFlight.h"
+#include "game/player/moves/gmPlyGroundStates.h"
+#include "game/player/moves/gmPlyRoll.h"
+#include "game/player/moves/gmPlyScripted.h"
 
 namespace {
 

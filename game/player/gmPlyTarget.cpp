@@ -3,12 +3,12 @@
 // by 1.5 (1.0 while the search timer of a homing run runs).
 #include <cstdint>
 
-#include "game/manager/gmMain.h"
+#include "game/manager/flow/gmMain.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmObjMath.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmStageObj.h"
-#include "game/player/gmPlyEffObj.h"
+#include "game/player/draw/gmPlyEffObj.h"
 #include "game/player/gmPlyChecks.h"
 #include "game/player/gmPlyState.h"
 #include "game/player/gmPlyWork.h"

@@ -27,13 +27,13 @@
 #include "frontend/boot/dmTitleSound.h"
 #include "frontend/options/dmHelpOpt.h"
 #include "frontend/worldmap/dmWorldMap.h"
-#include "game/manager/gmPause.h"
-#include "game/manager/gmPauseMenu.h"
-#include "game/manager/gmRing.h"
+#include "game/manager/screens/gmPause.h"
+#include "game/manager/screens/gmPauseMenu.h"
+#include "game/manager/play/gmRing.h"
 #include "framework/kyTask.h"
-#include "game/manager/gmStageStart.h"
-#include "game/manager/gmMain.h"
-#include "game/manager/gmTitleBackdrop.h"
+#include "game/manager/flow/gmStageStart.h"
+#include "game/manager/flow/gmMain.h"
+#include "game/manager/demos/gmTitleBackdrop.h"
 #include "game/objects/gmModel.h"
 #include "game/objects/gmStageLoad.h"
 #include "game/player/gmPlyState.h"
@@ -119,13 +119,13 @@ constexpr int kKeyIndexReturn = 67;
 int presserMain(KY_TCB*) {
   const bool down = (kyFrameCount() & 1) != 0;
   if (gKeys) {
-    const bool menu = gsSeqState.currentNo == 4;
+    const bool menu = gsSeqState.currentNo == kGsSceneMainMenu;
     plInputHeadlessSetKey(plKeyIndexScancode(kKeyIndexSpace), down && menu);
     plInputHeadlessSetKey(plKeyIndexScancode(kKeyIndexReturn), down && !menu);
     return 0;
   }
   PlPadState pad{};
-  const uint16_t button = gsSeqState.currentNo == 4 ? kPlPadA : kPlPadStart;
+  const uint16_t button = gsSeqState.currentNo == kGsSceneMainMenu ? kPlPadA : kPlPadStart;
   pad.buttons = down ? button : 0;
   for (int i = 0; i < kPlPadCount; ++i) plInputHeadlessSetPad(i, &pad);
   return 0;

@@ -4,9 +4,10 @@
 // below call up through, the framework's and the graphics library's among
 // them. A slot may stay null only when docs/architecture.md lists it, with
 // its reason, under "Slots left empty on purpose"; the check reads that
-// list. A slot added to a table and filled by nothing fails here. The run
-// is a child process: its tables, scenes and types are for one run of a
-// program.
+// list. A slot added to a table and filled by nothing fails here. The same
+// run checks the sequencer's scenes: each named one is installed, each one
+// installed has a name and successors, and each successor is installed. The run is a child process:
+// its tables, scenes and types are for one run of a program.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,7 +37,7 @@
 #include "frontend/dmFrontHooks.h"
 #include "game/enemies/gmEneHooks.h"
 #include "game/gimmicks/common/gmGmkHooks.h"
-#include "game/manager/gmGameHooks.h"
+#include "game/manager/flow/gmGameHooks.h"
 #include "game/objects/gmDrawExec.h"
 #include "game/objects/gmObjServices.h"
 #include "game/objects/gmSolid.h"
@@ -158,16 +159,99 @@ std::vector<std::string> wiringNull() {
   return out;
 }
 
-std::string gNullFile;
+// The create function every entry holds before anything is installed.
+GS_SEQ_CREATE gPlaceholderScene = nullptr;
+
+bool installed(int n) {
+  return n > 0 && n < kGsSeqEntryCount && gsSeqTable[n].create && gsSeqTable[n].create != gPlaceholderScene;
+}
+
+// The scene entries the program leaves incomplete: a named entry nobody
+// installed, an installed scene without a name or a successor, or a
+// successor nobody installed (the run would pass through it as a
+// placeholder).
+std::vector<std::string> scenesIncomplete() {
+  std::vector<std::string> out;
+  for (int n = 1; n < kGsSeqEntryCount; ++n) {
+    const std::string entry = "entry " + std::to_string(n) + " (" + gsSeqEntryName(n) + ")";
+    if (!installed(n)) {
+      if (*gsSeqEntryName(n)) out.push_back(entry + " is not installed");
+      continue;
+    }
+    if (!*gsSeqEntryName(n)) out.push_back(entry + " has no name");
+    if (gsSeqTable[n].next[0] == 0) out.push_back(entry + " has no successor");
+    for (int16_t next : gsSeqTable[n].next) {
+      if (next != 0 && !installed(next)) out.push_back(entry + " goes on to entry " + std::to_string(next) + ", not installed");
+    }
+  }
+  return out;
+}
+
+struct WiringRun {
+  bool ended = false;  // the child's run ended with 0 after system initialisation
+  std::vector<std::string> nullSlots;
+  std::vector<std::string> scenes;
+};
+
+std::string gNullFile, gScenesFile;
+
+void writeLines(const std::string& file, const std::vector<std::string>& lines) {
+  std::ofstream f(file);
+  for (const std::string& s : lines) f << s << '\n';
+}
+
+std::vector<std::string> readLines(const std::string& file) {
+  std::vector<std::string> out;
+  std::ifstream f(file);
+  for (std::string line; std::getline(f, line);) out.push_back(line);
+  return out;
+}
 
 // Once system initialisation has ended (the program is up: its device, the
-// library, the shaders), the tables are walked and the program closed.
+// library, the shaders, every scene installed), the tables are walked and
+// the program closed.
 void wiringOnScene(int, int to, int) {
-  if (to != 2 || gNullFile.empty()) return;
-  std::ofstream f(gNullFile);
-  for (const std::string& s : wiringNull()) f << s << '\n';
+  if (to != kGsSceneMakerLogo || gNullFile.empty()) return;
+  writeLines(gNullFile, wiringNull());
+  writeLines(gScenesFile, scenesIncomplete());
   gNullFile.clear();
   gsAppCloseRequest();
+}
+
+// One run of the program's wiring and start-up, in a child process, for
+// every check here.
+const WiringRun& wiringRun() {
+  static const WiringRun run = [] {
+    WiringRun r;
+    ScopedTempCwd cwd;
+    const std::string nullFile = cwd.path() + "/null.txt", scenesFile = cwd.path() + "/scenes.txt";
+    const pid_t child = fork();
+    if (child == 0) {
+      int code = 1;
+      if (plRegionInit()) {
+        RuntimeDirScope runtimeDir(cwd.path());
+        GS_RUN_OPTIONS options;
+        options.headless = true;
+        options.noPacing = true;
+        options.instanceLock = "gs_wiring_test";
+        options.gameArgs = {"/window"};
+        gPlaceholderScene = gsSeqTable[kGsSceneSysInit].create;
+        gsGameWire(options);
+        gNullFile = nullFile;
+        gScenesFile = scenesFile;
+        gsSeqSetObserver(wiringOnScene);
+        code = gsMain(options);
+      }
+      _exit(code);
+    }
+    int status = 0;
+    if (!testwait::childEnded(child, &status, testwait::kRunLimit, "the program's run")) return r;
+    r.ended = WIFEXITED(status) && WEXITSTATUS(status) == 0 && std::ifstream(nullFile) && std::ifstream(scenesFile);
+    r.nullSlots = readLines(nullFile);
+    r.scenes = readLines(scenesFile);
+    return r;
+  }();
+  return run;
 }
 
 TEST(GameWiring, TheProgramsStartFillsEveryHookSlotButThoseListedAsEmptyOnPurpose) {
@@ -176,34 +260,11 @@ TEST(GameWiring, TheProgramsStartFillsEveryHookSlotButThoseListedAsEmptyOnPurpos
   EXPECT_TRUE(unknown.empty()) << "docs/architecture.md lists slots the check cannot name: " << unknown.front();
   ASSERT_FALSE(optional.empty()) << "no list under " << kListHeading << " in docs/architecture.md";
 
-  ScopedTempCwd cwd;
-  const std::string file = cwd.path() + "/null.txt";
-  const pid_t child = fork();
-  if (child == 0) {
-    int code = 1;
-    if (plRegionInit()) {
-      RuntimeDirScope runtimeDir(cwd.path());
-      GS_RUN_OPTIONS options;
-      options.headless = true;
-      options.noPacing = true;
-      options.instanceLock = "gs_wiring_test";
-      options.gameArgs = {"/window"};
-      gsGameWire(options);
-      gNullFile = file;
-      gsSeqSetObserver(wiringOnScene);
-      code = gsMain(options);
-    }
-    _exit(code);
-  }
-  int status = 0;
-  ASSERT_TRUE(testwait::childEnded(child, &status, testwait::kRunLimit, "the program's run"));
-  ASSERT_TRUE(WIFEXITED(status));
-  ASSERT_EQ(WEXITSTATUS(status), 0);
-  std::ifstream f(file);
-  ASSERT_TRUE(f) << "the run ended before system initialisation did";
-  std::string unfilled, line;
+  const WiringRun& run = wiringRun();
+  ASSERT_TRUE(run.ended) << "the run failed or ended before system initialisation did";
+  std::string unfilled;
   std::set<std::string> seen;
-  while (std::getline(f, line)) {
+  for (const std::string& line : run.nullSlots) {
     seen.insert(line);
     if (!optional.count(line)) unfilled += line + '\n';
   }
@@ -212,6 +273,16 @@ TEST(GameWiring, TheProgramsStartFillsEveryHookSlotButThoseListedAsEmptyOnPurpos
   for (const std::string& s : optional)
     if (!seen.count(s)) filled += s + '\n';
   EXPECT_EQ(filled, "") << "slots listed as empty on purpose that the program fills:\n" << filled;
+}
+
+// A scene added to the sequencer needs its installer call, its name and its
+// successors: the program's own installers leave none of them out.
+TEST(GameWiring, EveryNamedSceneIsInstalledWithANameAndInstalledSuccessors) {
+  const WiringRun& run = wiringRun();
+  ASSERT_TRUE(run.ended) << "the run failed or ended before system initialisation did";
+  std::string faults;
+  for (const std::string& line : run.scenes) faults += line + '\n';
+  EXPECT_EQ(faults, "") << "scene entries left incomplete:\n" << faults;
 }
 
 }  // namespace

@@ -18,7 +18,8 @@
 #include "framework/kyPad.h"
 #include "framework/kyRenderRequest.h"
 #include "framework/kyTask.h"
-#include "game/manager/gmGameGlobals.h"
+#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/flow/gmHooksFill.h"
 #include "online/achievements/aoTrophy.h"
 #include "online/aoSysHooks.h"
 #include "online/net/aoInviteListener.h"
@@ -74,8 +75,8 @@ class SysInit : public ::testing::Test {
     gmSysHooksFill(&hooks);
     gsSysSetHooks(hooks);
     gsSeqResetCreates();
-    gsSeqSetCreate(1, gsSysInitScene);
-    gsSeqSetCreate(2, makerLogo);
+    gsSeqSetCreate(kGsSceneSysInit, gsSysInitScene);
+    gsSeqSetCreate(kGsSceneMakerLogo, makerLogo);
     sysTask = gsTaskSysCreate();
     ASSERT_NE(sysTask, nullptr);
     ASSERT_NE(gsSeqTaskCreate(), nullptr);

@@ -9,9 +9,9 @@
 
 #include "frontend/boot/dmMainMenu.h"
 #include "frontend/dmFrontHooks.h"
-#include "frontend/dmFrontStandIn.h"
+#include "frontend/dmFrontScenes.h"
 #include "frontend/options/dmHelpOpt.h"
-#include "game/manager/gmGameGlobals.h"
+#include "game/manager/flow/gmGameGlobals.h"
 #include "script/gmScriptManager.h"
 #include "framework/gsTask.h"
 #include "shell/gsApp.h"

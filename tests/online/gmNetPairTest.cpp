@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "game/objects/gmRand.h"
-#include "game/player/gmPlyAi.h"
+#include "game/player/ai/gmPlyAi.h"
 #include "game/player/gmPlyGameHooks.h"
 #include "online/aoGameHooks.h"
 #include "online/gmNetLockstep.h"
 #include "online/gmNetProgress.h"
-#include "tests/game/manager/gmFlowTestFixture.h"
+#include "tests/game/manager/flow/gmFlowTestFixture.h"
 
 namespace gmtest {
 namespace {

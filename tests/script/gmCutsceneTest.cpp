@@ -11,11 +11,11 @@
 
 #include "framework/gsTask.h"
 #include "framework/kyDraw.h"
-#include "game/manager/gmFix.h"
+#include "game/manager/screens/gmFix.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmMapColl.h"
-#include "game/player/gmPlyBanks.h"
+#include "game/player/draw/gmPlyBanks.h"
 #include "tests/script/gmSequenceWorld.h"
 
 namespace seqtest {

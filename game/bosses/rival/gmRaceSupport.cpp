@@ -6,7 +6,7 @@
 #include "game/bosses/rival/gmRandPick.h"
 #include "game/bosses/rival/gmRivalFinal.h"
 #include "game/gimmicks/course/gmGmkCameraLimits.h"
-#include "game/manager/gmGameGlobals.h"
+#include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmHitBox.h"
 #include "game/objects/gmMapColl.h"
@@ -15,7 +15,7 @@
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmRand.h"
 #include "game/objects/gmStageObj.h"
-#include "game/player/gmPlyReactSpring.h"
+#include "game/player/react/gmPlyReactSpring.h"
 #include "graphics/qxMath.h"
 
 const int32_t gmRaceRouteList[6] = {33, 0, 66, 1, 100, 2};

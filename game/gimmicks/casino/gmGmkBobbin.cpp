@@ -7,20 +7,21 @@
 #include "game/gimmicks/common/gmGmkCommon.h"
 #include "game/gimmicks/common/gmGmkPly.h"
 #include "game/gimmicks/common/gmGmkSolidShape.h"
-#include "game/manager/gmDepth.h"
-#include "game/manager/gmMain.h"
-#include "game/manager/gmGameGlobals.h"
+#include "game/manager/flow/gmDepth.h"
+#include "game/manager/flow/gmMain.h"
+#include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmModelSet.h"
+#include "game/objects/gmModelSlots.h"
 #include "game/objects/gmResTable.h"
 #include "game/player/gmPlyWork.h"
 
 namespace {
 
-constexpr int32_t kBobbinMotionSlot = 2021;
-constexpr int32_t kBobbinMatSlot = 2022;
+constexpr int32_t kBobbinMotionSlot = kGmSlotGmkBobbin + 2;
+constexpr int32_t kBobbinMatSlot = kGmSlotGmkBobbin + 3;
 constexpr float kBobbinReach2 = 784.0f;  // 28 units
 constexpr float kBobbinBounce = 6.0f;
 constexpr float kBobbinMinSpeed = 0.0625f;

@@ -7,16 +7,17 @@
 #include "game/gimmicks/casino/gmGmkCasino.h"
 #include "game/gimmicks/common/gmGmkPly.h"
 #include "game/gimmicks/common/gmGmkSlotAnims.h"
-#include "game/manager/gmDepth.h"
-#include "game/manager/gmMain.h"
+#include "game/manager/flow/gmDepth.h"
+#include "game/manager/flow/gmMain.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEvtLayer.h"
+#include "game/objects/gmModelSlots.h"
 #include "game/player/gmPlyWork.h"
 
 namespace {
 
-constexpr int32_t kBlockMatSlot = 2011;
+constexpr int32_t kBlockMatSlot = kGmSlotGmkBumper + 3;
 constexpr int32_t kBlockKinds = 10;
 constexpr uint16_t kBlockRumble = 0x2000;
 

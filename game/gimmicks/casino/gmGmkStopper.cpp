@@ -7,16 +7,16 @@
 #include "game/gimmicks/casino/gmGmkSlot.h"
 #include "game/gimmicks/common/gmGmkSlotAnims.h"
 #include "game/gimmicks/common/gmGmkTouchBox.h"
-#include "game/manager/gmGameCamera.h"
-#include "game/manager/gmStageFlow.h"
+#include "game/manager/play/gmGameCamera.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEvtLayer.h"
+#include "game/objects/gmModelSlots.h"
 #include "game/player/gmPlyState.h"
 
 namespace {
 
-constexpr int32_t kStopperMatSlot = 2005;
+constexpr int32_t kStopperMatSlot = kGmSlotGmkStopper + 2;
 constexpr int32_t kStopperHeldState = 112;
 constexpr uint32_t kStopperCueMark = 0x80000000u;
 constexpr int16_t kStopperPayFrames = 143;

@@ -4,15 +4,15 @@
 
 #include "framework/gsTask.h"
 #include "game/gimmicks/course/gmGmkCameraLimits.h"
-#include "game/manager/gmGameCamera.h"
-#include "game/manager/gmMain.h"
-#include "game/manager/gmGameGlobals.h"
+#include "game/manager/play/gmGameCamera.h"
+#include "game/manager/flow/gmMain.h"
+#include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmObjMath.h"
 #include "game/objects/gmObjSys.h"
-#include "game/player/gmPlyMove.h"
+#include "game/player/moves/gmPlyMove.h"
 #include "game/player/gmPlyWork.h"
 
 GM_GMK_ONE<GM_GMK_CAMERA_LIMIT> gmGmkCameraLimitLive;

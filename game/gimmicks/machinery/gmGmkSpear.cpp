@@ -4,13 +4,13 @@
 
 #include "framework/gsSnd.h"
 #include "game/gimmicks/common/gmGmkPly.h"
-#include "game/manager/gmDepth.h"
-#include "game/manager/gmGameGlobals.h"
-#include "game/manager/gmMain.h"
+#include "game/manager/flow/gmDepth.h"
+#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/flow/gmMain.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmModelSet.h"
-#include "game/player/gmPlyReactRoll.h"
+#include "game/player/react/gmPlyReactRoll.h"
 #include "game/player/gmPlyWork.h"
 #include "graphics/qxMath.h"
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "game/manager/gmGameCamera.h"
-#include "game/manager/gmMain.h"
-#include "game/manager/gmSound.h"
-#include "game/manager/gmGameGlobals.h"
-#include "game/manager/gmWater.h"
+#include "game/manager/play/gmGameCamera.h"
+#include "game/manager/flow/gmMain.h"
+#include "game/manager/play/gmSound.h"
+#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/scenery/gmWater.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmMapColl.h"
@@ -22,7 +22,7 @@
 #include "game/player/gmPlyState.h"
 #include "platform/plCallLog.h"
 #include "tests/game/objects/gmObjTestFixture.h"
-#include "tests/game/player/gmPlyEffTestFixture.h"
+#include "tests/game/player/draw/gmPlyEffTestFixture.h"
 #include "tests/game/player/gmPlyTestFixture.h"
 #include "tests/support/uiRecordingAudio.h"
 
