@@ -11,12 +11,15 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <initializer_list>
+#include <iostream>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -68,6 +71,7 @@
 #include "shell/gsSysInit.h"
 #include "shell/gsSaveData.h"
 #include "shell/gsUser.h"
+#include "tests/app/gsBossPadSearch.h"
 #include "tests/app/gsBossStageFixture.h"
 #include "tests/app/gsBossStageRun.h"
 #include "tests/app/gsZoneBossPlay.h"
@@ -2000,9 +2004,8 @@ void finalClimbIn(BossPad& pad, GM_PLY_WORK* p, const gm::boss::CFinalBoss& b, c
       }
     }
   }
-  // The ring slides under a lead that stands still, so it steers by where
-  // it will be round the ring a third of a second on, at the pace it moves
-  // round it now (which also brakes it onto the spot).
+  // It steers by where it will be round the ring a third of a second on,
+  // at the pace it moves round it now, which brakes it onto the spot.
   const float f = finalRingSpot(r, here);
   const float pace = lastRing == r.id && lastSpot >= 0.0f ? std::remainder(f - lastSpot, float(r.segmentCount)) : 0.0f;
   lastSpot = f;
@@ -2398,13 +2401,13 @@ void finalAheadClimb(BossPad& pad, GM_PLY_WORK* p, const gm::boss::CFinalBoss& b
   finalSteerTo(pad, p, best);
 }
 
-// From 3 hits left to the end: in from the outer rings where a jump lands
+// From 5 hits left to the end: in from the outer rings where a jump lands
 // safely; on the inner ring, with the shield up, the spin ball into it,
 // else the jump onto the core as before; held through the boss's sequences
 // (the pad does nothing then).
 void finalLatePlay(BossPad& pad, GM_PLY_WORK* p) {
   const gm::boss::CFinalBoss* b = finalBoss();
-  if (!b || b->hitsLeft > 3) return finalPlay(pad, p);
+  if (!b || b->hitsLeft > 5) return finalPlay(pad, p);
   if (b->phase != gm::boss::kFinalPhaseAttack) return;
   const gm::boss::CFinalRing* r = finalRingOf(*b, 0);
   // The ring the lead last stood on: come in from further out, it lands on
@@ -2425,38 +2428,42 @@ std::string finalLateTrace() {
   return finalTrace() + t;
 }
 
-// A late part of the fight (below, with the end of the fight): the whole
-// fight by pad until the boss is down to `hits` left, then `plan`, and the
-// end's watch records what happens.
-void finalStartLate(int32_t hits, void (*plan)(BossPad&, GM_PLY_WORK*));
+// The recorded wins (tests/app/data): the whole fight's plan, and the
+// lift's from the first shielded cycle's time-out; a plan that replays one
+// (both below, with the searches that wrote them).
+constexpr const char* kFinalWin = "final-boss-win.pad";
+constexpr const char* kFinalLiftWin = "final-boss-lift-win.pad";
+std::function<void(BossPad&, GM_PLY_WORK*)> finalReplayed(const char* name);
+// A late part of the fight (below, with the end of the fight): a recorded
+// win replayed from the stage start; from where the boss is down to `hits`
+// left the end's watch records what happens.
+void finalStartLate(int32_t hits, const char* recording);
 // The whole fight's plan (with the end's, below).
 void finalWholePlay(BossPad& pad, GM_PLY_WORK* p);
+// A whole fight replayed takes a minute or two under the sanitizers.
+constexpr int kFinalReplaySeconds = 900;
 std::vector<std::string> finalLastLife(const std::vector<std::string>& all);
 
 // The first shielded cycle, reached by pad from the stage start: at 3 left
-// the boss's special sequence throws both players back and the lead holds
-// on through the cycle to its time-out; after its throw-back the lead, by
-// pad alone, climbs in to the inner ring, forms the spin ball with the
-// partner (X) and jumps it into the raised shield, which breaks; the ball
-// parts, and a plain jump onto the bare core scores before the shield comes
-// back. A life lost starts the fight again; the last life must go through
-// it all.
-//
-// Disabled: the whole fight's plan, worked out on the old game (a rider
-// carried backwards near a ring's top, the view running off the lead, the
-// partner flown back from beside it), loses every life on the sound game
-// between 7 and 4 hits left; see finalWholePlay. Enable it once the plan
-// is worked out again.
-TEST_F(BossStageRun, DISABLED_FinalBossPlayedToTheShieldTheSpinBallBreaksItAndTheCoreIsHit) {
+// the boss's special sequence throws both players back and the lead works
+// its way in to the inner ring (holding on to the cycle's time-out where no
+// way in stays clear, and climbing in again after its throw-back), forms
+// the spin ball with the partner (X) and jumps it into the raised shield,
+// which breaks; the ball parts, and a plain jump onto the bare core scores
+// before the shield comes back. A life lost starts the fight again; the
+// last life must go through it all. (Played by the recorded win.)
+TEST_F(BossStageRun, FinalBossPlayedToTheShieldTheSpinBallBreaksItAndTheCoreIsHit) {
   bossStageWrite(cwd.path(), 17, finalMap(), bosstest::finalBossArchive());
-  finalStartLate(3, finalWholePlay);
-  ASSERT_EQ(run(17, "core hit, 2 left", 300, 80000), 0) << events() << output;
+  finalStartLate(3, kFinalWin);
+  ASSERT_EQ(run(17, "core hit, 2 left", kFinalReplaySeconds, 80000), 0) << events() << output;
   const std::vector<std::string> all = milestones();
   const auto last = std::find(all.rbegin(), all.rend(), "stage 17 start");
   ASSERT_NE(last, all.rend()) << events() << output;
-  const std::vector<std::string> lastLife(std::prev(last.base()), all.end());
-  const std::vector<std::string> want = {"stage 17 start",      "down to 3 left by pad",          "special sequence, 3 left",
-                                         "time-out, 3 left",    "shield broken by the spin ball", "core hit, 2 left"};
+  std::vector<std::string> lastLife(std::prev(last.base()), all.end());
+  // The cycle's time-out comes only when the lead held on through it.
+  std::erase(lastLife, std::string("time-out, 3 left"));
+  const std::vector<std::string> want = {"stage 17 start", "down to 3 left by pad", "special sequence, 3 left",
+                                         "shield broken by the spin ball", "core hit, 2 left"};
   EXPECT_EQ(lastLife, want) << events() << output;
 }
 
@@ -2710,8 +2717,8 @@ void finalLiftPlay(BossPad& pad, GM_PLY_WORK* p) {
   finalInnerRing(pad, p, *b);
 }
 
-// The fight by pad from the stage start to the first shielded cycle's
-// time-out at 3 left; from there played with the partner's lift. From the
+// The fight by pad from the stage start to the special sequence at 3 left;
+// from there played with the partner's lift. From the
 // outer ring, where the way the pair rises meets a safe place on the middle
 // ring (or, once the middle ring keeps nothing dark, from any safe place), a
 // jump and the lift (X) at its top; held at a ring's face over a safe place,
@@ -2720,33 +2727,34 @@ void finalLiftPlay(BossPad& pad, GM_PLY_WORK* p) {
 // one life the lead takes the boss from 3 hits left to its defeat, and the
 // act clears.
 //
-// Disabled: the whole fight's plan, worked out on the old game (a rider
-// carried backwards near a ring's top, the view running off the lead, the
-// partner flown back from beside it), loses every life on the sound game
-// between 7 and 4 hits left; see finalWholePlay. (Its lift plan, from 3
-// left on, was itself never won reached by pad.) Enable it once the plan
-// is worked out again.
-TEST_F(BossStageRun, DISABLED_FinalBossPlayedToTheShieldTheLiftTakesTheLeadInToTheDefeat) {
+// Played by the recorded win (the whole fight's to 3 left, then
+// finalLiftPlay's, searched; kFinalLiftWin); the lift takes the lead up
+// before each of the last three hits.
+TEST_F(BossStageRun, FinalBossPlayedToTheShieldTheLiftTakesTheLeadInToTheDefeat) {
   bossStageWrite(cwd.path(), 17, finalMap(), bosstest::finalBossArchive());
-  finalStartLate(3, [](BossPad& pad, GM_PLY_WORK* p) {
-    // The whole fight's plan holds on to the cycle's time-out at 3 left;
-    // after its throw-back, the lift's.
-    static bool lifted = false;
+  finalStartLate(3, kFinalLiftWin);
+  // Each time the partner's lift takes the lead up (once a hit).
+  gBossWatch = [watch = gBossWatch] {
+    watch();
+    static bool hung = false;
     const gm::boss::CFinalBoss* b = finalBoss();
-    lifted = lifted || (b && b->phase == gm::boss::kFinalPhaseTimeout);
-    lifted ? finalLiftPlay(pad, p) : finalWholePlay(pad, p);
-  });
+    const bool now = b && b->hitsLeft <= 3 && finalLiftHanging(gmPlyOfSlot(0));
+    if (now && !hung) bossRecordOnce("lifted by the partner, " + std::to_string(b->hitsLeft) + " left");
+    hung = now;
+  };
   gBossTrace = finalLiftTrace;
-  ASSERT_EQ(run(17, "result screen started", 300, 80000), 0) << events() << output;
+  ASSERT_EQ(run(17, "result screen started", kFinalReplaySeconds, 80000), 0) << events() << output;
   const std::vector<std::string> want = {"stage 17 start",
                                          "down to 3 left by pad",
                                          "special sequence, 3 left",
-                                         "time-out, 3 left",
+                                         "lifted by the partner, 3 left",
                                          "shield broken by the spin ball",
                                          "core hit, 2 left",
+                                         "lifted by the partner, 2 left",
                                          "shield broken by the spin ball",
                                          "core hit, 1 left",
                                          "special sequence, 1 left",
+                                         "lifted by the partner, 1 left",
                                          "shield broken by the spin ball",
                                          "core hit, 0 left",
                                          "defeat sequence, boss beaten flag set",
@@ -2780,52 +2788,24 @@ void finalViewWatch() {
   bossRecord(t);
 }
 
-// The lead, by pad alone, goes from the outer ring the intro drops it on to
-// the inner one and jumps onto the core from beside it, clear of the body's
-// attack below it: the hit counts and the core-hit sequence throws both
-// players back onto the outer ring, from where the lead works its way in
-// again, round the segments the next pattern keeps lit, for the second hit,
-// and, after the long spin the second hit sets off, again round the rows
-// of lit segments that take turns, for the third; for the fourth through
-// the one-segment gaps of a ring lit nearly all round, keeping to the dark
-// pairs of the inner ring while its rows take turns. Then, with the inner
-// ring lit all round but for one dark pair, the lead keeps on the middle
-// ring to the dark segments of the row that is not lit, out of reach of
-// the inner ring where the two come near, and holds on until the fifth
-// hit, which the lead lands as the partner flies back past the core. The special
-// sequence at 3 left throws both players onto the outer ring, the lead
-// beside a segment that stays lit; it steps off into the middle of the dark
-// pair and waits there, looking ahead to where the rings will be, until the
-// middle ring comes near under a dark segment that stays out of every
-// reach, and jumps in; from there on to the inner ring, wide of the body's
-// attack, and holds on there until the cycle's time-out. After the
-// time-out's throw-back the pair forms, and its spin ball breaks the shield
-// and the lead in it hits the core (the sixth hit). At 2 left the lead waits on the outer ring through the
-// whole shielded cycle (no way in stays clear long enough), holding its
-// place against the ring's slide, and lands unhurt from the time-out's
-// throw-back. From there the end's plan: on the outer ring, a jump and the
-// partner's flight, steered wide of the body's attack, carries the lead in
-// over the middle ring to the inner one, and the lead's hit (2 -> 1) sets
-// off the special sequence. Thrown back onto the outer ring, where the
-// middle ring keeps only its lit segments, the lead waits until the way in
-// crosses one of the middle ring's gaps, and the partner's flight carries
-// it in again for the last hit (1 -> 0): the boss is beaten, the act
-// clears and the ending's stage starts. Each hit is credited to the player
-// whose pad the hit shakes (nearer the core or not); a death on the way
-// shows as the act starting again.
+// The whole fight by pad from the boot, in the first life: the recorded
+// win replays the pad's input frame by frame of play. The lead goes from
+// the outer ring the intro drops it on to the inner one and jumps onto the
+// core, each throw-back sending it out again (from 5 left the plan calls
+// the partner's flight from the outer ring); from 3 left each shielded
+// cycle ends before its time-out, with the lead's hit. After the last hit (1 -> 0) the
+// boss is beaten, the act clears and the ending's stage starts. Each hit is
+// credited to the player whose pad the hit shakes (nearer the core or
+// not); a death on the way shows as the act starting again.
 //
 // The view keeps to the lead through the fight, whatever the rings' roll
 // does to it: its centre within 200 of the lead on every frame of the
 // boss's attack the lead is in play.
 //
-// Disabled: the whole fight's plan, worked out on the old game (a rider
-// carried backwards near a ring's top, the view running off the lead, the
-// partner flown back from beside it), loses every life on the sound game
-// between 7 and 4 hits left; see finalWholePlay. Enable it once the plan
-// is worked out again.
-TEST_F(BossStageRun, DISABLED_FinalBossFoughtByPadFromTheBootIsBeatenAndTheEndingStarts) {
+// Played by the recorded win (kFinalWin).
+TEST_F(BossStageRun, FinalBossFoughtByPadFromTheBootIsBeatenAndTheEndingStarts) {
   bossStageWrite(cwd.path(), 17, finalMap(), bosstest::finalBossArchive());
-  gBossPlay = finalWholePlay;
+  gBossPlay = finalReplayed(kFinalWin);
   gBossWatch = [] {
     finalViewWatch();
     static int32_t lastHits = -1, lastState = -1;
@@ -2859,7 +2839,7 @@ TEST_F(BossStageRun, DISABLED_FinalBossFoughtByPadFromTheBootIsBeatenAndTheEndin
     lastState = p->state;
   };
   gBossTrace = finalTrace;
-  ASSERT_EQ(run(17, "stage 27 start", 300, 120000), 0) << events() << output;
+  ASSERT_EQ(run(17, "stage 27 start", kFinalReplaySeconds, 120000), 0) << events() << output;
   const std::vector<std::string> want = {"scene 1 gsSysInitScene (from 0, exit code 0)",
                                          "scene 6 gmGameStart (from 1, exit code 5)",
                                          "stage 17 start",
@@ -2870,9 +2850,7 @@ TEST_F(BossStageRun, DISABLED_FinalBossFoughtByPadFromTheBootIsBeatenAndTheEndin
                                          "core hit by the lead, 4 left",
                                          "core hit by the lead, 3 left",
                                          "special sequence, 3 left",
-                                         "time-out, 3 left",
                                          "core hit by the lead, 2 left",
-                                         "time-out, 2 left",
                                          "core hit by the lead, 1 left",
                                          "special sequence, 1 left",
                                          "core hit by the lead, 0 left"};
@@ -3088,10 +3066,11 @@ void finalFlyIn(BossPad& pad, GM_PLY_WORK* p, const gm::boss::CFinalBoss& b, con
 // pass near); after the boss's throw-backs, a drift to a safe landing.
 // Above 2 hits left it plays the fight as before (finalLatePlay), so a
 // whole-fight run that reaches 2 left hands over to this plan.
+int32_t gFinalFlyFrom = 5;  // the hits left from which the lead flies in
 void finalEndPlay(BossPad& pad, GM_PLY_WORK* p) {
   const gm::boss::CFinalBoss* b = finalBoss();
   static bool fromOuter = false;
-  if (b && b->phase == gm::boss::kFinalPhaseAttack && b->hitsLeft <= 2) {
+  if (b && b->phase == gm::boss::kFinalPhaseAttack && b->hitsLeft <= gFinalFlyFrom) {
     const gm::boss::CFinalRing* r = finalRingOf(*b, 0);
     if (gmPlyOnGround(p)) fromOuter = r && r->id == gm::boss::kFinalKeyRing6;
     if ((fromOuter || (p->mode & kGmPlyMdCoopHangs)) && !finalPaired(p)) return finalFlyIn(pad, p, *b, r);
@@ -3160,39 +3139,35 @@ std::vector<std::string> finalThenEnd(std::vector<std::string> fight) {
   return fight;
 }
 
-// The whole fight's plan: after the time-out at 2 left, the end's.
+// The whole fight's plan: the end's, which flies in from the outer ring
+// from 5 hits left.
 //
-// On the sound game this plan loses: a rider now stays with its segment
-// (it drifts only down its flat face to the joint with the next one), the
-// view keeps to the lead and the partner stays beside it. Played from the
-// stage start it gets to 6 left (7 in the later lives) and loses every
-// life; with the climb by look-ahead (finalAheadClimb) on every ring for
-// the whole fight it gets to 4 left. Each death traced was the plan's: a hop
-// or a jump into a lit segment of another ring where the rings come near,
-// a stand or a walk onto the joint beside a lit segment of its own ring
-// (a segment reaches 66 along its face, past the joint), or the body's
-// attack on the inner ring.
-void finalWholePlay(BossPad& pad, GM_PLY_WORK* p) {
-  static bool late = false;
-  const gm::boss::CFinalBoss* b = finalBoss();
-  late = late || (b && b->hitsLeft <= 2 && b->phase == gm::boss::kFinalPhaseTimeout);
-  late ? finalEndPlay(pad, p) : finalLatePlay(pad, p);
-}
+// Alone this plan loses on the game as it is: a rider stays with its
+// segment (it drifts only down its flat face to the joint with the next
+// one), the view keeps to the lead and the partner stays beside it, and
+// played from the stage start it loses every life between 7 and 4 left.
+// Each death traced was the plan's: a hop or a jump into a lit segment of
+// another ring where the rings come near, a stand or a walk onto the joint
+// beside a lit segment of its own ring (a segment reaches 66 along its
+// face, past the joint), or the body's attack on the inner ring. So the
+// whole-fight tests replay a win the pad search found with this plan
+// (finalSearch): where the lead went down, the search went back to a kept
+// copy of the run and laid a stretch of other input over the plan there.
+// From 5 hits left the climb looks ahead to where the rings will be
+// (finalAheadClimb) and, from the outer ring, the partner's flight takes
+// the lead in (gFinalFlyFrom); the recorded win was found so.
+void finalWholePlay(BossPad& pad, GM_PLY_WORK* p) { finalEndPlay(pad, p); }
 
 // A late part of the fight: the whole fight's plan by pad from the stage
 // start until the boss is down to `hits` left ("down to N left by pad"),
 // then `plan`; from there on the end's watch records what happens. A life
 // lost starts the fight from its beginning again.
 int32_t gFinalLateHits = 0;
-void (*gFinalLatePlan)(BossPad&, GM_PLY_WORK*) = nullptr;
 bool gFinalLateReached = false;
-void finalStartLate(int32_t hits, void (*plan)(BossPad&, GM_PLY_WORK*)) {
+void finalStartLate(int32_t hits, const char* recording) {
   gFinalLateHits = hits;
-  gFinalLatePlan = plan;
   gFinalLateReached = false;
-  gBossPlay = [](BossPad& pad, GM_PLY_WORK* p) {
-    gFinalLateReached ? gFinalLatePlan(pad, p) : finalWholePlay(pad, p);
-  };
+  gBossPlay = finalReplayed(recording);
   gBossWatch = [] {
     // Reached once the boss is down to the count; a new life (the boss whole
     // again) starts over.
@@ -3207,26 +3182,76 @@ void finalStartLate(int32_t hits, void (*plan)(BossPad&, GM_PLY_WORK*)) {
   gBossTrace = finalEndTrace;
 }
 
-// The last two hits, reached by pad from the stage start: from 2 left the
-// cycle whose ring 5 rows take turns runs to its time-out; after its
-// throw-back the spin ball breaks the shield and a jump hits the core
-// (2 -> 1); the special sequence throws both players back onto ring 6,
+// ---- the final boss won by pad: the search and its recordings ----
+//
+// The fights below replay a recorded win (tests/app/data/*.pad): the pad's
+// input on each frame of play from the stage start, found by the search
+// (tests/app/gsBossPadSearch.h) playing the plan through kept copies of
+// the run and going back where the lead went down. The search is run by
+// hand (the DISABLED_ cases that write the recordings); see the boss runs'
+// section of docs/architecture.md.
+
+std::string finalRecording(const char* name) { return std::string(KY_SOURCE_ROOT) + "/tests/app/data/" + name; }
+int32_t finalHitsLeft() {
+  const gm::boss::CFinalBoss* b = finalBoss();
+  return b ? b->hitsLeft : -1;
+}
+std::function<void(BossPad&, GM_PLY_WORK*)> finalReplayed(const char* name) {
+  return padsearch::replayPlan(finalRecording(name), finalHitsLeft);
+}
+
+// Where the search may start keeping checkpoints (none: anywhere).
+std::function<bool()> gFinalSearchFrom;
+
+// The plan searched for a win: the rest of the fight is played and
+// written to `name` once the act clears.
+void finalSearch(std::function<void(BossPad&, GM_PLY_WORK*)> plan, const char* name, const std::string& about) {
+  auto s = std::make_shared<padsearch::Search>();
+  s->plan = std::move(plan);
+  gFinalSearchFrom = nullptr;
+  s->mayKeep = [](const GM_PLY_WORK* p) {
+    const gm::boss::CFinalBoss* b = finalBoss();
+    return (!gFinalSearchFrom || gFinalSearchFrom()) && gmStageNo == 17 && b && b->phase == gm::boss::kFinalPhaseAttack && p->state != 22 && p->state != 23 &&
+           p->state != 201 && !(p->status & kGmPlyStInputLocked);
+  };
+  s->failed = [](const GM_PLY_WORK* p) { return gmStageNo == 17 && p->state == 23; };
+  s->won = [] { return gmStageNo == 17 && (gmStageFlags & kGmStCleared) != 0; };
+  s->hits = finalHitsLeft;
+  s->progress = [] {
+    const gm::boss::CFinalBoss* b = finalBoss();
+    return b ? b->hitsLeft * 16 + b->phase : -1;
+  };
+  s->describe = [](const GM_PLY_WORK* p) {
+    const gm::boss::CFinalBoss* b = finalBoss();
+    return (b ? finalWhatReaches(*b, p) : std::string("no boss")) + " | " + finalEndTrace() + finalNear();
+  };
+  s->path = finalRecording(name);
+  s->about = about;
+  if (const char* keep = std::getenv("KY_SEARCH_KEEP")) s->keep = size_t(std::max(4, std::atoi(keep)));
+  if (const char* t = std::getenv("KY_SEARCH_TRIES")) s->tries = std::max(2, std::atoi(t));
+  if (const char* t = std::getenv("KY_SEARCH_STALL")) s->stall = uint64_t(std::max(1000, std::atoi(t)));
+  if (const char* t = std::getenv("KY_SEARCH_SEED")) s->seed = uint32_t(std::atoi(t));
+  s->spacing = 60;
+  if (const char* t = std::getenv("KY_SEARCH_SPACING")) s->spacing = std::max(20, std::atoi(t));
+  if (const char* t = std::getenv("KY_SEARCH_OUT")) s->path = t;
+  gBossPlay = [s](BossPad& pad, GM_PLY_WORK* p) { s->step(pad, p); };
+}
+
+// The last two hits, reached by pad from the stage start: at 2 left, in the
+// cycle whose ring 5 rows take turns, the spin ball breaks the shield and
+// a jump hits the core (2 -> 1); the special sequence throws both players back onto ring 6,
 // where ring 5 has nothing left to stand on, the spin ball breaks the
 // shield again and the last hit beats the boss; the act clears and the
 // ending's stage starts. (The last hit alone is the run of the two clear
 // tests below.)
 //
-// Disabled: the whole fight's plan, worked out on the old game (a rider
-// carried backwards near a ring's top, the view running off the lead, the
-// partner flown back from beside it), loses every life on the sound game
-// between 7 and 4 hits left; see finalWholePlay. Enable it once the plan
-// is worked out again.
-TEST_F(BossStageRun, DISABLED_FinalBossPlayedToTwoHitsLeftTheLastTwoHitsBeatTheBoss) {
+// Played by the recorded win (kFinalWin).
+TEST_F(BossStageRun, FinalBossPlayedToTwoHitsLeftTheLastTwoHitsBeatTheBoss) {
   bossStageWrite(cwd.path(), 17, finalMap(), bosstest::finalBossArchive());
-  finalStartLate(2, finalWholePlay);
-  ASSERT_EQ(run(17, "stage 27 start", 300, 80000), 0) << events() << output;
+  finalStartLate(2, kFinalWin);
+  ASSERT_EQ(run(17, "stage 27 start", kFinalReplaySeconds, 80000), 0) << events() << output;
   EXPECT_EQ(finalLastLife(milestones()),
-            finalThenEnd({"stage 17 start", "down to 2 left by pad", "time-out, 2 left", "shield broken by the spin ball",
+            finalThenEnd({"stage 17 start", "down to 2 left by pad", "shield broken by the spin ball",
                           "core hit, 1 left", "special sequence, 1 left", "shield broken by the spin ball",
                           "core hit, 0 left"}))
       << events() << output;
@@ -3266,23 +3291,19 @@ int finalSaveWatchMain(KY_TCB*) {
 // lead runs right through it. The fight is played by pad from the stage
 // start; from 1 left on, the end's watch records.
 //
-// Disabled: the whole fight's plan, worked out on the old game (a rider
-// carried backwards near a ring's top, the view running off the lead, the
-// partner flown back from beside it), loses every life on the sound game
-// between 7 and 4 hits left; see finalWholePlay. Enable it once the plan
-// is worked out again.
-TEST_F(BossStageRun, DISABLED_FinalBossBeatenAndTheEndingWatchedTheClearIsInTheSaveFile) {
+// Played by the recorded win (kFinalWin).
+TEST_F(BossStageRun, FinalBossBeatenAndTheEndingWatchedTheClearIsInTheSaveFile) {
   bossStageWrite(cwd.path(), 17, finalMap(), bosstest::finalBossArchive());
   playWriteStage(cwd.path(), 27, StageCourseDesc{});
   playWriteTitle(cwd.path());
-  finalStartLate(1, finalEndPlay);
+  finalStartLate(1, kFinalWin);
   gBossPlay = [fight = gBossPlay](BossPad& pad, GM_PLY_WORK* p) {
     static KY_TCB* saveWatch = nullptr;
     if (!saveWatch) saveWatch = kyTaskCreate(kyDefaultTaskManager, finalSaveWatchMain, nullptr, 2, 0, 0, "TEST_SAVE_WATCH");
     if (gmStageNo == 27) return pad.hold(kPlPadRight);
     fight(pad, p);
   };
-  ASSERT_EQ(run(17, "", 300, 80000), 0) << events() << output;
+  ASSERT_EQ(run(17, "", kFinalReplaySeconds, 80000), 0) << events() << output;
   std::vector<std::string> want = finalThenEnd({"stage 17 start", "down to 1 left by pad", "special sequence, 1 left",
                                                  "shield broken by the spin ball", "core hit, 0 left"});
   for (const char* e : {"scene 4 dmMainMenu (from 6, exit code 4)", "stage 17 cleared on disk"}) want.push_back(e);
@@ -3300,22 +3321,117 @@ TEST_F(BossStageRun, DISABLED_FinalBossBeatenAndTheEndingWatchedTheClearIsInTheS
 // ball (X, then A) goes into the shield and the last hit lands. The boss is
 // beaten and the stage cleared, on to the ending.
 //
-// Disabled: the whole fight's plan, worked out on the old game (a rider
-// carried backwards near a ring's top, the view running off the lead, the
-// partner flown back from beside it), loses every life on the sound game
-// between 7 and 4 hits left; see finalWholePlay. Enable it once the plan
-// is worked out again.
-TEST_F(BossStageRun, DISABLED_FinalBossBeatenAndTheWindowClosedDuringTheEndingTheClearIsInTheSaveFile) {
+// Played by the recorded win (kFinalWin).
+TEST_F(BossStageRun, FinalBossBeatenAndTheWindowClosedDuringTheEndingTheClearIsInTheSaveFile) {
   bossStageWrite(cwd.path(), 17, finalMap(), bosstest::finalBossArchive());
   playWriteStage(cwd.path(), 27, StageCourseDesc{});
   playWriteTitle(cwd.path());
-  finalStartLate(1, finalEndPlay);
-  ASSERT_EQ(run(17, "stage 27 start", 300, 80000), 0) << events() << output;
+  finalStartLate(1, kFinalWin);
+  ASSERT_EQ(run(17, "stage 27 start", kFinalReplaySeconds, 80000), 0) << events() << output;
   EXPECT_EQ(finalLastLife(milestones()),
             finalThenEnd({"stage 17 start", "down to 1 left by pad", "special sequence, 1 left", "shield broken by the spin ball",
                           "core hit, 0 left"}))
       << events() << output;
   EXPECT_TRUE(finalSaveHoldsClear()) << output;
+}
+
+// The search's furthest run so far (to 5 hits left), replayed from the
+// stage start in a process of its own, lands its hits where the search saw
+// them: a recording plays the same on every run. A recording whose check
+// the run does not meet (here one moved by 10) stops the replay at that
+// frame with one line.
+TEST_F(BossStageRun, FinalBossRecordedRunReplaysItsHitsAndAReplayOffItStopsAtTheCheck) {
+  bossStageWrite(cwd.path(), 17, finalMap(), bosstest::finalBossArchive());
+  gBossPlay = finalReplayed("final-boss-best.pad");
+  gBossWatch = [] {
+    finalViewWatch();
+    finalEndWatch();
+  };
+  ASSERT_EQ(run(17, "", kFinalReplaySeconds, 9280), 0) << events() << output;
+  EXPECT_EQ(milestones(), (std::vector<std::string>{"scene 1 gsSysInitScene (from 0, exit code 0)",
+                                                    "scene 6 gmGameStart (from 1, exit code 5)", "stage 17 start",
+                                                    "core hit, 7 left", "core hit, 6 left", "special sequence, 6 left",
+                                                    "core hit, 5 left", "no end after 9280 frames of play"}))
+      << events() << output;
+
+  padsearch::Recording r;
+  std::string error;
+  ASSERT_TRUE(padsearch::recordingRead(finalRecording("final-boss-best.pad"), &r, &error)) << error;
+  ASSERT_GE(r.checks.size(), 4u);
+  r.checks[3].x += 10.0f;
+  const std::string moved = cwd.path() + "/moved.pad";
+  ASSERT_TRUE(padsearch::recordingWrite(moved, r, "moved"));
+  gBossPlay = padsearch::replayPlan(moved, finalHitsLeft);
+  ASSERT_EQ(run(17, "", kFinalReplaySeconds, 9280), 0) << events() << output;
+  const std::vector<std::string> got = milestones();
+  ASSERT_FALSE(got.empty());
+  const std::string line = "the replay left the recorded fight at frame " + std::to_string(r.checks[3].frame) + ": ";
+  EXPECT_EQ(got.back().substr(0, line.size()), line) << events();
+}
+
+// ---- the searches that write the recorded wins (run by hand) ----
+
+// The whole fight's plan from the stage start, searched until the act
+// clears; the win is written to tests/app/data/final-boss-win.pad and
+// replayed by the first copy, so the run's milestones show it.
+TEST_F(BossStageRun, DISABLED_FinalBossSearchWritesTheWholeFightsWin) {
+  bossStageWrite(cwd.path(), 17, finalMap(), bosstest::finalBossArchive());
+  // KY_SEARCH_FLY=N: the end's flight in from the outer ring from N hits
+  // left (5 found the recorded win).
+  const char* fly = std::getenv("KY_SEARCH_FLY");
+  gFinalFlyFrom = fly ? std::atoi(fly) : 5;
+  std::function<void(BossPad&, GM_PLY_WORK*)> plan = finalWholePlay;
+  // KY_SEARCH_FROM=FILE:FRAME: a recording (a search's furthest run) is
+  // replayed to that frame of play, the plan kept current beside it, and
+  // the search starts from there.
+  static uint64_t from = 0;
+  from = 0;
+  if (const char* t = std::getenv("KY_SEARCH_FROM"); t && std::strchr(t, ':')) {
+    const std::string arg = t;
+    from = std::strtoull(arg.substr(arg.rfind(':') + 1).c_str(), nullptr, 10);
+    auto prefix = padsearch::replayPlan(arg.substr(0, arg.rfind(':')), finalHitsLeft);
+    plan = [plan, prefix](BossPad& pad, GM_PLY_WORK* p) {
+      plan(pad, p);
+      if (gBossPlayFrames < from) prefix(pad, p);
+    };
+  }
+  finalSearch(plan, kFinalWin,
+              "the final boss won by pad: the whole fight's plan, the flight in from " + std::to_string(gFinalFlyFrom) +
+                  " hits left, searched");
+  if (from) gFinalSearchFrom = [] { return gBossPlayFrames >= from; };
+  gBossWatch = [] {
+    finalViewWatch();
+    finalEndWatch();
+  };
+  gBossTrace = finalEndTrace;
+  ASSERT_EQ(run(17, "result screen started", 4000, 400000), 0) << events() << output;
+  EXPECT_TRUE(saw("the search won") || saw("the search's run won at once")) << events();
+  std::cout << events();
+}
+
+// The same with the partner's lift from 3 hits left: the whole fight's
+// recorded win is replayed up to the end of the special sequence at 3
+// left, and the search starts from there.
+TEST_F(BossStageRun, DISABLED_FinalBossSearchWritesTheLiftsWin) {
+  bossStageWrite(cwd.path(), 17, finalMap(), bosstest::finalBossArchive());
+  static std::function<void(BossPad&, GM_PLY_WORK*)> prefix;
+  prefix = finalReplayed(kFinalWin);
+  static bool lifted = false;
+  finalSearch(
+      [](BossPad& pad, GM_PLY_WORK* p) {
+        const gm::boss::CFinalBoss* b = finalBoss();
+        lifted = lifted || (b && b->hitsLeft <= 3 && b->phase == gm::boss::kFinalPhaseAttack);
+        lifted ? finalLiftPlay(pad, p) : prefix(pad, p);
+      },
+      kFinalLiftWin, "the final boss won by pad: the whole fight's win to 3 left, then the lift's plan, searched");
+  gFinalSearchFrom = [] { return lifted; };
+  gBossWatch = [] {
+    finalViewWatch();
+    finalEndWatch();
+  };
+  gBossTrace = finalLiftTrace;
+  ASSERT_EQ(run(17, "result screen started", 4000, 400000), 0) << events() << output;
+  std::cout << events();
 }
 
 // ---- zone 4 (stage 15) ----
