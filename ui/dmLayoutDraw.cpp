@@ -338,21 +338,10 @@ void dmLayout2DAlphaBlend() {
 }
 
 void dmLayoutQuadBatch(KY_PRIM_BATCH* batch, QX_TEXLIST* texList, int32_t texIndex, int32_t count, float depth) {
-  *batch = KY_PRIM_BATCH{};
-  batch->kind = 4;
-  batch->primType = 1;
-  batch->count = count;
-  batch->texList = texList;
-  batch->texIndex = texIndex;
-  batch->blend = 1;
-  batch->srcFactor = KY_GL_SRC_ALPHA;
-  batch->dstFactor = KY_GL_ONE_MINUS_SRC_ALPHA;
-  batch->equation = KY_GL_FUNC_ADD;
-  batch->depth = depth;
-  batch->noDepthWrite = 1;
-  batch->noSort = 1;
-  batch->clampU = 1;
-  batch->clampV = 1;
+  *batch = KY_PRIM_BATCH{.kind = 4, .primType = 1, .count = count, .texList = texList, .texIndex = texIndex,
+                         .blend = 1, .depth = depth, .srcFactor = KY_GL_SRC_ALPHA,
+                         .dstFactor = KY_GL_ONE_MINUS_SRC_ALPHA, .equation = KY_GL_FUNC_ADD, .noDepthWrite = 1,
+                         .noSort = 1, .clampU = 1, .clampV = 1};
 }
 
 void dmLayoutSetImmediate(const int32_t* value) {
