@@ -39,7 +39,8 @@
 
 namespace {
 
-using lobbytest::stateNames;
+using lobbytest::noteState;
+using lobbytest::stateNow;
 
 constexpr uint16_t kMatchA = kPlPadA, kMatchB = kPlPadB, kMatchDown = kPlPadDown, kMatchUp = kPlPadUp;
 constexpr uint16_t kMatchRight = kPlPadRight;
@@ -118,12 +119,7 @@ class MatchTest : public uitest::MsgBoxFrame {
   }
 
   dmLobby* lobby() const { return dmLobbyCurrent(); }
-  std::string now() const {
-    if (!lobby()) return "gone";
-    for (const auto& [fn, name] : stateNames())
-      if (lobby()->state.fn == fn) return name;
-    return "?";
-  }
+  std::string now() const { return stateNow(); }
   // One frame of the lobby (context 0), then one of the scripted peer.
   void tick(uint16_t buttons = 0) {
     aoContextUse(&ctx[0]);
@@ -137,8 +133,7 @@ class MatchTest : public uitest::MsgBoxFrame {
     peerLink.Update();
     if (gmNetExchange* x = gmNetExchangeGet()) x->Update(0);
     aoContextUse(&ctx[0]);
-    const std::string s = now();
-    if (seen.empty() || seen.back() != s) seen.push_back(s);
+    noteState(&seen, now());
   }
   // Ticks until the lobby is in state `want`; the peer's and the service's
   // answers come on their own time, so the bound is wall time.
@@ -157,12 +152,7 @@ class MatchTest : public uitest::MsgBoxFrame {
     tick(buttons);
     tick();
   }
-  bool seenInOrder(const std::vector<std::string>& want) const {
-    size_t k = 0;
-    for (const std::string& s : seen)
-      if (k < want.size() && s == want[k]) ++k;
-    return k == want.size();
-  }
+  bool seenInOrder(const std::vector<std::string>& want) const { return lobbytest::seenInOrder(seen, want); }
   // From the start to the online menu (signed in).
   void toOnlineMenu() {
     ASSERT_EQ(dmLobbyStart(dmLobbyGet()), 1);
