@@ -49,7 +49,7 @@
 #include "game/objects/gmSolid.h"
 #include "game/objects/gmStageHooks.h"
 #include "game/player/gmPlyCallbacks.h"
-#include "game/player/gmPlyCoop.h"
+#include "game/player/coop/gmPlyCoop.h"
 #include "game/player/gmPlyHooks.h"
 #include "game/player/gmPlyStageHooks.h"
 #include "game/player/gmPlyGameHooks.h"

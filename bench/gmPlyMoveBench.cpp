@@ -12,7 +12,7 @@
 #include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmMapCollide.h"
 #include "game/objects/gmObjSys.h"
-#include "game/player/gmPlyAir.h"
+#include "game/player/moves/gmPlyAir.h"
 #include "game/player/gmPlyCreate.h"
 #include "game/player/gmPlyState.h"
 #include "platform/plInput.h"

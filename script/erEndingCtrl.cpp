@@ -13,7 +13,7 @@
 #include "game/manager/gmSound.h"
 #include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmMapColl.h"
-#include "game/player/gmPlyBossHold.h"
+#include "game/player/react/gmPlyBossHold.h"
 #include "game/player/gmPlyState.h"
 #include "game/player/gmPlyWork.h"
 #include "shell/gsSeq.h"

@@ -14,8 +14,8 @@
 #include "game/objects/gmModel.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmResTable.h"
-#include "game/player/gmPlyAirStates.h"
-#include "game/player/gmPlyMove.h"
+#include "game/player/moves/gmPlyAirStates.h"
+#include "game/player/moves/gmPlyMove.h"
 #include "game/player/gmPlyWork.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "game/bosses/gmBossNodePlace.h"
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmObjSys.h"
-#include "game/player/gmPlyBossHold.h"
+#include "game/player/react/gmPlyBossHold.h"
 #include "game/player/gmPlyState.h"
 #include "game/player/gmPlyWork.h"
 #include "graphics/qxMath.h"

@@ -4,8 +4,8 @@
 
 #include "game/bosses/gmBossPart.h"
 #include "game/objects/gmHitBox.h"
-#include "game/player/gmPlyAirStates.h"
-#include "game/player/gmPlyMove.h"
+#include "game/player/moves/gmPlyAirStates.h"
+#include "game/player/moves/gmPlyMove.h"
 #include "game/player/gmPlyWork.h"
 #include "graphics/qxMath.h"
 

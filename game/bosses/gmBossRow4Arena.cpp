@@ -25,7 +25,7 @@
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmObjSys.h"
-#include "game/player/gmPlyScripted.h"
+#include "game/player/moves/gmPlyScripted.h"
 #include "game/player/gmPlyState.h"
 #include "game/player/gmPlyWork.h"
 #include "platform/plAudio.h"

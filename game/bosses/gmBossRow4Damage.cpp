@@ -8,10 +8,10 @@
 #include "game/manager/gmPadVib.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEvtMgr.h"
-#include "game/player/gmPlyAirStates.h"
-#include "game/player/gmPlyCartStates.h"
-#include "game/player/gmPlyCoopBall.h"
-#include "game/player/gmPlyMove.h"
+#include "game/player/moves/gmPlyAirStates.h"
+#include "game/player/moves/gmPlyCartStates.h"
+#include "game/player/coop/gmPlyCoopBall.h"
+#include "game/player/moves/gmPlyMove.h"
 #include "game/player/gmPlyWork.h"
 
 namespace gm::row4 {

@@ -13,7 +13,7 @@
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmObjWork.h"
-#include "game/player/gmPlyBossHold.h"
+#include "game/player/react/gmPlyBossHold.h"
 #include "game/player/gmPlyState.h"
 #include "game/player/gmPlyWork.h"
 

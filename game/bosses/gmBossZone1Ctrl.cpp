@@ -10,7 +10,7 @@
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmObjHandle.h"
-#include "game/player/gmPlyMove.h"
+#include "game/player/moves/gmPlyMove.h"
 #include "game/player/gmPlyState.h"
 #include "game/player/gmPlyWork.h"
 

@@ -7,9 +7,9 @@
 #include "game/manager/gmMain.h"
 #include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmDraw.h"
-#include "game/player/gmPlyAi.h"
-#include "game/player/gmPlyAir.h"
-#include "game/player/gmPlyMove.h"
+#include "game/player/ai/gmPlyAi.h"
+#include "game/player/moves/gmPlyAir.h"
+#include "game/player/moves/gmPlyMove.h"
 #include "game/player/gmPlyState.h"
 #include "game/player/gmPlyWork.h"
 

@@ -17,7 +17,7 @@
 #include "game/objects/gmModel.h"
 #include "game/objects/gmObjHandle.h"
 #include "game/objects/gmRand.h"
-#include "game/player/gmPlyMove.h"
+#include "game/player/moves/gmPlyMove.h"
 #include "game/player/gmPlyState.h"
 #include "game/player/gmPlyWork.h"
 

@@ -22,7 +22,7 @@
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmRand.h"
 #include "game/enemies/gmEneSandWorm.h"
-#include "game/player/gmPlyEffTask.h"
+#include "game/player/draw/gmPlyEffTask.h"
 #include "graphics/qxMath.h"
 #include "graphics/qxTexture.h"
 

@@ -22,8 +22,8 @@
 #include "game/objects/gmObjHandle.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmRand.h"
-#include "game/player/gmPlyDamage.h"
-#include "game/player/gmPlyMove.h"
+#include "game/player/moves/gmPlyDamage.h"
+#include "game/player/moves/gmPlyMove.h"
 #include "game/player/gmPlyState.h"
 #include "game/player/gmPlyWork.h"
 

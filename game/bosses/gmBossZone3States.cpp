@@ -18,8 +18,8 @@
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmObjHandle.h"
 #include "game/objects/gmRand.h"
-#include "game/player/gmPlyAi.h"
-#include "game/player/gmPlyMove.h"
+#include "game/player/ai/gmPlyAi.h"
+#include "game/player/moves/gmPlyMove.h"
 #include "game/player/gmPlyState.h"
 #include "game/player/gmPlyWork.h"
 

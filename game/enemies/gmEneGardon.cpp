@@ -7,7 +7,7 @@
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmObjSys.h"
-#include "game/player/gmPlyAirStates.h"
+#include "game/player/moves/gmPlyAirStates.h"
 #include "game/player/gmPlyState.h"
 #include "game/player/gmPlyWork.h"
 

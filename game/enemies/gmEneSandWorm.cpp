@@ -9,7 +9,7 @@
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEffInst.h"
 #include "game/objects/gmSolid.h"
-#include "game/player/gmPlyAirStates.h"
+#include "game/player/moves/gmPlyAirStates.h"
 #include "game/player/gmPlyMotion.h"
 #include "game/player/gmPlyWork.h"
 

@@ -13,7 +13,7 @@
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmRand.h"
 #include "game/objects/gmStageHooks.h"
-#include "game/player/gmPlyAirStates.h"
+#include "game/player/moves/gmPlyAirStates.h"
 #include "game/player/gmPlyWork.h"
 
 namespace {

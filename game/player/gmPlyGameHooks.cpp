@@ -7,13 +7,13 @@
 
 #include "game/manager/gmGameHooks.h"
 #include "game/objects/gmObjSys.h"
-#include "game/player/gmPlyAi.h"
-#include "game/player/gmPlyAir.h"
+#include "game/player/ai/gmPlyAi.h"
+#include "game/player/moves/gmPlyAir.h"
 #include "game/player/gmPlyCreate.h"
-#include "game/player/gmPlyEffTask.h"
+#include "game/player/draw/gmPlyEffTask.h"
 #include "game/player/gmPlyRestart.h"
 #include "game/player/gmPlyScore.h"
-#include "game/player/gmPlyScripted.h"
+#include "game/player/moves/gmPlyScripted.h"
 #include "game/player/gmPlyState.h"
 #include "platform/plCallLog.h"
 

@@ -4,7 +4,7 @@
 #include "game/manager/gmMain.h"
 #include "game/manager/gmSound.h"
 #include "game/manager/gmGameGlobals.h"
-#include "game/player/gmPlyEffObj.h"
+#include "game/player/draw/gmPlyEffObj.h"
 #include "game/player/gmPlyRestart.h"
 #include "game/player/gmPlyScore.h"
 #include "game/player/gmPlyState.h"

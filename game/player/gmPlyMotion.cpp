@@ -9,7 +9,7 @@
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmStageHooks.h"
 #include "game/player/gmPlyCamera.h"
-#include "game/player/gmPlyEffObj.h"
+#include "game/player/draw/gmPlyEffObj.h"
 #include "game/player/gmPlyRestart.h"
 #include "game/player/gmPlyTables.h"
 #include "platform/plDebug.h"

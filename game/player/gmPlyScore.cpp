@@ -9,7 +9,7 @@
 #include "game/manager/gmSound.h"
 #include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmStageHooks.h"
-#include "game/player/gmPlyAirStates.h"
+#include "game/player/moves/gmPlyAirStates.h"
 #include "game/player/gmPlyGameHooks.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "game/objects/gmObjMath.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmStageObj.h"
-#include "game/player/gmPlyEffObj.h"
+#include "game/player/draw/gmPlyEffObj.h"
 #include "game/player/gmPlyChecks.h"
 #include "game/player/gmPlyState.h"
 #include "game/player/gmPlyWork.h"

@@ -10,7 +10,7 @@
 #include "game/objects/gmDrawExec.h"
 #include "game/objects/gmObjHandle.h"
 #include "game/objects/gmStageLoad.h"
-#include "game/player/gmPlyEffTask.h"
+#include "game/player/draw/gmPlyEffTask.h"
 #include "game/player/gmPlyState.h"
 #include "game/player/gmPlyWork.h"
 #include "graphics/qxLight.h"

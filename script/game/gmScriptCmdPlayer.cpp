@@ -9,7 +9,7 @@
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmStageEnv.h"
-#include "game/player/gmPlyAirStates.h"
+#include "game/player/moves/gmPlyAirStates.h"
 #include "game/player/gmPlyCreate.h"
 #include "game/player/gmPlyMotion.h"
 #include "game/player/gmPlyState.h"

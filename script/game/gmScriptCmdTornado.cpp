@@ -8,7 +8,7 @@
 #include "game/manager/gmMain.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmObjHandle.h"
-#include "game/player/gmPlyReactTornado.h"
+#include "game/player/react/gmPlyReactTornado.h"
 #include "game/player/gmPlyState.h"
 #include "game/player/gmPlyWork.h"
 #include "graphics/qxMath.h"

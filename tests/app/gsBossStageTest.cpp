@@ -53,7 +53,7 @@
 #include "game/objects/gmObjMath.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmStageObj.h"
-#include "game/player/gmPlyCoopFlight.h"
+#include "game/player/coop/gmPlyCoopFlight.h"
 #include "game/player/gmPlyState.h"
 #include "game/player/gmPlyWork.h"
 #include "platform/plDebug.h"

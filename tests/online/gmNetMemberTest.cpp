@@ -4,7 +4,7 @@
 
 #include "game/manager/gmGameHooks.h"
 #include "game/manager/gmMain.h"
-#include "game/player/gmPlyCoop.h"
+#include "game/player/coop/gmPlyCoop.h"
 #include "game/player/gmPlyWork.h"
 #include "online/gmNetMember.h"
 

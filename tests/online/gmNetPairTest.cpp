@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/objects/gmRand.h"
-#include "game/player/gmPlyAi.h"
+#include "game/player/ai/gmPlyAi.h"
 #include "game/player/gmPlyGameHooks.h"
 #include "online/aoGameHooks.h"
 #include "online/gmNetLockstep.h"

@@ -15,7 +15,7 @@
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmMapColl.h"
-#include "game/player/gmPlyBanks.h"
+#include "game/player/draw/gmPlyBanks.h"
 #include "tests/script/gmSequenceWorld.h"
 
 namespace seqtest {

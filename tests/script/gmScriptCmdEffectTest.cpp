@@ -19,7 +19,7 @@
 #include "game/objects/gmModel.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmObjSys.h"
-#include "game/player/gmPlyEffObj.h"
+#include "game/player/draw/gmPlyEffObj.h"
 #include "graphics/qxMath.h"
 #include "platform/plCallLog.h"
 #include "script/game/gmScriptCmdEffect.h"

@@ -12,7 +12,7 @@
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmObjSys.h"
 #include "game/player/gmPlyCreate.h"
-#include "game/player/gmPlyDraw.h"
+#include "game/player/draw/gmPlyDraw.h"
 #include "game/player/gmPlyState.h"
 #include "special_stage/ssCourseCtrl.h"
 #include "special_stage/ssPlayer.h"

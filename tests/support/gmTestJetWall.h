@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "game/objects/gmObjSys.h"
-#include "game/player/gmPlyReactJet.h"
+#include "game/player/react/gmPlyReactJet.h"
 #include "tests/support/gmTestHolder.h"
 
 namespace gmtest {

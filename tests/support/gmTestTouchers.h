@@ -9,7 +9,7 @@
 
 #include "game/objects/gmObjSys.h"
 #include "game/player/gmPlyForms.h"
-#include "game/player/gmPlyScripted.h"
+#include "game/player/moves/gmPlyScripted.h"
 #include "game/player/gmPlyState.h"
 
 namespace gmtest {

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "game/objects/gmObjSys.h"
-#include "game/player/gmPlyAi.h"
-#include "game/player/gmPlyAiStates.h"
+#include "game/player/ai/gmPlyAi.h"
+#include "game/player/ai/gmPlyAiStates.h"
 #include "game/player/gmPlyState.h"
 #include "game/player/gmPlyTables.h"
 #include "tests/support/uiFrameEnv.h"

@@ -22,7 +22,7 @@
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmRand.h"
 #include "game/objects/gmStageObj.h"
-#include "game/player/gmPlyAirStates.h"
+#include "game/player/moves/gmPlyAirStates.h"
 #include "game/player/gmPlyState.h"
 #include "game/player/gmPlyWork.h"
 #include "shell/gmMathUtil.h"

@@ -11,8 +11,8 @@
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmRand.h"
-#include "game/player/gmPlyAi.h"
-#include "game/player/gmPlyBossHold.h"
+#include "game/player/ai/gmPlyAi.h"
+#include "game/player/react/gmPlyBossHold.h"
 #include "game/player/gmPlyWork.h"
 #include "framework/gsSnd.h"
 

@@ -22,9 +22,9 @@
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmMapCollide.h"
 #include "game/objects/gmObjSys.h"
-#include "game/player/gmPlyAir.h"
-#include "game/player/gmPlyDamage.h"
-#include "game/player/gmPlyMove.h"
+#include "game/player/moves/gmPlyAir.h"
+#include "game/player/moves/gmPlyDamage.h"
+#include "game/player/moves/gmPlyMove.h"
 #include "game/player/gmPlyState.h"
 #include "shell/gsSysInit.h"
 

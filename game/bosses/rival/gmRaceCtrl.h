@@ -9,7 +9,7 @@
 #include "game/bosses/gmBossArena.h"
 #include "game/bosses/gmBossZone1.h"
 #include "game/gimmicks/course/gmGmkRoute.h"
-#include "game/player/gmPlyCoopLink.h"
+#include "game/player/coop/gmPlyCoopLink.h"
 #include "game/player/gmPlyWork.h"
 
 struct GS_SND_CUE;

@@ -23,10 +23,10 @@
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmMapCollide.h"
 #include "game/objects/gmObjSys.h"
-#include "game/player/gmPlyAir.h"
-#include "game/player/gmPlyDamage.h"
+#include "game/player/moves/gmPlyAir.h"
+#include "game/player/moves/gmPlyDamage.h"
 #include "game/player/gmPlyMotion.h"
-#include "game/player/gmPlyProbe.h"
+#include "game/player/moves/gmPlyProbe.h"
 #include "game/player/gmPlyState.h"
 
 bool gmRaceKeepPairBack() {

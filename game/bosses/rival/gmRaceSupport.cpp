@@ -15,7 +15,7 @@
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmRand.h"
 #include "game/objects/gmStageObj.h"
-#include "game/player/gmPlyReactSpring.h"
+#include "game/player/react/gmPlyReactSpring.h"
 #include "graphics/qxMath.h"
 
 const int32_t gmRaceRouteList[6] = {33, 0, 66, 1, 100, 2};

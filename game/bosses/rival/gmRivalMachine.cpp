@@ -24,8 +24,8 @@
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmSolid.h"
 #include "game/objects/gmStageObj.h"
-#include "game/player/gmPlyAirStates.h"
-#include "game/player/gmPlyMove.h"
+#include "game/player/moves/gmPlyAirStates.h"
+#include "game/player/moves/gmPlyMove.h"
 #include "game/player/gmPlyState.h"
 #include "graphics/qxMath.h"
 

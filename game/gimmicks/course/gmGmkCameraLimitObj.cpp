@@ -12,7 +12,7 @@
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmObjMath.h"
 #include "game/objects/gmObjSys.h"
-#include "game/player/gmPlyMove.h"
+#include "game/player/moves/gmPlyMove.h"
 #include "game/player/gmPlyWork.h"
 
 GM_GMK_ONE<GM_GMK_CAMERA_LIMIT> gmGmkCameraLimitLive;

@@ -4,7 +4,7 @@
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmStageObj.h"
-#include "game/player/gmPlyAi.h"
+#include "game/player/ai/gmPlyAi.h"
 #include "game/player/gmPlyState.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "game/objects/gmModelSet.h"
 #include "game/objects/gmObjMath.h"
 #include "game/objects/gmObjSys.h"
-#include "game/player/gmPlyAirStates.h"
+#include "game/player/moves/gmPlyAirStates.h"
 #include "game/player/gmPlyState.h"
 #include "game/player/gmPlyWork.h"
 #include "graphics/qxMath.h"

@@ -19,7 +19,7 @@
 #include "game/objects/gmModelSet.h"
 #include "game/objects/gmResTable.h"
 #include "game/objects/gmStageObj.h"
-#include "game/player/gmPlyReactSpring.h"
+#include "game/player/react/gmPlyReactSpring.h"
 #include "game/player/gmPlyWork.h"
 #include "graphics/qxMath.h"
 

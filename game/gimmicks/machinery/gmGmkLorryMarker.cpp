@@ -4,7 +4,7 @@
 
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmObjMath.h"
-#include "game/player/gmPlyCartMarks.h"
+#include "game/player/moves/gmPlyCartMarks.h"
 #include "game/player/gmPlyWork.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmResTable.h"
 #include "game/objects/gmSolid.h"
-#include "game/player/gmPlyReactCarry.h"
+#include "game/player/react/gmPlyReactCarry.h"
 #include "game/player/gmPlyState.h"
 #include "game/player/gmPlyWork.h"
 

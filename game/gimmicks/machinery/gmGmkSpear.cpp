@@ -10,7 +10,7 @@
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmModelSet.h"
-#include "game/player/gmPlyReactRoll.h"
+#include "game/player/react/gmPlyReactRoll.h"
 #include "game/player/gmPlyWork.h"
 #include "graphics/qxMath.h"
 

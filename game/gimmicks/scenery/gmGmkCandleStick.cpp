@@ -13,7 +13,7 @@
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmModelSet.h"
 #include "game/objects/gmObjSys.h"
-#include "game/player/gmPlyEffTask.h"
+#include "game/player/draw/gmPlyEffTask.h"
 #include "game/player/gmPlyState.h"
 #include "game/player/gmPlyWork.h"
 

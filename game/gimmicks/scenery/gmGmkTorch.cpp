@@ -13,7 +13,7 @@
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmModelSet.h"
 #include "game/objects/gmResTable.h"
-#include "game/player/gmPlyReactTube.h"
+#include "game/player/react/gmPlyReactTube.h"
 #include "game/player/gmPlyTables.h"
 #include "game/player/gmPlyWork.h"
 

@@ -18,7 +18,7 @@
 #include "game/objects/gmObjMove.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmRand.h"
-#include "game/player/gmPlyEffTask.h"
+#include "game/player/draw/gmPlyEffTask.h"
 #include "game/player/gmPlyState.h"
 #include "game/player/gmPlyWork.h"
 #include "graphics/qxTexture.h"

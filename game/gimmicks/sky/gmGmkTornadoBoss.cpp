@@ -21,7 +21,7 @@
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmObjMath.h"
 #include "game/objects/gmObjSys.h"
-#include "game/player/gmPlyAi.h"
+#include "game/player/ai/gmPlyAi.h"
 #include "game/player/gmPlyState.h"
 #include "game/player/gmPlyWork.h"
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "game/gimmicks/common/gmGmkCommon.h"
-#include "game/player/gmPlyReactJet.h"
+#include "game/player/react/gmPlyReactJet.h"
 
 struct GM_EVT_REC;
 struct KY_MATRIX;

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "game/gimmicks/common/gmGmkCommon.h"
-#include "game/player/gmPlyReactJet.h"
+#include "game/player/react/gmPlyReactJet.h"
 
 struct GM_EVT_REC;
 struct GM_PLY_WORK;

@@ -8,7 +8,7 @@
 #include "game/bosses/gmFadeObject.h"
 #include "game/manager/gmMain.h"
 #include "game/objects/gmCamera.h"
-#include "game/player/gmPlyBossHold.h"
+#include "game/player/react/gmPlyBossHold.h"
 #include "tests/support/gmBossFinalFixture.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include "game/bosses/gmBossPartHit.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEvtMgr.h"
-#include "game/player/gmPlyAirStates.h"
-#include "game/player/gmPlyMove.h"
+#include "game/player/moves/gmPlyAirStates.h"
+#include "game/player/moves/gmPlyMove.h"
 #include "tests/game/bosses/gmBossSampleFight.h"
 
 namespace bosstest {

@@ -14,7 +14,7 @@
 #include "game/objects/gmEff.h"
 #include "game/objects/gmModelSet.h"
 #include "game/objects/gmStageSetup.h"
-#include "game/player/gmPlyBanks.h"
+#include "game/player/draw/gmPlyBanks.h"
 #include "game/player/gmPlyStageHooks.h"
 #include "platform/plCallLog.h"
 #include "tests/game/objects/gmStageTestFixture.h"

@@ -22,7 +22,7 @@
 #include "game/player/gmPlyState.h"
 #include "platform/plCallLog.h"
 #include "tests/game/objects/gmObjTestFixture.h"
-#include "tests/game/player/gmPlyEffTestFixture.h"
+#include "tests/game/player/draw/gmPlyEffTestFixture.h"
 #include "tests/game/player/gmPlyTestFixture.h"
 #include "tests/support/uiRecordingAudio.h"
 

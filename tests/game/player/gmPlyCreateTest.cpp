@@ -26,7 +26,7 @@
 #include "game/player/gmPlyCreate.h"
 #include "game/player/gmPlyRestart.h"
 #include "game/player/gmPlyMotion.h"
-#include "game/player/gmPlyNodes.h"
+#include "game/player/draw/gmPlyNodes.h"
 #include "game/player/gmPlyGameHooks.h"
 #include "game/player/gmPlyState.h"
 #include "game/player/gmPlyTables.h"

@@ -11,7 +11,7 @@
 #include "game/manager/gmGameGlobals.h"
 #include "game/player/gmPlyCallbacks.h"
 #include "game/player/gmPlyForms.h"
-#include "game/player/gmPlyIntegrate.h"
+#include "game/player/moves/gmPlyIntegrate.h"
 #include "game/player/gmPlyState.h"
 #include "platform/plCallLog.h"
 #include "tests/game/player/gmPlyTestFixture.h"

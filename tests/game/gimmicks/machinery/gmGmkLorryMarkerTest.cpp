@@ -5,7 +5,7 @@
 
 #include "game/gimmicks/machinery/gmGmkLorryMarker.h"
 #include "game/objects/gmObjMath.h"
-#include "game/player/gmPlyCartMarks.h"
+#include "game/player/moves/gmPlyCartMarks.h"
 #include "game/player/gmPlyWork.h"
 #include "tests/support/gmGmkWorld.h"
 

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "game/gimmicks/machinery/gmGmkPulley.h"
-#include "game/player/gmPlyReactCarry.h"
+#include "game/player/react/gmPlyReactCarry.h"
 #include "game/player/gmPlyState.h"
 #include "tests/support/gmGmkWorld.h"
 

@@ -8,7 +8,7 @@
 
 #include "game/gimmicks/machinery/gmGmkSpear.h"
 #include "game/manager/gmMain.h"
-#include "game/player/gmPlyReactRoll.h"
+#include "game/player/react/gmPlyReactRoll.h"
 #include "tests/support/gmGmkWorld.h"
 
 namespace gmktest {

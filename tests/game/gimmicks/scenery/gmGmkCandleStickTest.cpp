@@ -3,7 +3,7 @@
 
 #include "game/gimmicks/scenery/gmGmkCandleStick.h"
 #include "game/gimmicks/common/gmGmkSwitch.h"
-#include "game/player/gmPlyEffTask.h"
+#include "game/player/draw/gmPlyEffTask.h"
 #include "tests/support/gmGmkWorld.h"
 
 namespace gmktest {

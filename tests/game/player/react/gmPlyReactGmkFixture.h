@@ -1,0 +1,31 @@
+// A reaction test whose player reaches the gimmicks through the test's
+// logged, scripted stand-ins (tests/support/gmTestGmkCalls.h).
+#pragma once
+#include <optional>
+
+#include "game/player/gmPlyHooks.h"
+#include "tests/game/player/react/gmPlyReactTestFixture.h"
+#include "tests/support/gmTestAnswers.h"
+#include "tests/support/gmTestGmkCalls.h"
+
+namespace gmtest {
+
+class PlyReactGmkTest : public PlyReactCueTest {
+ protected:
+  void SetUp() override {
+    PlyReactCueTest::SetUp();
+    gmkHooks.emplace();
+  }
+  void TearDown() override {
+    gmkHooks.reset();
+    PlyReactCueTest::TearDown();
+  }
+  // Runs the player's frame callback once (none: nothing).
+  static void step(GM_PLY_WORK* p) {
+    if (p->stateFunc) p->stateFunc(p);
+  }
+
+  std::optional<TestGmkReactHooks> gmkHooks;
+};
+
+}  // namespace gmtest
