@@ -14,7 +14,7 @@
 
 #include "framework/kyRenderRequest.h"
 #include "game/objects/gmDrawExec.h"
-#include "game/bosses/gmBossZone1.h"
+#include "game/bosses/zone1/gmBossZone1.h"
 #include "tests/support/gmBossWorld.h"
 #include "tests/support/gmBossZone1Fixture.h"
 

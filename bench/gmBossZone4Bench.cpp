@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "framework/kyRenderRequest.h"
-#include "game/bosses/gmBossPartList.h"
-#include "game/bosses/gmBossZone4.h"
-#include "game/bosses/gmBossZone4Body.h"
-#include "game/bosses/gmBossZone4Events.h"
-#include "game/bosses/gmBossZone4Missile.h"
+#include "game/bosses/common/parts/gmBossPartList.h"
+#include "game/bosses/zone4/gmBossZone4.h"
+#include "game/bosses/zone4/gmBossZone4Body.h"
+#include "game/bosses/zone4/gmBossZone4Events.h"
+#include "game/bosses/zone4/gmBossZone4Missile.h"
 #include "game/gimmicks/course/gmGmkScroll.h"
 #include "game/objects/gmDrawExec.h"
 #include "game/objects/gmEvtMgr.h"

@@ -10,7 +10,7 @@
 #include "framework/kyMalloc.h"
 #include "framework/kyTask.h"
 #include "game/enemies/gmEne.h"
-#include "game/manager/gmMain.h"
+#include "game/manager/flow/gmMain.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmObjTypeTable.h"

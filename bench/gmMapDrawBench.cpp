@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "framework/kyMalloc.h"
-#include "game/manager/gmMapDraw.h"
-#include "game/manager/gmMapPieces.h"
+#include "game/manager/scenery/gmMapDraw.h"
+#include "game/manager/scenery/gmMapPieces.h"
 #include "game/objects/gmMapColl.h"
 #include "platform/plRegion.h"
 #include "tests/support/stageMapWriter.h"

@@ -9,10 +9,10 @@
 
 #include "framework/kyDraw.h"
 #include "framework/kyMalloc.h"
-#include "game/manager/gmPfx.h"
-#include "game/manager/gmRipple.h"
-#include "game/manager/gmShadow.h"
-#include "game/manager/gmSnap.h"
+#include "game/manager/effects/gmPfx.h"
+#include "game/manager/effects/gmRipple.h"
+#include "game/manager/effects/gmShadow.h"
+#include "game/manager/effects/gmSnap.h"
 #include "platform/plRegion.h"
 
 namespace {

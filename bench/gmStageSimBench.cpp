@@ -43,7 +43,7 @@
 #include "game/enemies/gmEneUri.h"
 #include "game/gimmicks/casino/gmGmkBumper.h"
 #include "game/gimmicks/common/gmGmkTypes.h"
-#include "game/manager/gmRing.h"
+#include "game/manager/play/gmRing.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmObjMove.h"

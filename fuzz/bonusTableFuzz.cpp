@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "fuzz/fuzzSupport.h"
-#include "game/manager/gmResultRecord.h"
+#include "game/manager/screens/gmResultRecord.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > kFuzzMaxInput) return 0;

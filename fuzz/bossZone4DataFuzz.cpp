@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "fuzz/fuzzSupport.h"
-#include "game/bosses/gmBossZone4Data.h"
+#include "game/bosses/zone4/gmBossZone4Data.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > kFuzzMaxInput) return 0;

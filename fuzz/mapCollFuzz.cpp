@@ -18,8 +18,8 @@
 #include <memory>
 
 #include "fuzz/fuzzSupport.h"
-#include "game/manager/gmMapDraw.h"
-#include "game/manager/gmMapPieces.h"
+#include "game/manager/scenery/gmMapDraw.h"
+#include "game/manager/scenery/gmMapPieces.h"
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmMapCollide.h"
 

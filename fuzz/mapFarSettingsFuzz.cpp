@@ -9,7 +9,7 @@
 
 #include "framework/kyArchive.h"
 #include "fuzz/fuzzSupport.h"
-#include "game/manager/gmMapFar.h"
+#include "game/manager/scenery/gmMapFar.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > kFuzzMaxInput) return 0;

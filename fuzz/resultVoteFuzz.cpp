@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "fuzz/fuzzSupport.h"
-#include "game/manager/gmResultChoice.h"
+#include "game/manager/screens/gmResultChoice.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > kFuzzMaxInput) return 0;

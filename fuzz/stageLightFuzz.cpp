@@ -5,8 +5,8 @@
 // record; then the intensity changes the player and gimmicks make.
 #include "framework/kyArchive.h"
 #include "fuzz/fuzzSupport.h"
-#include "game/manager/gmLight.h"
-#include "game/manager/gmGameGlobals.h"
+#include "game/manager/scenery/gmLight.h"
+#include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmDrawExec.h"
 #include "game/objects/gmStageHooks.h"
 #include "game/objects/gmStageLoad.h"

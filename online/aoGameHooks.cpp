@@ -1,7 +1,7 @@
 #include "online/aoGameHooks.h"
 
 #include "game/gimmicks/common/gmGmkHooks.h"
-#include "game/manager/gmGameHooks.h"
+#include "game/manager/flow/gmGameHooks.h"
 #include "online/achievements/aoTrophy.h"
 #include "online/gmNetLockstep.h"
 #include "special_stage/ssNet.h"

@@ -1,7 +1,7 @@
 #include "online/aoStageStats.h"
 
-#include "game/manager/gmMain.h"
-#include "game/manager/gmGameGlobals.h"
+#include "game/manager/flow/gmMain.h"
+#include "game/manager/flow/gmGameGlobals.h"
 #include "game/player/gmPlyHooks.h"
 #include "game/player/gmPlyWork.h"
 

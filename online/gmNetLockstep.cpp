@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "framework/kyTask.h"
-#include "game/manager/gmLoadWait.h"
+#include "game/manager/flow/gmLoadWait.h"
 #include "online/aoLockstepSteps.h"
 #include "online/aoStageStats.h"
 #include "online/gmNetMember.h"

@@ -8,7 +8,7 @@
 #pragma once
 #include <cstdint>
 
-#include "game/manager/gmResultServices.h"
+#include "game/manager/screens/gmResultServices.h"
 #include "shell/aoStateTable.h"
 #include "shell/aoTaskOwner.h"
 

@@ -2,8 +2,8 @@
 
 #include "framework/kyDebug.h"
 #include "framework/kyMalloc.h"
-#include "game/manager/gmMain.h"
-#include "game/manager/gmGameGlobals.h"
+#include "game/manager/flow/gmMain.h"
+#include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmStageHooks.h"
 #include "shell/aoTexList.h"
 

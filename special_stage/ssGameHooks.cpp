@@ -1,6 +1,6 @@
 #include "special_stage/ssGameHooks.h"
 
-#include "game/manager/gmGameHooks.h"
+#include "game/manager/flow/gmGameHooks.h"
 #include "special_stage/ssCourse.h"
 #include "special_stage/ssCourseCtrl.h"
 #include "special_stage/ssEvMain.h"

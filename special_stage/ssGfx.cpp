@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "game/manager/gmSnap.h"
+#include "game/manager/effects/gmSnap.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 
 #include "framework/kyRenderRequest.h"
 #include "framework/kyRenderTarget.h"
-#include "game/manager/gmShadow.h"
+#include "game/manager/effects/gmShadow.h"
 #include "graphics/qxMath.h"
 #include "shell/aoTaskOwner.h"
 #include "special_stage/ssGfx.h"

@@ -2,7 +2,7 @@
 
 #include "framework/kyMalloc.h"
 #include "framework/kyPad.h"
-#include "game/manager/gmGameGlobals.h"
+#include "game/manager/flow/gmGameGlobals.h"
 #include "special_stage/ssMode.h"
 #include "special_stage/ssRun.h"
 

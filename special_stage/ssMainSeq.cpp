@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/manager/gmDemoHolder.h"
-#include "game/manager/gmMain.h"
+#include "game/manager/demos/gmDemoHolder.h"
+#include "game/manager/flow/gmMain.h"
 #include "graphics/qxModelFormat.h"
 #include "graphics/qxMotion.h"
 #include "special_stage/ssCamera.h"

@@ -1,7 +1,7 @@
 #include "special_stage/ssMode.h"
 
-#include "game/manager/gmMain.h"
-#include "game/manager/gmGameGlobals.h"
+#include "game/manager/flow/gmMain.h"
+#include "game/manager/flow/gmGameGlobals.h"
 #include "ui/dmFade.h"
 
 int32_t ssStartParams[3] = {};

@@ -4,7 +4,7 @@
 #include <new>
 
 #include "framework/kyTask.h"
-#include "game/manager/gmGameGlobals.h"
+#include "game/manager/flow/gmGameGlobals.h"
 #include "shell/gsSysHooks.h"
 #include "special_stage/ssHooks.h"
 

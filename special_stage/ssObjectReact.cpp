@@ -1,7 +1,7 @@
 // What each course object type does when a player hits it.
 #include <algorithm>
 
-#include "game/manager/gmGameGlobals.h"
+#include "game/manager/flow/gmGameGlobals.h"
 #include "special_stage/ssCourseObject.h"
 #include "special_stage/ssEffect.h"
 #include "special_stage/ssFix.h"

@@ -2,10 +2,10 @@
 
 #include <new>
 
-#include "game/manager/gmGameHooks.h"
-#include "game/manager/gmPauseMenu.h"
-#include "game/manager/gmPauseMenuObj.h"
-#include "game/manager/gmGameGlobals.h"
+#include "game/manager/flow/gmGameHooks.h"
+#include "game/manager/screens/gmPauseMenu.h"
+#include "game/manager/screens/gmPauseMenuObj.h"
+#include "game/manager/flow/gmGameGlobals.h"
 #include "special_stage/ssGfxPasses.h"
 #include "special_stage/ssHooks.h"
 #include "special_stage/ssMain.h"

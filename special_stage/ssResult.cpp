@@ -1,6 +1,6 @@
 #include "special_stage/ssResult.h"
 
-#include "game/manager/gmMain.h"
+#include "game/manager/flow/gmMain.h"
 #include "special_stage/ssMode.h"
 
 SS_RESULT ssResult{};

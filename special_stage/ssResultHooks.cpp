@@ -1,6 +1,6 @@
 #include "special_stage/ssResultHooks.h"
 
-#include "game/manager/gmGameHooks.h"
+#include "game/manager/flow/gmGameHooks.h"
 #include "special_stage/ssGfxPasses.h"
 #include "special_stage/ssMain.h"
 #include "special_stage/ssResult.h"

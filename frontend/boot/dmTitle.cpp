@@ -5,7 +5,7 @@
 #include "framework/kyPad.h"
 #include "frontend/boot/dmTitleSound.h"
 #include "frontend/dmScreenState.h"
-#include "game/manager/gmTitleBackdrop.h"
+#include "game/manager/demos/gmTitleBackdrop.h"
 #include "game/objects/gmRand.h"
 #include "shell/aoPad.h"
 #include "shell/gsSeq.h"

@@ -1,6 +1,6 @@
 #include "frontend/layers/dmLayerDeferred.h"
 
-#include "game/manager/gmResultPanel.h"
+#include "game/manager/screens/gmResultPanel.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "frontend/options/dmManual.h"
 #include "frontend/options/dmSetting.h"
 #include "frontend/options/dmStaffRoll.h"
-#include "game/manager/gmGameHooks.h"
+#include "game/manager/flow/gmGameHooks.h"
 #include "special_stage/ssHooks.h"
 #include "shell/gsSeq.h"
 #include "shell/gsSysSettings.h"

@@ -25,7 +25,7 @@
 #include "frontend/layers/dmSceneLayer.h"
 #include "frontend/worldmap/dmMapNodeDesc.h"
 #include "frontend/worldmap/dmMapSceneObjects.h"
-#include "game/manager/gmMapLight.h"
+#include "game/manager/scenery/gmMapLight.h"
 #include "ui/dmScreenCapture.h"
 
 inline constexpr int kDmMapMainNodes = 6;

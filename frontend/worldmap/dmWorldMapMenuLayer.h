@@ -25,7 +25,7 @@
 #include "frontend/worldmap/dmMapChoiceWindow.h"
 #include "frontend/worldmap/dmMapInfoPanel.h"
 #include "frontend/worldmap/dmMapZoneRow.h"
-#include "game/manager/gmPauseMenuObj.h"
+#include "game/manager/screens/gmPauseMenuObj.h"
 #include "ui/dmMsgBox.h"
 
 inline constexpr uint32_t kDmMenuLook1 = 0x20;      // two-player look

@@ -4,8 +4,8 @@
 
 #include "framework/gsSnd.h"
 #include "game/enemies/gmEneHooks.h"
-#include "game/manager/gmDepth.h"
-#include "game/manager/gmGameCamera.h"
+#include "game/manager/flow/gmDepth.h"
+#include "game/manager/play/gmGameCamera.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEvtLayer.h"

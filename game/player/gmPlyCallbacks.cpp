@@ -1,4 +1,4 @@
-#include "game/manager/gmSound.h"
+#include "game/manager/play/gmSound.h"
 #include "game/player/gmPlyCallbacks.h"
 
 #include <cmath>
@@ -7,9 +7,9 @@
 #include "framework/gsSnd.h"
 #include "framework/gsTask.h"
 #include "framework/kyTrail.h"
-#include "game/manager/gmMain.h"
-#include "game/manager/gmRing.h"
-#include "game/manager/gmGameGlobals.h"
+#include "game/manager/flow/gmMain.h"
+#include "game/manager/play/gmRing.h"
+#include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"

@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "framework/gsSnd.h"
-#include "game/manager/gmGameCamera.h"
-#include "game/manager/gmMain.h"
-#include "game/manager/gmGameGlobals.h"
+#include "game/manager/play/gmGameCamera.h"
+#include "game/manager/flow/gmMain.h"
+#include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmBossFade.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmDraw.h"

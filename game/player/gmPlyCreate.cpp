@@ -1,9 +1,9 @@
 #include "game/player/gmPlyCreate.h"
 
 #include "framework/gsTask.h"
-#include "game/manager/gmLight.h"
-#include "game/manager/gmMain.h"
-#include "game/manager/gmGameGlobals.h"
+#include "game/manager/scenery/gmLight.h"
+#include "game/manager/flow/gmMain.h"
+#include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmHitBox.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmStageEnv.h"

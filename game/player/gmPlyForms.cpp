@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "framework/gsSnd.h"
-#include "game/manager/gmMain.h"
-#include "game/manager/gmSound.h"
-#include "game/manager/gmGameGlobals.h"
+#include "game/manager/flow/gmMain.h"
+#include "game/manager/play/gmSound.h"
+#include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmStageEnv.h"
 #include "game/player/moves/gmPlyAir.h"

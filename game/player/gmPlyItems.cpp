@@ -1,9 +1,9 @@
 #include "game/player/gmPlyItems.h"
 
 #include "framework/gsSnd.h"
-#include "game/manager/gmMain.h"
-#include "game/manager/gmSound.h"
-#include "game/manager/gmGameGlobals.h"
+#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/flow/gmMain.h"
+#include "game/manager/play/gmSound.h"
 #include "game/player/draw/gmPlyEffObj.h"
 #include "game/player/gmPlyRestart.h"
 #include "game/player/gmPlyScore.h"

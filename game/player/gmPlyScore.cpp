@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "game/manager/gmGameHooks.h"
-#include "game/manager/gmMain.h"
-#include "game/manager/gmRing.h"
-#include "game/manager/gmScorePopup.h"
-#include "game/manager/gmSound.h"
-#include "game/manager/gmGameGlobals.h"
+#include "game/manager/flow/gmGameHooks.h"
+#include "game/manager/flow/gmMain.h"
+#include "game/manager/play/gmRing.h"
+#include "game/manager/screens/gmScorePopup.h"
+#include "game/manager/play/gmSound.h"
+#include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmStageHooks.h"
 #include "game/player/moves/gmPlyAirStates.h"
 #include "game/player/gmPlyGameHooks.h"

@@ -1,4 +1,4 @@
-#include "game/manager/gmGameCamera.h"
+#include "game/manager/play/gmGameCamera.h"
 #include "game/player/gmPlyState.h"
 
 #include <algorithm>
@@ -6,10 +6,10 @@
 #include <string>
 
 #include "framework/kyTrace.h"
-#include "game/manager/gmDepth.h"
-#include "game/manager/gmMain.h"
-#include "game/manager/gmPadVib.h"
-#include "game/manager/gmGameGlobals.h"
+#include "game/manager/flow/gmDepth.h"
+#include "game/manager/flow/gmMain.h"
+#include "game/manager/play/gmPadVib.h"
+#include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmObjMath.h"
 #include "game/objects/gmObjSys.h"
 #include "game/player/moves/gmPlyActions.h"

@@ -2,8 +2,8 @@
 
 #include <bit>
 
-#include "game/manager/gmMain.h"
-#include "game/manager/gmGameGlobals.h"
+#include "game/manager/flow/gmMain.h"
+#include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmObjSys.h"
 #include "game/player/moves/gmPlyAirStates.h"
 #include "game/player/moves/gmPlyCartStates.h"

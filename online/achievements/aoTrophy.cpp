@@ -5,9 +5,9 @@
 
 #include "framework/kyMalloc.h"
 #include "framework/kyPad.h"
-#include "game/manager/gmMain.h"
-#include "game/manager/gmGameGlobals.h"
-#include "game/manager/gmTrophyInputs.h"
+#include "game/manager/flow/gmMain.h"
+#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/flow/gmTrophyInputs.h"
 #include "online/net/aoContext.h"
 #include "platform/online/plOnlineApi.h"
 #include "platform/plCallLog.h"

@@ -12,7 +12,7 @@
 #pragma once
 #include <cstdint>
 
-#include "game/manager/gmResultServices.h"
+#include "game/manager/screens/gmResultServices.h"
 #include "ui/dmPart.h"
 #include "ui/dmProgram.h"
 #include "ui/dmTexHolder.h"

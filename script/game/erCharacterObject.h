@@ -11,7 +11,7 @@
 #pragma once
 #include <cstdint>
 
-#include "game/manager/gmResultServices.h"
+#include "game/manager/screens/gmResultServices.h"
 #include "game/objects/gmModel.h"
 #include "game/objects/gmObjHandle.h"
 #include "game/objects/gmResTable.h"

@@ -5,7 +5,7 @@
 #include "framework/kyStreak.h"
 #include "framework/kyThread.h"
 #include "game/bosses/rival/gmRivalCore.h"
-#include "game/manager/gmLight.h"
+#include "game/manager/scenery/gmLight.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmDrawExec.h"
 #include "game/objects/gmObjHandle.h"

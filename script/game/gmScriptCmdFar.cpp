@@ -1,8 +1,8 @@
 #include "script/game/gmScriptCmdFar.h"
 
 #include "game/gimmicks/sky/gmGmkTornado.h"
-#include "game/manager/gmMapFar.h"
-#include "game/manager/gmPfx.h"
+#include "game/manager/scenery/gmMapFar.h"
+#include "game/manager/effects/gmPfx.h"
 #include "game/objects/gmModelSet.h"
 #include "framework/kyDebug.h"
 #include "script/engine/erScriptPlayer.h"

@@ -4,8 +4,8 @@
 #include <new>
 
 #include "framework/gsTask.h"
-#include "game/manager/gmGameCamera.h"
-#include "game/manager/gmTrophyInputs.h"
+#include "game/manager/play/gmGameCamera.h"
+#include "game/manager/flow/gmTrophyInputs.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmModelSet.h"
 #include "game/objects/gmObjSys.h"

@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "game/manager/gmMapFar.h"
+#include "game/manager/scenery/gmMapFar.h"
 #include "game/objects/gmObjHandle.h"
 #include "game/objects/gmObjWork.h"
 #include "script/engine/erService.h"

@@ -1,7 +1,7 @@
 #include "script/game/gmScriptServiceSound.h"
 
-#include "game/manager/gmSound.h"
-#include "game/manager/gmGameGlobals.h"
+#include "game/manager/play/gmSound.h"
+#include "game/manager/flow/gmGameGlobals.h"
 #include "script/engine/erScriptPlayer.h"
 
 namespace gm::script {

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "game/bosses/gmBoss1.h"
-#include "game/bosses/gmBossObj.h"
-#include "game/manager/gmMain.h"
-#include "game/manager/gmRing.h"
+#include "game/bosses/boss1/gmBoss1.h"
+#include "game/bosses/common/gmBossObj.h"
+#include "game/manager/flow/gmMain.h"
+#include "game/manager/play/gmRing.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmHitBox.h"
 #include "game/objects/gmMapColl.h"

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "game/bosses/gmBoss2.h"
-#include "game/bosses/gmBossObj.h"
-#include "game/bosses/gmBossRowLoad.h"
-#include "game/manager/gmMain.h"
-#include "game/manager/gmRing.h"
+#include "game/bosses/boss2/gmBoss2.h"
+#include "game/bosses/common/gmBossObj.h"
+#include "game/bosses/common/gmBossRowLoad.h"
+#include "game/manager/flow/gmMain.h"
+#include "game/manager/play/gmRing.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmHitBox.h"
 #include "game/objects/gmMapColl.h"

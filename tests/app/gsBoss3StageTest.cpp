@@ -17,14 +17,14 @@
 #include <utility>
 #include <vector>
 
-#include "game/bosses/gmBoss3.h"
+#include "game/bosses/boss3/gmBoss3.h"
 #include "game/gimmicks/course/gmGmkBossMarker.h"
 #include "game/gimmicks/course/gmGmkCameraLimitObj.h"
 #include "game/gimmicks/course/gmGmkCapsule.h"
 #include "game/gimmicks/course/gmGmkPlayerStart.h"
 #include "game/gimmicks/machinery/gmGmkCrusher.h"
-#include "game/manager/gmMain.h"
-#include "game/manager/gmRing.h"
+#include "game/manager/flow/gmMain.h"
+#include "game/manager/play/gmRing.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmSolid.h"

@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "game/bosses/gmBoss4.h"
+#include "game/bosses/boss4/gmBoss4.h"
 #include "game/gimmicks/course/gmGmkCameraLimitObj.h"
 #include "game/gimmicks/course/gmGmkCapsule.h"
 #include "game/gimmicks/course/gmGmkPlayerStart.h"
-#include "game/manager/gmMain.h"
-#include "game/manager/gmRing.h"
+#include "game/manager/flow/gmMain.h"
+#include "game/manager/play/gmRing.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmMapColl.h"

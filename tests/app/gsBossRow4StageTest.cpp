@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "game/bosses/gmBossRow4.h"
+#include "game/bosses/row4/gmBossRow4.h"
 #include "game/gimmicks/course/gmGmkBossMarker.h"
 #include "game/gimmicks/course/gmGmkPlayerStart.h"
-#include "game/manager/gmGameCamera.h"
-#include "game/manager/gmMain.h"
-#include "game/manager/gmRing.h"
+#include "game/manager/play/gmGameCamera.h"
+#include "game/manager/flow/gmMain.h"
+#include "game/manager/play/gmRing.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmStageLoad.h"

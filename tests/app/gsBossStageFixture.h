@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "game/bosses/gmBossZone1.h"
+#include "game/bosses/zone1/gmBossZone1.h"
 #include "game/gimmicks/course/gmGmkCameraLimitObj.h"
 #include "game/gimmicks/course/gmGmkCapsule.h"
 #include "game/gimmicks/course/gmGmkPlayerStart.h"

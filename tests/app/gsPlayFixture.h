@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "game/manager/gmPauseMenuObj.h"
-#include "game/manager/gmStartDemo.h"
-#include "game/manager/gmTitleBackdrop.h"
+#include "game/manager/screens/gmPauseMenuObj.h"
+#include "game/manager/demos/gmStartDemo.h"
+#include "game/manager/demos/gmTitleBackdrop.h"
 #include "game/objects/gmStageLoad.h"
 #include "special_stage/ssCourseObject.h"
 #include "special_stage/ssEffect.h"

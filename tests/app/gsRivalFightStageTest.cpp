@@ -12,19 +12,19 @@
 #include <string>
 #include <vector>
 
-#include "game/bosses/gmBossRivalFight.h"
+#include "game/bosses/common/hooks/gmBossRivalFight.h"
 #include "game/bosses/rival/gmBossChase.h"
 #include "game/bosses/rival/gmRivalChase.h"
 #include "game/bosses/rival/gmRaceCtrl.h"
 #include "game/bosses/rival/gmRivalEnergyBall.h"
 #include "game/bosses/rival/gmRivalMachine.h"
-#include "game/bosses/gmBossPart.h"
+#include "game/bosses/common/parts/gmBossPart.h"
 #include "game/gimmicks/course/gmGmkCameraLimitObj.h"
 #include "game/gimmicks/course/gmGmkCapsule.h"
 #include "game/gimmicks/course/gmGmkPlayerStart.h"
 #include "game/gimmicks/course/gmGmkScroll.h"
 #include "game/gimmicks/course/gmGmkZoomArea.h"
-#include "game/manager/gmMain.h"
+#include "game/manager/flow/gmMain.h"
 #include "game/objects/gmHitBox.h"
 #include "game/objects/gmObjSys.h"
 #include "game/player/gmPlyWork.h"

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "game/bosses/gmBossRivalFight.h"
+#include "game/bosses/common/hooks/gmBossRivalFight.h"
 #include "game/bosses/rival/gmBossChase.h"
 #include "game/bosses/rival/gmRaceCtrl.h"
 #include "game/gimmicks/course/gmGmkPlayerStart.h"
 #include "game/gimmicks/course/gmGmkScroll.h"
-#include "game/manager/gmGameCamera.h"
+#include "game/manager/play/gmGameCamera.h"
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmObjSys.h"
 #include "game/player/gmPlyWork.h"

@@ -23,7 +23,7 @@
 
 #include "app/gsGameWiring.h"
 #include "framework/kyTask.h"
-#include "game/manager/gmStageStart.h"
+#include "game/manager/flow/gmStageStart.h"
 #include "platform/plInput.h"
 #include "platform/plRegion.h"
 #include "shell/gsApp.h"

@@ -14,7 +14,7 @@
 #include "framework/kyPad.h"
 #include "frontend/boot/dmTitle.h"
 #include "frontend/boot/dmTitleSound.h"
-#include "game/manager/gmTitleBackdrop.h"
+#include "game/manager/demos/gmTitleBackdrop.h"
 #include "platform/plAudio.h"
 #include "platform/plCallLog.h"
 #include "platform/plDebug.h"

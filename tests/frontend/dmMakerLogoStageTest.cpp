@@ -10,7 +10,7 @@
 #include "frontend/boot/dmMakerLogo.h"
 #include "frontend/boot/dmMakerLogoStage.h"
 #include "frontend/dmFrontStandIn.h"
-#include "game/manager/gmGameCamera.h"
+#include "game/manager/play/gmGameCamera.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmDrawExec.h"
 #include "game/objects/gmObjSys.h"

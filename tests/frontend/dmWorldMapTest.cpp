@@ -10,7 +10,7 @@
 #include "frontend/dmFrontStandIn.h"
 #include "frontend/worldmap/dmWorldMap.h"
 #include "frontend/worldmap/dmWorldMapRules.h"
-#include "game/manager/gmStartDemo.h"
+#include "game/manager/demos/gmStartDemo.h"
 #include "script/gmScriptManager.h"
 #include "shell/gsFocus.h"
 #include "shell/gsSeq.h"

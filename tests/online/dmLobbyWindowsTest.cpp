@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "framework/kyArchive.h"
-#include "game/manager/gmMain.h"
-#include "game/manager/gmGameGlobals.h"
+#include "game/manager/flow/gmMain.h"
+#include "game/manager/flow/gmGameGlobals.h"
 #include "online/lobby/dmLobby.h"
 #include "shell/gsSysRecord.h"
 #include "tests/support/clipArchiveWriter.h"

@@ -7,7 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "game/manager/gmGameGlobals.h"
+#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/flow/gmHooksFill.h"
 #include "online/aoSsHooks.h"
 #include "online/gmNetLockstep.h"
 #include "online/gmNetMember.h"

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "game/manager/gmGameHooks.h"
-#include "game/manager/gmMain.h"
+#include "game/manager/flow/gmGameHooks.h"
+#include "game/manager/flow/gmMain.h"
 #include "game/player/coop/gmPlyCoop.h"
 #include "game/player/gmPlyWork.h"
 #include "online/gmNetMember.h"

@@ -8,7 +8,7 @@
 #include "online/aoGameHooks.h"
 #include "online/gmNetLockstep.h"
 #include "online/gmNetProgress.h"
-#include "tests/game/manager/gmFlowTestFixture.h"
+#include "tests/game/manager/flow/gmFlowTestFixture.h"
 
 namespace gmtest {
 namespace {

@@ -21,11 +21,12 @@
 #include <thread>
 #include <vector>
 
-#include "game/manager/gmClearDemo.h"
-#include "game/manager/gmDemoHolder.h"
-#include "game/manager/gmFix.h"
-#include "game/manager/gmGameClose.h"
-#include "game/manager/gmResultChoice.h"
+#include "game/manager/demos/gmClearDemo.h"
+#include "game/manager/demos/gmDemoHolder.h"
+#include "game/manager/screens/gmFix.h"
+#include "game/manager/flow/gmGameClose.h"
+#include "game/manager/flow/gmHooksFill.h"
+#include "game/manager/screens/gmResultChoice.h"
 #include "game/objects/gmDrawExec.h"
 #include "game/player/gmPlyChecks.h"
 #include "game/player/gmPlyState.h"
@@ -49,7 +50,7 @@
 #include "special_stage/ssHooks.h"
 #include "shell/gsSysHooks.h"
 #include "shell/gsBuiltinArchive.h"
-#include "tests/game/manager/gmFlowTestFixture.h"
+#include "tests/game/manager/flow/gmFlowTestFixture.h"
 #include "tests/online/twoProcessHarness.h"
 #include "tests/support/msgFileWriter.h"
 #include "tests/support/plyDigest.h"

@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "game/manager/gmResultServices.h"
+#include "game/manager/screens/gmResultServices.h"
 
 namespace gm {
 

@@ -7,11 +7,11 @@
 #include <memory>
 
 #include "framework/kyPad.h"
-#include "game/manager/gmClearDemo.h"
-#include "game/manager/gmGameHooks.h"
-#include "game/manager/gmMain.h"
-#include "game/manager/gmResultChoice.h"
-#include "game/manager/gmGameGlobals.h"
+#include "game/manager/demos/gmClearDemo.h"
+#include "game/manager/flow/gmGameHooks.h"
+#include "game/manager/flow/gmMain.h"
+#include "game/manager/screens/gmResultChoice.h"
+#include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmObjSys.h"
 #include "online/gmNetLockstep.h"
 #include "online/gmNetProgress.h"

@@ -4,8 +4,8 @@
 #pragma once
 #include <cstdint>
 
-#include "game/manager/gmGameHooks.h"
-#include "game/manager/gmResultServices.h"
+#include "game/manager/flow/gmGameHooks.h"
+#include "game/manager/screens/gmResultServices.h"
 
 struct DM_SEL_WIN_SCRIPT {
   int32_t frames;  // frames after the open until it closes itself; -1 never

@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "game/manager/gmResultChoice.h"
+#include "game/manager/screens/gmResultChoice.h"
 #include "online/aoSsHooks.h"
 #include "online/ranking/dmRankPanel.h"
 #include "special_stage/ssHooks.h"

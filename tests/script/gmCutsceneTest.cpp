@@ -11,7 +11,7 @@
 
 #include "framework/gsTask.h"
 #include "framework/kyDraw.h"
-#include "game/manager/gmFix.h"
+#include "game/manager/screens/gmFix.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmMapColl.h"

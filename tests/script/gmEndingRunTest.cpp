@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "framework/gsTask.h"
-#include "game/manager/gmFix.h"
+#include "game/manager/screens/gmFix.h"
 #include "game/objects/gmCamera.h"
-#include "game/manager/gmRing.h"
+#include "game/manager/play/gmRing.h"
 #include "game/objects/gmMapColl.h"
 #include "shell/gsSeq.h"
 #include "tests/script/gmSequenceWorld.h"

@@ -13,8 +13,8 @@
 
 #include "game/bosses/rival/gmRivalCore.h"
 #include "framework/kyDraw.h"
-#include "game/manager/gmShadow.h"
-#include "game/manager/gmWater.h"
+#include "game/manager/effects/gmShadow.h"
+#include "game/manager/scenery/gmWater.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmModel.h"
 #include "game/objects/gmEff.h"

@@ -9,7 +9,7 @@
 
 #include "framework/kyMotion.h"
 #include "framework/kyThread.h"
-#include "game/manager/gmLight.h"
+#include "game/manager/scenery/gmLight.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmDrawExec.h"
 #include "game/objects/gmObjSys.h"

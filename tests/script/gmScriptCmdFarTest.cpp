@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "game/gimmicks/sky/gmGmkTornado.h"
-#include "game/manager/gmMapFar.h"
-#include "game/manager/gmPfx.h"
+#include "game/manager/scenery/gmMapFar.h"
+#include "game/manager/effects/gmPfx.h"
 #include "script/game/gmScriptCmdFar.h"
 #include "tests/script/gmScriptCmdWorld.h"
 #include "tests/support/kybWriter.h"

@@ -5,15 +5,15 @@
 
 #include <vector>
 
-#include "game/bosses/gmBossCtrlFlags.h"
+#include "game/bosses/common/gmBossCtrlFlags.h"
 #include "game/gimmicks/breakable/gmGmkBreakGround.h"
 #include "game/gimmicks/course/gmGmkDashFactor.h"
 #include "game/gimmicks/machinery/gmGmkGear.h"
 #include "game/gimmicks/machinery/gmGmkPiston.h"
 #include "game/gimmicks/machinery/gmGmkSteam.h"
 #include "game/gimmicks/common/gmGmkSwitch.h"
-#include "game/manager/gmFix.h"
-#include "game/manager/gmMap.h"
+#include "game/manager/screens/gmFix.h"
+#include "game/manager/scenery/gmMap.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmObjSys.h"
 #include "tests/script/gmScriptCmdWorld.h"

@@ -3,8 +3,8 @@
 // calling the commands through NATIVE and keeping their answers.
 #include <gtest/gtest.h>
 
-#include "game/manager/gmGameHooks.h"
-#include "game/manager/gmMain.h"
+#include "game/manager/flow/gmGameHooks.h"
+#include "game/manager/flow/gmMain.h"
 #include "script/gmScriptManager.h"
 #include "tests/support/aykAssembler.h"
 #include "tests/support/erResourceHarness.h"

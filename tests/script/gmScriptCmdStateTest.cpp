@@ -5,13 +5,13 @@
 
 #include <cmath>
 
-#include "game/manager/gmGameCamera.h"
-#include "game/manager/gmGameHooks.h"
-#include "game/manager/gmMain.h"
-#include "game/manager/gmStartDemo.h"
-#include "game/manager/gmStartMsg.h"
-#include "game/manager/gmGameGlobals.h"
-#include "game/manager/gmTrophyInputs.h"
+#include "game/manager/play/gmGameCamera.h"
+#include "game/manager/flow/gmGameHooks.h"
+#include "game/manager/flow/gmMain.h"
+#include "game/manager/demos/gmStartDemo.h"
+#include "game/manager/screens/gmStartMsg.h"
+#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/flow/gmTrophyInputs.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmMapColl.h"
 #include "game/player/gmPlyState.h"

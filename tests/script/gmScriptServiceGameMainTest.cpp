@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "framework/kyPad.h"
-#include "game/manager/gmGameCamera.h"
+#include "game/manager/play/gmGameCamera.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmRand.h"
 #include "game/player/gmPlyWork.h"

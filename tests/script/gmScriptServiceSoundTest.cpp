@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/gsSnd.h"
-#include "game/manager/gmSound.h"
+#include "game/manager/play/gmSound.h"
 #include "script/engine/erServiceNames.h"
 #include "script/engine/erServiceSound.h"
 #include "script/game/gmScriptServiceSound.h"

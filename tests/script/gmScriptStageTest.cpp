@@ -11,7 +11,7 @@
 
 #include "platform/plDebug.h"
 #include "script/gmScriptManager.h"
-#include "tests/game/manager/gmFlowTestFixture.h"
+#include "tests/game/manager/flow/gmFlowTestFixture.h"
 #include "tests/support/aykAssembler.h"
 #include "tests/support/wallWait.h"
 

@@ -7,11 +7,11 @@
 #include <gtest/gtest.h>
 
 #include "game/gimmicks/common/gmGmkHooks.h"
-#include "game/manager/gmEndingRings.h"
-#include "game/manager/gmGameHooks.h"
-#include "game/manager/gmMain.h"
-#include "game/manager/gmSequenceRecords.h"
-#include "game/manager/gmGameGlobals.h"
+#include "game/manager/play/gmEndingRings.h"
+#include "game/manager/flow/gmGameHooks.h"
+#include "game/manager/flow/gmMain.h"
+#include "game/manager/flow/gmSequenceRecords.h"
+#include "game/manager/flow/gmGameGlobals.h"
 #include "script/erEndingCtrl.h"
 #include "script/erGameHooks.h"
 #include "script/game/gmCutscene.h"

@@ -4,10 +4,10 @@
 
 #include <cmath>
 
-#include "game/manager/gmGameCamera.h"
-#include "game/manager/gmGameHooks.h"
-#include "game/manager/gmMain.h"
-#include "game/manager/gmGameGlobals.h"
+#include "game/manager/play/gmGameCamera.h"
+#include "game/manager/flow/gmGameHooks.h"
+#include "game/manager/flow/gmMain.h"
+#include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmCamera.h"
 #include "special_stage/ssCourse.h"
 #include "special_stage/ssPlayer.h"

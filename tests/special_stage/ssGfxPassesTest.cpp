@@ -8,8 +8,8 @@
 #include <string>
 
 #include "framework/kyScreen.h"
-#include "game/manager/gmPfx.h"
-#include "game/manager/gmSnap.h"
+#include "game/manager/effects/gmPfx.h"
+#include "game/manager/effects/gmSnap.h"
 #include "graphics/qxDevice.h"
 #include "special_stage/ssCamera.h"
 #include "special_stage/ssDraw.h"

@@ -2,7 +2,7 @@
 // module over fake passes, the course texture record and the run's fade.
 #include <gtest/gtest.h>
 
-#include "game/manager/gmSnap.h"
+#include "game/manager/effects/gmSnap.h"
 #include "shell/gsBuiltinArchive.h"
 #include "tests/support/msgFileWriter.h"
 #include "tests/support/regionBytes.h"

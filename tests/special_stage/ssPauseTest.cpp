@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "game/manager/gmGameHooks.h"
-#include "game/manager/gmPauseMenu.h"
-#include "game/manager/gmPauseMenuObj.h"
-#include "game/manager/gmSnap.h"
+#include "game/manager/flow/gmGameHooks.h"
+#include "game/manager/screens/gmPauseMenu.h"
+#include "game/manager/screens/gmPauseMenuObj.h"
+#include "game/manager/effects/gmSnap.h"
 #include "framework/kyRenderTarget.h"
 #include "special_stage/ssGfxPasses.h"
 #include "special_stage/ssHooks.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "framework/kyRand.h"
-#include "game/manager/gmSnap.h"
+#include "game/manager/effects/gmSnap.h"
 #include "game/objects/gmRand.h"
 #include "platform/plCallLog.h"
 #include "tests/special_stage/ssTestFixture.h"

@@ -15,8 +15,8 @@
 
 #include "framework/kyEffect.h"
 #include "framework/kyEffectParticle.h"
-#include "game/manager/gmDemoHolder.h"
-#include "game/manager/gmMain.h"
+#include "game/manager/demos/gmDemoHolder.h"
+#include "game/manager/flow/gmMain.h"
 #include "platform/plAudio.h"
 #include "shell/gsSeq.h"
 #include "special_stage/ssCourseObject.h"

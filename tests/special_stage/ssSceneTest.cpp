@@ -6,7 +6,8 @@
 
 #include <vector>
 
-#include "game/manager/gmGameFlow.h"
+#include "game/manager/flow/gmGameFlow.h"
+#include "game/manager/flow/gmHooksFill.h"
 #include "shell/gsSysHooks.h"
 #include "tests/special_stage/ssTestFixture.h"
 #include "ui/dmFade.h"

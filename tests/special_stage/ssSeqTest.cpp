@@ -6,8 +6,8 @@
 
 #include "framework/kyEffect.h"
 #include "framework/kyEffectParticle.h"
-#include "game/manager/gmDemoHolder.h"
-#include "game/manager/gmMain.h"
+#include "game/manager/demos/gmDemoHolder.h"
+#include "game/manager/flow/gmMain.h"
 #include "graphics/qxMotion.h"
 #include "graphics/qxMotionLink.h"
 #include "platform/plAudio.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "framework/kyArchive.h"
-#include "game/manager/gmMap.h"
-#include "game/manager/gmWater.h"
+#include "game/manager/scenery/gmMap.h"
+#include "game/manager/scenery/gmWater.h"
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmMapCollide.h"
 #include "game/objects/gmStageLoad.h"

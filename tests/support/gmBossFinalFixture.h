@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "game/bosses/final/gmBossFinal.h"
-#include "game/manager/gmMapFar.h"
+#include "game/manager/scenery/gmMapFar.h"
 #include "game/objects/gmEff.h"
-#include "game/manager/gmRing.h"
-#include "game/manager/gmGameGlobals.h"
+#include "game/manager/play/gmRing.h"
+#include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmRand.h"
 #include "platform/plCallLog.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "game/gimmicks/sky/gmGmkMetal.h"
-#include "game/manager/gmStartMsg.h"
+#include "game/manager/screens/gmStartMsg.h"
 #include "tests/support/gmGmkWorld.h"
 #include "tests/support/kybWriter.h"
 #include "tests/support/modelWriter.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "game/manager/gmResultPanel.h"
+#include "game/manager/screens/gmResultPanel.h"
 
 namespace uitest {
 

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string>
 
-#include "game/manager/gmClearDemo.h"
-#include "game/manager/gmDemoHolder.h"
+#include "game/manager/demos/gmClearDemo.h"
+#include "game/manager/demos/gmDemoHolder.h"
 #include "shell/gsSysSettings.h"
 #include "tests/support/msgFileWriter.h"
 #include "ui/dmFade.h"

@@ -12,8 +12,8 @@
 #pragma once
 #include <cstdint>
 
+#include "game/bosses/common/parts/gmBossIdMap.h"
 #include "game/bosses/final/gmBossFinalParts.h"
-#include "game/bosses/gmBossIdMap.h"
 
 struct GM_EVT_REC;
 struct GM_PLY_WORK;

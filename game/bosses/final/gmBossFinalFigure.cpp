@@ -1,9 +1,9 @@
 // The figure that rides on the core: it only plays the reaction motions the
 // controller's events ask for.
+#include "game/bosses/common/gmBossMotion.h"
+#include "game/bosses/common/gmBossRes.h"
 #include "game/bosses/final/gmBossFinal.h"
 #include "game/bosses/final/gmBossFinalPartFx.h"
-#include "game/bosses/gmBossMotion.h"
-#include "game/bosses/gmBossRes.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmModel.h"
 #include "game/objects/gmStageObj.h"

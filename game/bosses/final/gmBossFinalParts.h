@@ -13,9 +13,9 @@
 #pragma once
 #include <cstdint>
 
+#include "game/bosses/common/parts/gmBossClassEffect.h"
+#include "game/bosses/common/parts/gmBossClassPart.h"
 #include "game/bosses/final/gmBossModelDraw.h"
-#include "game/bosses/gmBossClassEffect.h"
-#include "game/bosses/gmBossClassPart.h"
 #include "game/objects/gmObjWork.h"
 #include "graphics/qxMath.h"
 

@@ -3,21 +3,21 @@
 // with the grab, spin and throw they share.
 #include <cmath>
 
-#include "game/bosses/final/gmBossFinal.h"
 #include "framework/gsSnd.h"
+#include "game/bosses/common/gmFadeObject.h"
+#include "game/bosses/final/gmBossFinal.h"
 #include "game/bosses/final/gmBossFinalSteps.h"
-#include "game/bosses/gmFadeObject.h"
-#include "game/manager/gmMain.h"
-#include "game/manager/gmMapFar.h"
-#include "game/manager/gmRing.h"
-#include "game/manager/gmGameGlobals.h"
+#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/flow/gmMain.h"
+#include "game/manager/play/gmRing.h"
+#include "game/manager/scenery/gmMapFar.h"
 #include "game/objects/gmRand.h"
 #include "game/player/ai/gmPlyAi.h"
-#include "game/player/react/gmPlyBossHold.h"
 #include "game/player/draw/gmPlyEffObj.h"
 #include "game/player/gmPlyForms.h"
 #include "game/player/gmPlyMotion.h"
 #include "game/player/gmPlyWork.h"
+#include "game/player/react/gmPlyBossHold.h"
 #include "ui/dmFade.h"
 
 namespace gm::boss::final_steps {

@@ -4,9 +4,9 @@
 
 #include "platform/plDebug.h"
 
-int32_t gmBossActionUpdate(const GM_BOSS_ACTION_LOOP& loop, const GM_BOSS_ZONE1_VIEW* view) {
+int32_t gmBossActionUpdate(const GM_BOSS_ACTION_LOOP& loop, const GM_BOSS_VIEW* view) {
   if (!loop.table || loop.state < 0 || loop.state >= loop.count) return kGmBossActionStay;
-  const GM_BOSS_ZONE1_UPDATE update = loop.table[loop.state].update;
+  const GM_BOSS_STATE_UPDATE update = loop.table[loop.state].update;
   return update ? update(view) : kGmBossActionStay;
 }
 

@@ -11,7 +11,7 @@
 #pragma once
 #include <cstdint>
 
-#include "game/bosses/gmBossZone1.h"
+#include "game/bosses/common/gmBossStateTable.h"
 
 inline constexpr int32_t kGmBossActionStay = -1;
 
@@ -24,7 +24,7 @@ struct GM_BOSS_ACTION_LOOP {
 };
 
 // The current state's update; -1 (stay) without a table, a row or an update.
-int32_t gmBossActionUpdate(const GM_BOSS_ACTION_LOOP& loop, const GM_BOSS_ZONE1_VIEW* view);
+int32_t gmBossActionUpdate(const GM_BOSS_ACTION_LOOP& loop, const GM_BOSS_VIEW* view);
 // next -1: nothing. Else previous = current, current = next, frames 0 and
 // next's enter. An index outside the table stays, with one debug line.
 void gmBossActionSwitch(GM_OBJ_WORK* ctrl, int32_t next, GM_BOSS_ACTION_LOOP* loop);

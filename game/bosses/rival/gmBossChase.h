@@ -12,7 +12,7 @@
 #pragma once
 #include <cstdint>
 
-#include "game/bosses/gmBossArena.h"
+#include "game/bosses/common/gmBossArena.h"
 #include "game/bosses/rival/gmBossActionLoop.h"
 
 struct GS_SND_CUE;

@@ -2,15 +2,15 @@
 // the per-frame runner around the state table.
 #include "framework/gsSnd.h"
 #include "framework/gsTask.h"
-#include "game/bosses/gmBossPart.h"
-#include "game/bosses/gmBossRivalFight.h"
+#include "game/bosses/common/hooks/gmBossRivalFight.h"
+#include "game/bosses/common/parts/gmBossPart.h"
 #include "game/bosses/rival/gmBossChase.h"
 #include "game/bosses/rival/gmBossChaseParam.h"
 #include "game/bosses/rival/gmRivalCore.h"
 #include "game/gimmicks/common/gmGmkCommon.h"
 #include "game/gimmicks/course/gmGmkScroll.h"
-#include "game/manager/gmDepth.h"
-#include "game/manager/gmGameGlobals.h"
+#include "game/manager/flow/gmDepth.h"
+#include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmStageObj.h"
@@ -96,8 +96,8 @@ void chaseAutoRun(GM_BOSS_CHASE_WORK* c) {
 
 // The view the shared state rows take: the fight's counters and the
 // controller's and target player's places.
-GM_BOSS_ZONE1_VIEW chaseView(const GM_BOSS_CHASE_WORK* c) {
-  GM_BOSS_ZONE1_VIEW v{};
+GM_BOSS_VIEW chaseView(const GM_BOSS_CHASE_WORK* c) {
+  GM_BOSS_VIEW v{};
   v.hitsLeft = c->hitPoints;
   v.state = c->loop.state;
   v.frames = c->loop.frames;
@@ -168,7 +168,7 @@ void gmBossChaseRun(GM_OBJ_WORK* obj) {
   if ((gmGmkScroll.flags & kGmGmkScrollRunning) && !(gmGmkScroll.flags & kGmGmkScrollEndReq))
     c->sectionRight = gmGmkScrollRightEdge();
   chaseAutoRun(c);
-  const GM_BOSS_ZONE1_VIEW view = chaseView(c);
+  const GM_BOSS_VIEW view = chaseView(c);
   int32_t next = gmBossActionUpdate(c->loop, &view);
   uint32_t& flags = gmBossChaseFlags(c);
   if (flags & kGmBossChaseHitPending) {

@@ -6,18 +6,18 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/bosses/gmBossPart.h"
-#include "game/bosses/gmBossRivalFight.h"
-#include "game/bosses/gmBossUpCalls.h"
+#include "game/bosses/common/hooks/gmBossRivalFight.h"
+#include "game/bosses/common/hooks/gmBossUpCalls.h"
+#include "game/bosses/common/parts/gmBossPart.h"
 #include "game/bosses/rival/gmBossChase.h"
 #include "game/bosses/rival/gmBossChaseParam.h"
 #include "game/bosses/rival/gmRaceSupport.h"
 #include "game/bosses/rival/gmRivalCore.h"
 #include "game/gimmicks/course/gmGmkCameraLimitObj.h"
 #include "game/gimmicks/course/gmGmkScroll.h"
-#include "game/manager/gmDepth.h"
-#include "game/manager/gmGameCamera.h"
-#include "game/manager/gmGameGlobals.h"
+#include "game/manager/flow/gmDepth.h"
+#include "game/manager/play/gmGameCamera.h"
+#include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmMapCollide.h"
@@ -326,7 +326,7 @@ void csE17(GM_OBJ_WORK*) {
 
 // ---- updates ----
 
-using CsView = GM_BOSS_ZONE1_VIEW;
+using CsView = GM_BOSS_VIEW;
 constexpr int32_t kCsStay = kGmBossActionStay;
 
 int32_t csU0(const CsView*) { return csScrollRuns() && csSectionRuns() ? 1 : kCsStay; }

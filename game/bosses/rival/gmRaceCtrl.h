@@ -6,8 +6,8 @@
 #pragma once
 #include <cstdint>
 
-#include "game/bosses/gmBossArena.h"
-#include "game/bosses/gmBossZone1.h"
+#include "game/bosses/common/gmBossArena.h"
+#include "game/bosses/common/gmBossStateTable.h"
 #include "game/gimmicks/course/gmGmkRoute.h"
 #include "game/player/coop/gmPlyCoopLink.h"
 #include "game/player/gmPlyWork.h"

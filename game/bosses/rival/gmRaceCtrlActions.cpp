@@ -6,7 +6,7 @@
 // (15-23) live with the race.
 #include <cmath>
 
-#include "game/bosses/gmBossPart.h"
+#include "game/bosses/common/parts/gmBossPart.h"
 #include "game/bosses/rival/gmBossActionLoop.h"
 #include "game/bosses/rival/gmRaceCtrl.h"
 #include "game/bosses/rival/gmRaceParam.h"
@@ -18,8 +18,8 @@
 #include "game/bosses/rival/gmRivalProps.h"
 #include "game/gimmicks/course/gmGmkCameraLimitObj.h"
 #include "game/gimmicks/course/gmGmkScroll.h"
-#include "game/manager/gmGameCamera.h"
-#include "game/manager/gmGameGlobals.h"
+#include "game/manager/play/gmGameCamera.h"
+#include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmMapCollide.h"
 #include "game/objects/gmObjSys.h"
@@ -174,7 +174,7 @@ void raReleaseToRun() {
 
 // ---- the first table ----
 
-int32_t raU0(const GM_BOSS_ZONE1_VIEW*) {
+int32_t raU0(const GM_BOSS_VIEW*) {
   if (!raScrollSteady()) return kRaStay;
   for (int i = 0; i < 2; ++i)
     if (const GM_PLY_WORK* p = raPly(i); p && p->state >= kRaPlyCoopFirst && p->state <= kRaPlyCoopLast)
@@ -192,7 +192,7 @@ void raE1(GM_OBJ_WORK*) {
   c->autoRunSpeed[0] = c->autoRunSpeed[1] = gmGmkScroll.speed;
 }
 
-int32_t raU1(const GM_BOSS_ZONE1_VIEW*) {
+int32_t raU1(const GM_BOSS_VIEW*) {
   const int placed = raLineUp(8, 9, 10, false);
   if (placed < 2 || gmGmkScroll.speed < gmGmkScroll.maxSpeed) return kRaStay;
   rc()->baseY = gmScrollOriginY();
@@ -206,7 +206,7 @@ void raE2(GM_OBJ_WORK*) {
   gmPlyChangeState(r, kRaFlyIn);
 }
 
-int32_t raU2(const GM_BOSS_ZONE1_VIEW*) {
+int32_t raU2(const GM_BOSS_VIEW*) {
   raLineUp(8, 9, 10, true);
   return raRivalState() == kRaStand && gmRaceMachineState() == kGmRivalMachineHover ? 3 : kRaStay;
 }
@@ -216,7 +216,7 @@ void raE3(GM_OBJ_WORK*) {
   raScroll(27, 28);
 }
 
-int32_t raU3(const GM_BOSS_ZONE1_VIEW*) {
+int32_t raU3(const GM_BOSS_VIEW*) {
   raLineUp(8, 9, 10, true);
   const GM_PLY_WORK* r = gmRaceRival();
   const uint32_t f = gmGmkScroll.flags;
@@ -228,7 +228,7 @@ int32_t raU3(const GM_BOSS_ZONE1_VIEW*) {
 
 void raE4(GM_OBJ_WORK*) { raRivalTo(kRaStand); }
 
-int32_t raU4(const GM_BOSS_ZONE1_VIEW*) {
+int32_t raU4(const GM_BOSS_VIEW*) {
   if (!gmRaceRival()) return kRaStay;
   if (std::fabs(raF(29) - raRivalScreenX() + gmGmkScroll.speed) > kRaNear) return kRaStay;
   return gmRaceRestTime() <= float(rc()->firstCounter) ? 5 : kRaStay;
@@ -236,7 +236,7 @@ int32_t raU4(const GM_BOSS_ZONE1_VIEW*) {
 
 void raE5(GM_OBJ_WORK*) { raRivalTo(kRaCharge); }
 
-int32_t raU5(const GM_BOSS_ZONE1_VIEW*) {
+int32_t raU5(const GM_BOSS_VIEW*) {
   const GM_PLY_WORK* r = gmRaceRival();
   if (!r || r->motion != kRaBurst || !(r->obj.dispFlags & kGmDispEnded)) return kRaStay;
   gmRaceRollTarget(rc());
@@ -248,11 +248,11 @@ void raE6(GM_OBJ_WORK*) {
   raRivalTo(kRaHalt);
 }
 
-int32_t raUBackToStand(const GM_BOSS_ZONE1_VIEW*) { return raRivalState() == kRaStand ? 4 : kRaStay; }
+int32_t raUBackToStand(const GM_BOSS_VIEW*) { return raRivalState() == kRaStand ? 4 : kRaStay; }
 
 void raE7(GM_OBJ_WORK*) { raRivalTo(kRaHurt); }
 
-int32_t raU7(const GM_BOSS_ZONE1_VIEW*) {
+int32_t raU7(const GM_BOSS_VIEW*) {
   if (raRivalState() != kRaStand) return kRaStay;
   return rc()->hitPoints == 0 ? 13 : 4;
 }
@@ -264,7 +264,7 @@ void raE13(GM_OBJ_WORK*) {
   raRivalTo(kRaEscape);
 }
 
-int32_t raU13(const GM_BOSS_ZONE1_VIEW*) {
+int32_t raU13(const GM_BOSS_VIEW*) {
   raLineUp(343, 344, 345, false);
   return raRivalState() == kRaEscaped ? 14 : kRaStay;
 }
@@ -287,7 +287,7 @@ void raE14(GM_OBJ_WORK*) {
   }
 }
 
-int32_t raU14(const GM_BOSS_ZONE1_VIEW*) {
+int32_t raU14(const GM_BOSS_VIEW*) {
   GM_RACE_CTRL_WORK* c = rc();
   if (c->firstCounter < kRaReleaseFrames) return kRaStay;
   c->done = 1;
@@ -296,23 +296,23 @@ int32_t raU14(const GM_BOSS_ZONE1_VIEW*) {
   return 24;
 }
 
-int32_t raWait(const GM_BOSS_ZONE1_VIEW*) { return gmReturnMinusOne(); }
+int32_t raWait(const GM_BOSS_VIEW*) { return gmReturnMinusOne(); }
 
 // ---- the second table ----
 
-int32_t raS1(const GM_BOSS_ZONE1_VIEW*) { return rc()->firstAction == 2 ? 2 : kRaStay; }
+int32_t raS1(const GM_BOSS_VIEW*) { return rc()->firstAction == 2 ? 2 : kRaStay; }
 
 void raSE2(GM_OBJ_WORK*) {
   for (int i = 0; i < 3; ++i) gmRaceChildTo(i, 1);
   gmRaceLinkProps();
 }
 
-int32_t raS2(const GM_BOSS_ZONE1_VIEW*) { return rc()->firstAction == 3 ? 3 : kRaStay; }
-int32_t raS3(const GM_BOSS_ZONE1_VIEW*) { return rc()->firstAction == 4 ? 3 : 4; }
+int32_t raS2(const GM_BOSS_VIEW*) { return rc()->firstAction == 3 ? 3 : kRaStay; }
+int32_t raS3(const GM_BOSS_VIEW*) { return rc()->firstAction == 4 ? 3 : 4; }
 
 void raSE4(GM_OBJ_WORK*) { rc()->machineWait = gmRaceRollWait(); }
 
-int32_t raS4(const GM_BOSS_ZONE1_VIEW*) {
+int32_t raS4(const GM_BOSS_VIEW*) {
   GM_RACE_CTRL_WORK* c = rc();
   const GM_OBJ_WORK* m = gmRaceChild(0);
   if (m) {
@@ -336,17 +336,17 @@ void raMove(int32_t state, int32_t move) {
 void raSE8(GM_OBJ_WORK*) { raMove(kGmRivalMachineHop, 0); }
 void raSE9(GM_OBJ_WORK*) { raMove(kGmRivalMachineDash, 1); }
 void raSE10(GM_OBJ_WORK*) { raMove(kGmRivalMachineLeap, 2); }
-int32_t raSMoveDone(const GM_BOSS_ZONE1_VIEW*) {
+int32_t raSMoveDone(const GM_BOSS_VIEW*) {
   return gmRaceMachineState() == kGmRivalMachineHover ? 4 : kRaStay;
 }
 void raSE11(GM_OBJ_WORK*) { gmRaceChildTo(0, kGmRivalMachineRoute); }
-int32_t raS11(const GM_BOSS_ZONE1_VIEW*) {
+int32_t raS11(const GM_BOSS_VIEW*) {
   const int32_t s = raRivalState();
   return s == kRaStand || s == kRaEscape ? 12 : kRaStay;
 }
 void raSE12(GM_OBJ_WORK*) { gmRaceChildTo(0, kGmRivalMachineDrop); }
 void raSE13(GM_OBJ_WORK*) { gmRaceChildTo(0, kGmRivalMachineLeave); }
-int32_t raS13(const GM_BOSS_ZONE1_VIEW*) { return rc()->firstAction == 14 ? 14 : kRaStay; }
+int32_t raS13(const GM_BOSS_VIEW*) { return rc()->firstAction == 14 ? 14 : kRaStay; }
 void raSE14(GM_OBJ_WORK*) { gmRaceChildTo(0, kGmRivalMachineHidden); }
 
 }  // namespace

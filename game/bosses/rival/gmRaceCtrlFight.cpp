@@ -3,14 +3,14 @@
 // action tables.
 #include "framework/gsSnd.h"
 #include "framework/gsTask.h"
-#include "game/bosses/gmBossPart.h"
+#include "game/bosses/common/parts/gmBossPart.h"
 #include "game/bosses/rival/gmBossActionLoop.h"
 #include "game/bosses/rival/gmRaceCtrl.h"
 #include "game/bosses/rival/gmRaceParam.h"
 #include "game/bosses/rival/gmRivalCore.h"
 #include "game/bosses/rival/gmRivalProps.h"
 #include "game/gimmicks/course/gmGmkScroll.h"
-#include "game/manager/gmGameGlobals.h"
+#include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmSolid.h"
@@ -115,7 +115,7 @@ void rcAutoRun(GM_RACE_CTRL_WORK* c) {
 
 // The first machine's step: its update, a hit (the latch) over it.
 void rcRunFirst(GM_RACE_CTRL_WORK* c, bool props) {
-  const GM_BOSS_ZONE1_VIEW view{};
+  const GM_BOSS_VIEW view{};
   const GM_BOSS_STATE* t = static_cast<const GM_BOSS_STATE*>(c->firstTable);
   int32_t next = kGmBossActionStay;
   if (t && c->firstAction >= 0 && c->firstAction < c->firstCount && t[c->firstAction].update)
@@ -135,7 +135,7 @@ void rcRunFirst(GM_RACE_CTRL_WORK* c, bool props) {
 }
 
 void rcRunSecond(GM_RACE_CTRL_WORK* c) {
-  const GM_BOSS_ZONE1_VIEW view{};
+  const GM_BOSS_VIEW view{};
   const GM_BOSS_STATE* t = static_cast<const GM_BOSS_STATE*>(c->secondTable);
   int32_t next = kGmBossActionStay;
   if (t && c->secondAction >= 0 && c->secondAction < c->secondCount && t[c->secondAction].update)

@@ -1,6 +1,6 @@
 #include "game/bosses/rival/gmRaceParam.h"
 
-#include "game/manager/gmGameGlobals.h"
+#include "game/manager/flow/gmGameGlobals.h"
 
 namespace {
 

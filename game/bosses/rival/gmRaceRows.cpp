@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "framework/gsSnd.h"
-#include "game/bosses/gmBossObj.h"
+#include "game/bosses/common/gmBossObj.h"
 #include "game/bosses/rival/gmRaceCtrl.h"
 #include "game/bosses/rival/gmRaceParam.h"
 #include "game/bosses/rival/gmRaceRoute.h"
@@ -16,10 +16,10 @@
 #include "game/gimmicks/course/gmGmkCameraLimitObj.h"
 #include "game/gimmicks/course/gmGmkRoute.h"
 #include "game/gimmicks/machinery/gmGmkShutter.h"
-#include "game/manager/gmGameCamera.h"
-#include "game/manager/gmMain.h"
-#include "game/manager/gmSound.h"
-#include "game/manager/gmGameGlobals.h"
+#include "game/manager/play/gmGameCamera.h"
+#include "game/manager/flow/gmMain.h"
+#include "game/manager/play/gmSound.h"
+#include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmObjMath.h"
@@ -229,7 +229,7 @@ bool gmRaceTouchesCrusher(const GM_PLY_WORK* p) {
 
 // ---- 15: the trigger ----
 
-int32_t gmRaceTriggerWait(const GM_BOSS_ZONE1_VIEW*) {
+int32_t gmRaceTriggerWait(const GM_BOSS_VIEW*) {
   GM_RACE_CTRL_WORK* c = rwc();
   if (!c) return kRwStay;
   const uint8_t* b = rwBytes();
@@ -271,7 +271,7 @@ void gmRaceGather(GM_OBJ_WORK*) {
   if (p) rwToFall(p);
 }
 
-int32_t gmRaceSettle(const GM_BOSS_ZONE1_VIEW*) {
+int32_t gmRaceSettle(const GM_BOSS_VIEW*) {
   GM_RACE_CTRL_WORK* c = rwc();
   int settled = 0, absent = 0;
   for (int i = 0; i < 2; ++i) {
@@ -324,12 +324,12 @@ int32_t gmRaceSettle(const GM_BOSS_ZONE1_VIEW*) {
 
 // ---- 17, 18: the run-in and the start ----
 
-int32_t gmRaceRunInWait(const GM_BOSS_ZONE1_VIEW*) {
+int32_t gmRaceRunInWait(const GM_BOSS_VIEW*) {
   const GM_PLY_WORK* r = gmRaceRival();
   return r && r->state == kRwStand ? 18 : kRwStay;
 }
 
-int32_t gmRaceStart(const GM_BOSS_ZONE1_VIEW*) {
+int32_t gmRaceStart(const GM_BOSS_VIEW*) {
   gmGmkSpawnCameraLimit(kRwLimitOpen);
   for (int i = 0; i < 2; ++i)
     if (GM_PLY_WORK* p = rwPly(i)) p->mode &= ~kGmRaceMdHeld;
@@ -349,7 +349,7 @@ void gmRaceRouteStart(GM_OBJ_WORK*) {
   c->jumpHoldTimer = 0.0f;
 }
 
-int32_t gmRaceRun(const GM_BOSS_ZONE1_VIEW*) {
+int32_t gmRaceRun(const GM_BOSS_VIEW*) {
   GM_RACE_CTRL_WORK* c = rwc();
   GM_PLY_WORK* r = gmRaceRival();
   if (!r) return kRwStay;
@@ -372,7 +372,7 @@ void gmRaceRivalWon(GM_OBJ_WORK*) {
   gmRaceSetRightLimit(gmGmkRoutePointB.x, gmGmkRoutePointB.y, rwF(472));
 }
 
-int32_t gmRaceRivalWonWait(const GM_BOSS_ZONE1_VIEW*) {
+int32_t gmRaceRivalWonWait(const GM_BOSS_VIEW*) {
   GM_PLY_WORK* l = gmRaceDecider();
   if (!l || l->obj.pos.x < rwMarkX()) return kRwStay;
   if (!gmRaceKeepPairBack()) {
@@ -405,7 +405,7 @@ void gmRaceLostLand(GM_OBJ_WORK*) {
   }
 }
 
-int32_t gmRaceLostRun(const GM_BOSS_ZONE1_VIEW*) {
+int32_t gmRaceLostRun(const GM_BOSS_VIEW*) {
   if (!(rwFlags() & kGmRaceShutter)) {
     const GM_PLY_WORK* l = gmRaceDecider();
     if (!l || rwMarkX() - l->obj.pos.x < rwF(473)) rwSignalShutter(474);
@@ -453,7 +453,7 @@ void gmRacePlayersWon(GM_OBJ_WORK*) {
   gmRaceSetRightLimit(gmGmkRoutePointB.x, gmGmkRoutePointB.y, rwF(475));
 }
 
-int32_t gmRaceWonRun(const GM_BOSS_ZONE1_VIEW*) {
+int32_t gmRaceWonRun(const GM_BOSS_VIEW*) {
   GM_RACE_CTRL_WORK* c = rwc();
   uint32_t& flags = rwFlags();
   GM_PLY_WORK* r = gmRaceRival();

@@ -7,23 +7,23 @@
 #pragma once
 #include <cstdint>
 
-struct GM_BOSS_ZONE1_VIEW;
+struct GM_BOSS_VIEW;
 struct GM_OBJ_WORK;
 struct GM_PLY_WORK;
 
-int32_t gmRaceTriggerWait(const GM_BOSS_ZONE1_VIEW*);  // 15
+int32_t gmRaceTriggerWait(const GM_BOSS_VIEW*);  // 15
 void gmRaceGather(GM_OBJ_WORK*);                       // 16
-int32_t gmRaceSettle(const GM_BOSS_ZONE1_VIEW*);
-int32_t gmRaceRunInWait(const GM_BOSS_ZONE1_VIEW*);  // 17
-int32_t gmRaceStart(const GM_BOSS_ZONE1_VIEW*);      // 18
+int32_t gmRaceSettle(const GM_BOSS_VIEW*);
+int32_t gmRaceRunInWait(const GM_BOSS_VIEW*);  // 17
+int32_t gmRaceStart(const GM_BOSS_VIEW*);      // 18
 void gmRaceRouteStart(GM_OBJ_WORK*);                 // 19
-int32_t gmRaceRun(const GM_BOSS_ZONE1_VIEW*);
+int32_t gmRaceRun(const GM_BOSS_VIEW*);
 void gmRaceRivalWon(GM_OBJ_WORK*);  // 20
-int32_t gmRaceRivalWonWait(const GM_BOSS_ZONE1_VIEW*);
+int32_t gmRaceRivalWonWait(const GM_BOSS_VIEW*);
 void gmRaceLostLand(GM_OBJ_WORK*);  // 21
-int32_t gmRaceLostRun(const GM_BOSS_ZONE1_VIEW*);
+int32_t gmRaceLostRun(const GM_BOSS_VIEW*);
 void gmRacePlayersWon(GM_OBJ_WORK*);  // 22
-int32_t gmRaceWonRun(const GM_BOSS_ZONE1_VIEW*);
+int32_t gmRaceWonRun(const GM_BOSS_VIEW*);
 void gmRaceActClear(GM_OBJ_WORK*);  // 23
 
 // The player that decides the race: player 1, or in online play below

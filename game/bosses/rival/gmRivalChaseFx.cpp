@@ -7,14 +7,14 @@
 #include <initializer_list>
 
 #include "framework/gsSnd.h"
-#include "game/bosses/gmBossRival.h"
 #include "game/bosses/rival/gmBossChase.h"
+#include "game/bosses/rival/gmBossRival.h"
 #include "game/bosses/rival/gmRivalChase.h"
 #include "game/bosses/rival/gmRivalChaseSteps.h"
 #include "game/bosses/rival/gmRivalCore.h"
 #include "game/gimmicks/common/gmGmkCommon.h"
 #include "game/gimmicks/course/gmGmkScroll.h"
-#include "game/manager/gmGameGlobals.h"
+#include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmBossFade.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEffInst.h"

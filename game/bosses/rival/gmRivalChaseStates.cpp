@@ -5,7 +5,7 @@
 #include <initializer_list>
 
 #include "framework/gsSnd.h"
-#include "game/bosses/gmBossRival.h"
+#include "game/bosses/rival/gmBossRival.h"
 #include "game/bosses/rival/gmBossCarrier.h"
 #include "game/bosses/rival/gmBossChase.h"
 #include "game/bosses/rival/gmRivalChase.h"
@@ -15,8 +15,8 @@
 #include "game/gimmicks/course/gmGmkCameraLimitObj.h"
 #include "game/gimmicks/common/gmGmkCommon.h"
 #include "game/gimmicks/course/gmGmkScroll.h"
-#include "game/manager/gmMain.h"
-#include "game/manager/gmGameGlobals.h"
+#include "game/manager/flow/gmMain.h"
+#include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmHitBox.h"
 #include "game/objects/gmObjSys.h"

@@ -5,11 +5,11 @@
 #include <cstring>
 
 #include "framework/kyStreak.h"
-#include "game/bosses/gmBossRival.h"
 #include "game/bosses/rival/gmBossChaseParam.h"
+#include "game/bosses/rival/gmBossRival.h"
 #include "game/bosses/rival/gmRivalChase.h"
 #include "game/gimmicks/course/gmGmkScroll.h"
-#include "game/manager/gmGameGlobals.h"
+#include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmHitBox.h"
 #include "game/objects/gmObjMath.h"

@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include "game/bosses/gmBossRival.h"
+#include "game/bosses/rival/gmBossRival.h"
 #include "game/bosses/rival/gmRaceCtrl.h"
 #include "game/bosses/rival/gmRaceParam.h"
 #include "game/bosses/rival/gmRivalCore.h"
 #include "game/gimmicks/common/gmGmkCommon.h"
 #include "game/gimmicks/course/gmGmkScroll.h"
 #include "game/objects/gmMapCollide.h"
-#include "game/manager/gmGameGlobals.h"
+#include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEvtLayer.h"

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "framework/gsSnd.h"
-#include "game/bosses/gmBossEase.h"
-#include "game/bosses/gmBossRival.h"
+#include "game/bosses/common/gmBossEase.h"
+#include "game/bosses/rival/gmBossRival.h"
 #include "game/bosses/rival/gmRaceCtrl.h"
 #include "game/bosses/rival/gmRaceParam.h"
 #include "game/bosses/rival/gmRaceServices.h"
@@ -15,7 +15,7 @@
 #include "game/bosses/rival/gmRivalFinal.h"
 #include "game/bosses/rival/gmRivalRaceStates.h"
 #include "game/gimmicks/course/gmGmkScroll.h"
-#include "game/manager/gmGameGlobals.h"
+#include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmHitBox.h"
 #include "game/objects/gmMapCollide.h"

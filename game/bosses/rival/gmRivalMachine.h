@@ -8,7 +8,7 @@
 #pragma once
 #include <cstdint>
 
-#include "game/bosses/gmBossPart.h"
+#include "game/bosses/common/parts/gmBossPart.h"
 
 struct GM_EVT_REC;
 struct GM_HIT_BOX;

@@ -3,10 +3,10 @@
 #include <cmath>
 
 #include "framework/kyMatrix.h"
-#include "game/bosses/gmBossMotion.h"
-#include "game/bosses/gmBossNodePlace.h"
-#include "game/bosses/gmBossPartMove.h"
-#include "game/bosses/gmBossRes.h"
+#include "game/bosses/common/gmBossMotion.h"
+#include "game/bosses/common/gmBossNodePlace.h"
+#include "game/bosses/common/gmBossRes.h"
+#include "game/bosses/common/parts/gmBossPartMove.h"
 #include "game/bosses/rival/gmBossCarrier.h"
 #include "game/bosses/rival/gmRaceCtrl.h"
 #include "game/bosses/rival/gmRivalMachine.h"

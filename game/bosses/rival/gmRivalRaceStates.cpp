@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "framework/gsSnd.h"
-#include "game/bosses/gmBossRival.h"
-#include "game/bosses/gmBossUpCalls.h"
+#include "game/bosses/common/hooks/gmBossUpCalls.h"
+#include "game/bosses/rival/gmBossRival.h"
 #include "game/bosses/rival/gmRaceCtrl.h"
 #include "game/bosses/rival/gmRaceParam.h"
 #include "game/bosses/rival/gmRaceRows.h"
@@ -14,8 +14,8 @@
 #include "game/bosses/rival/gmRivalFinal.h"
 #include "game/gimmicks/course/gmGmkRoute.h"
 #include "game/gimmicks/course/gmGmkScroll.h"
-#include "game/manager/gmGameCamera.h"
-#include "game/manager/gmMain.h"
+#include "game/manager/play/gmGameCamera.h"
+#include "game/manager/flow/gmMain.h"
 #include "game/objects/gmBossFade.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"

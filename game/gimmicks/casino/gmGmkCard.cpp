@@ -7,7 +7,7 @@
 #include "framework/gsTask.h"
 #include "game/gimmicks/casino/gmGmkCardBoard.h"
 #include "game/gimmicks/common/gmGmkTouchBox.h"
-#include "game/manager/gmFix.h"
+#include "game/manager/screens/gmFix.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEvtLayer.h"

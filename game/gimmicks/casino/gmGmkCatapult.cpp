@@ -5,8 +5,8 @@
 #include "game/gimmicks/casino/gmGmkCasino.h"
 #include "game/gimmicks/common/gmGmkPly.h"
 #include "game/gimmicks/common/gmGmkSlotAnims.h"
-#include "game/manager/gmMain.h"
-#include "game/manager/gmStartDemo.h"
+#include "game/manager/flow/gmMain.h"
+#include "game/manager/demos/gmStartDemo.h"
 #include "game/objects/gmDraw.h"
 #include "game/player/gmPlyState.h"
 

@@ -4,8 +4,8 @@
 
 #include "framework/gsTask.h"
 #include "game/gimmicks/common/gmGmkPly.h"
-#include "game/manager/gmMain.h"
-#include "game/manager/gmRing.h"
+#include "game/manager/flow/gmMain.h"
+#include "game/manager/play/gmRing.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmObjSys.h"

@@ -2,8 +2,8 @@
 
 #include "framework/gsTask.h"
 #include "game/gimmicks/common/gmGmkTouchBox.h"
-#include "game/manager/gmGameCamera.h"
-#include "game/manager/gmGameGlobals.h"
+#include "game/manager/play/gmGameCamera.h"
+#include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/player/gmPlyWork.h"
 

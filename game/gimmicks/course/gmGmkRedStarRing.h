@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "game/gimmicks/common/gmGmkCommon.h"
-#include "game/manager/gmMain.h"
+#include "game/manager/flow/gmMain.h"
 
 struct GM_EVT_REC;
 

@@ -2,7 +2,7 @@
 
 #include "game/gimmicks/common/gmGmkPly.h"
 #include "game/gimmicks/common/gmGmkTouchBox.h"
-#include "game/manager/gmRing.h"
+#include "game/manager/play/gmRing.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"
 

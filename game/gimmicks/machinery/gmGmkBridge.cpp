@@ -5,9 +5,9 @@
 
 #include "game/gimmicks/common/gmGmkPly.h"
 #include "game/gimmicks/common/gmGmkSolidShape.h"
-#include "game/manager/gmDepth.h"
-#include "game/manager/gmGameGlobals.h"
-#include "game/manager/gmWater.h"
+#include "game/manager/flow/gmDepth.h"
+#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/scenery/gmWater.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEvtLayer.h"

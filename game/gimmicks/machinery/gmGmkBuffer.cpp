@@ -2,8 +2,8 @@
 
 #include "game/gimmicks/machinery/gmGmkLorry.h"
 #include "game/gimmicks/common/gmGmkSolidShape.h"
-#include "game/manager/gmDepth.h"
-#include "game/manager/gmGameCamera.h"
+#include "game/manager/flow/gmDepth.h"
+#include "game/manager/play/gmGameCamera.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEvtMgr.h"

@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "game/gimmicks/common/gmGmkSolidShape.h"
-#include "game/manager/gmDepth.h"
-#include "game/manager/gmMain.h"
-#include "game/manager/gmGameGlobals.h"
+#include "game/manager/flow/gmDepth.h"
+#include "game/manager/flow/gmMain.h"
+#include "game/manager/flow/gmGameGlobals.h"
 #include "framework/gsTask.h"
 #include "framework/kyMotion.h"
 #include "game/objects/gmDraw.h"

@@ -6,7 +6,7 @@
 
 #include "framework/kyMotion.h"
 #include "game/gimmicks/common/gmGmkPly.h"
-#include "game/manager/gmPadVib.h"
+#include "game/manager/play/gmPadVib.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmModelNode.h"

@@ -1,6 +1,6 @@
 #include "game/gimmicks/scenery/gmGmkDecoSwitch.h"
 
-#include "game/manager/gmDeco.h"
+#include "game/manager/scenery/gmDeco.h"
 #include "game/objects/gmEvtLayer.h"
 
 namespace {

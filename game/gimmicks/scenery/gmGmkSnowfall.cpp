@@ -9,7 +9,7 @@
 #include "framework/kyDraw.h"
 #include "framework/kyRender.h"
 #include "framework/kyRenderState.h"
-#include "game/manager/gmWater.h"
+#include "game/manager/scenery/gmWater.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEvtLayer.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "framework/gsSnd.h"
-#include "game/manager/gmGameFlow.h"
+#include "game/manager/flow/gmGameFlow.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmObjSys.h"
 

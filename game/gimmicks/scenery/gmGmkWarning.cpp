@@ -2,8 +2,8 @@
 
 #include "framework/gsSnd.h"
 #include "game/gimmicks/common/gmGmkCommon.h"
-#include "game/manager/gmMain.h"
-#include "game/manager/gmStartDemo.h"
+#include "game/manager/flow/gmMain.h"
+#include "game/manager/demos/gmStartDemo.h"
 #include "game/objects/gmEvtLayer.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "game/enemies/gmEneDawson.h"
 #include "game/gimmicks/sky/gmGmkMetalAttack.h"
-#include "game/manager/gmGameCamera.h"
+#include "game/manager/play/gmGameCamera.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmMapColl.h"

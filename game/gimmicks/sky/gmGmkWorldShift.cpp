@@ -1,7 +1,7 @@
 #include "game/gimmicks/sky/gmGmkWorldShift.h"
 
 #include "game/gimmicks/course/gmGmkScroll.h"
-#include "game/manager/gmGameCamera.h"
+#include "game/manager/play/gmGameCamera.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEffInst.h"

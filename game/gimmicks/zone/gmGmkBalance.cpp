@@ -6,8 +6,8 @@
 
 #include "framework/gsSnd.h"
 #include "game/gimmicks/common/gmGmkPly.h"
-#include "game/manager/gmDepth.h"
-#include "game/manager/gmWater.h"
+#include "game/manager/flow/gmDepth.h"
+#include "game/manager/scenery/gmWater.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEffInst.h"

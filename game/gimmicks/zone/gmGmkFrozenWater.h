@@ -11,7 +11,7 @@
 
 #include "game/enemies/gmEneAzara.h"
 #include "game/gimmicks/common/gmGmkCommon.h"
-#include "game/manager/gmWater.h"
+#include "game/manager/scenery/gmWater.h"
 #include "game/objects/gmSolid.h"
 #include "platform/plDevice.h"
 

@@ -8,7 +8,7 @@
 #include "game/gimmicks/common/gmGmkPly.h"
 #include "framework/kyMatrixStack.h"
 #include "framework/kyRenderTarget.h"
-#include "game/manager/gmWater.h"
+#include "game/manager/scenery/gmWater.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEvtMgr.h"

@@ -4,9 +4,9 @@
 
 #include "framework/gsSnd.h"
 #include "game/gimmicks/common/gmGmkSolidProfile.h"
-#include "game/manager/gmDepth.h"
-#include "game/manager/gmMain.h"
-#include "game/manager/gmWater.h"
+#include "game/manager/flow/gmDepth.h"
+#include "game/manager/flow/gmMain.h"
+#include "game/manager/scenery/gmWater.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEffInst.h"

@@ -8,7 +8,7 @@
 #include "game/gimmicks/zone/gmGmkRotarySwitch.h"
 #include "game/gimmicks/common/gmGmkSolidShape.h"
 #include "game/gimmicks/common/gmGmkSwitch.h"
-#include "game/manager/gmWater.h"
+#include "game/manager/scenery/gmWater.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEffInst.h"
 #include "game/objects/gmEvtLayer.h"

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "game/gimmicks/zone/gmGmkSandstorm.h"
-#include "game/manager/gmDepth.h"
-#include "game/manager/gmGameCamera.h"
+#include "game/manager/flow/gmDepth.h"
+#include "game/manager/play/gmGameCamera.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEffInst.h"

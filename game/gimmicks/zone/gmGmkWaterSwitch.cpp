@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "game/gimmicks/common/gmGmkTouchBox.h"
-#include "game/manager/gmMain.h"
-#include "game/manager/gmGameGlobals.h"
-#include "game/manager/gmWater.h"
+#include "game/manager/flow/gmMain.h"
+#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/scenery/gmWater.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/player/gmPlyCreate.h"
 #include "game/player/gmPlyState.h"

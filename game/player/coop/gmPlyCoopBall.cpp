@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "framework/gsSnd.h"
-#include "game/manager/gmGameHooks.h"
-#include "game/manager/gmMain.h"
-#include "game/manager/gmGameGlobals.h"
-#include "game/manager/gmWater.h"
+#include "game/manager/flow/gmGameHooks.h"
+#include "game/manager/flow/gmMain.h"
+#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/scenery/gmWater.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmHitBox.h"

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/manager/gmGameCamera.h"
-#include "game/manager/gmGameGlobals.h"
+#include "game/manager/play/gmGameCamera.h"
+#include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmMapCollide.h"

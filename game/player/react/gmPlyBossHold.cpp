@@ -1,8 +1,8 @@
 // Boss holds, the final boss's grab and throw, and the ending's poses.
 #include "game/player/react/gmPlyBossHold.h"
 
-#include "game/manager/gmEndingRings.h"
-#include "game/manager/gmMain.h"
+#include "game/manager/play/gmEndingRings.h"
+#include "game/manager/flow/gmMain.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmObjHandle.h"

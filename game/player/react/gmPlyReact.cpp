@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "game/manager/gmPadVib.h"
+#include "game/manager/play/gmPadVib.h"
 #include "game/objects/gmObjMath.h"
 #include "game/objects/gmStageObj.h"
 #include "game/player/moves/gmPlyAir.h"

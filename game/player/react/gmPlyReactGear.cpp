@@ -2,8 +2,8 @@
 // turn and whether the player's own acceleration runs relative to it.
 #include <cmath>
 
-#include "game/manager/gmMain.h"
-#include "game/manager/gmStageFlow.h"
+#include "game/manager/flow/gmMain.h"
+#include "game/manager/play/gmGameCamera.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmObjHandle.h"
 #include "game/player/moves/gmPlyAir.h"

@@ -1,8 +1,7 @@
 // The rolling rock's push and surf, the pulley and the still hold.
 #include <cmath>
 
-#include "game/manager/gmGameCamera.h"
-#include "game/manager/gmStageFlow.h"
+#include "game/manager/play/gmGameCamera.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmObjHandle.h"

@@ -5,7 +5,7 @@
 
 #include "game/enemies/gmEneHalogen.h"
 #include "game/enemies/gmEneHopper.h"
-#include "game/manager/gmWater.h"
+#include "game/manager/scenery/gmWater.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmRand.h"
 #include "graphics/qxMath.h"

@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "game/enemies/gmEneMetalUnit.h"
-#include "game/manager/gmGameCamera.h"
+#include "game/manager/play/gmGameCamera.h"
 #include "game/objects/gmDraw.h"
 #include "tests/support/gmEneRunner.h"
 

@@ -6,8 +6,8 @@
 #include "game/enemies/gmEneHooks.h"
 #include "game/enemies/gmEneMogu.h"
 #include "game/enemies/gmEneMotora.h"
-#include "game/manager/gmDepth.h"
-#include "game/manager/gmWater.h"
+#include "game/manager/flow/gmDepth.h"
+#include "game/manager/scenery/gmWater.h"
 #include "game/objects/gmDraw.h"
 #include "tests/support/gmEneRunner.h"
 

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "framework/gsSnd.h"
-#include "game/manager/gmGameCamera.h"
+#include "game/manager/play/gmGameCamera.h"
 #include "game/objects/gmBossFade.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmObjSys.h"

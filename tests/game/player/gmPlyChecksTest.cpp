@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "game/manager/gmGameCamera.h"
-#include "game/manager/gmMain.h"
-#include "game/manager/gmSound.h"
-#include "game/manager/gmGameGlobals.h"
-#include "game/manager/gmWater.h"
+#include "game/manager/play/gmGameCamera.h"
+#include "game/manager/flow/gmMain.h"
+#include "game/manager/play/gmSound.h"
+#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/scenery/gmWater.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmMapColl.h"

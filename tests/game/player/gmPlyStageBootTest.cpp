@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "game/manager/gmMapPieces.h"
-#include "game/manager/gmRing.h"
+#include "game/manager/scenery/gmMapPieces.h"
+#include "game/manager/play/gmRing.h"
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmModel.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "game/manager/gmWater.h"
+#include "game/manager/scenery/gmWater.h"
 #include "game/objects/gmHitBox.h"
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmMapCollide.h"

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "game/manager/gmGameCamera.h"
+#include "game/manager/play/gmGameCamera.h"
 #include "game/player/gmPlyState.h"
 #include "platform/plInput.h"
 #include "tests/game/player/gmPlyStageFixture.h"

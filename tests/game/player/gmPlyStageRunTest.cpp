@@ -16,7 +16,7 @@
 #include "platform/plInput.h"
 #include "tests/game/player/gmPlyStageFixture.h"
 #include "framework/kyArchive.h"
-#include "game/manager/gmMap.h"
+#include "game/manager/scenery/gmMap.h"
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmMapCollide.h"
 #include "game/objects/gmObjServices.h"

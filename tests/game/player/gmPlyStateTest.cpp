@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "game/manager/gmDepth.h"
-#include "game/manager/gmGameCamera.h"
+#include "game/manager/flow/gmDepth.h"
+#include "game/manager/play/gmGameCamera.h"
 #include "game/player/gmPlyHooks.h"
 #include "game/player/gmPlyMotion.h"
 #include "game/player/gmPlyState.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "game/gimmicks/casino/gmGmkBobbin.h"
-#include "game/manager/gmMain.h"
+#include "game/manager/flow/gmMain.h"
 #include "tests/support/gmGmkWorld.h"
 
 namespace gmktest {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "game/gimmicks/casino/gmGmkCardBoard.h"
-#include "game/manager/gmFix.h"
-#include "game/manager/gmGameGlobals.h"
+#include "game/manager/screens/gmFix.h"
+#include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmRand.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "game/gimmicks/casino/gmGmkSlot.h"
-#include "game/manager/gmMain.h"
-#include "game/manager/gmRing.h"
+#include "game/manager/flow/gmMain.h"
+#include "game/manager/play/gmRing.h"
 #include "game/objects/gmRand.h"
 #include "tests/support/gmGmkWorld.h"
 

@@ -10,8 +10,8 @@
 #include "game/gimmicks/course/gmGmkEscort.h"
 #include "game/gimmicks/course/gmGmkRingObj.h"
 #include "game/gimmicks/scenery/gmGmkWarning.h"
-#include "game/manager/gmDepth.h"
-#include "game/manager/gmRing.h"
+#include "game/manager/flow/gmDepth.h"
+#include "game/manager/play/gmRing.h"
 #include "tests/support/gmGmkWorld.h"
 
 namespace gmktest {

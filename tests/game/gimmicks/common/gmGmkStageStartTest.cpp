@@ -14,7 +14,7 @@
 #include "game/gimmicks/zone/gmGmkSnowBall.h"
 #include "game/objects/gmModelSet.h"
 #include "game/objects/gmStageHooks.h"
-#include "tests/game/manager/gmFlowTestFixture.h"
+#include "tests/game/manager/flow/gmFlowTestFixture.h"
 
 namespace gmtest {
 namespace {

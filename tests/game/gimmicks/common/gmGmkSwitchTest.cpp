@@ -8,7 +8,7 @@
 #include "game/enemies/gmEneHooks.h"
 #include "game/gimmicks/common/gmGmkSwitch.h"
 #include "game/gimmicks/common/gmGmkSwitchQuery.h"
-#include "game/manager/gmPadVib.h"
+#include "game/manager/play/gmPadVib.h"
 #include "tests/support/gmGmkWorld.h"
 
 namespace gmktest {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "game/gimmicks/course/gmGmkCapsule.h"
-#include "game/manager/gmDepth.h"
-#include "game/manager/gmPadVib.h"
+#include "game/manager/flow/gmDepth.h"
+#include "game/manager/play/gmPadVib.h"
 #include "tests/support/gmGmkWorld.h"
 
 namespace gmktest {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "game/gimmicks/course/gmGmkCheckpoint.h"
-#include "game/manager/gmDepth.h"
-#include "game/manager/gmStartMsg.h"
+#include "game/manager/flow/gmDepth.h"
+#include "game/manager/screens/gmStartMsg.h"
 #include "game/objects/gmDraw.h"
 #include "tests/support/gmGmkWorld.h"
 

@@ -8,7 +8,7 @@
 
 #include "game/gimmicks/course/gmGmkCourse.h"
 #include "game/gimmicks/common/gmGmkHooks.h"
-#include "game/manager/gmGameFlow.h"
+#include "game/manager/flow/gmGameFlow.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmObjMath.h"
 #include "shell/gsSysSettings.h"

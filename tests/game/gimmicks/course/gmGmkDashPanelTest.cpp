@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "game/gimmicks/course/gmGmkDashPanel.h"
-#include "game/manager/gmDepth.h"
+#include "game/manager/flow/gmDepth.h"
 #include "tests/support/gmGmkWorld.h"
 
 namespace gmktest {

@@ -5,7 +5,7 @@
 
 #include "game/gimmicks/course/gmGmkGiantRing.h"
 #include "game/gimmicks/common/gmGmkHooks.h"
-#include "game/manager/gmGameGlobals.h"
+#include "game/manager/flow/gmGameGlobals.h"
 #include "tests/support/gmGmkWorld.h"
 
 namespace gmktest {

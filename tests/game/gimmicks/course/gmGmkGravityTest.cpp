@@ -8,7 +8,7 @@
 #include <string>
 
 #include "game/gimmicks/course/gmGmkGravity.h"
-#include "game/manager/gmGameCamera.h"
+#include "game/manager/play/gmGameCamera.h"
 #include "game/objects/gmCamera.h"
 #include "game/player/gmPlyInput.h"
 #include "game/player/gmPlyMotion.h"

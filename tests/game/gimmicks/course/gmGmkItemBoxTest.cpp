@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "game/gimmicks/course/gmGmkItemBox.h"
-#include "game/manager/gmDepth.h"
-#include "game/manager/gmPadVib.h"
-#include "game/manager/gmWater.h"
+#include "game/manager/flow/gmDepth.h"
+#include "game/manager/play/gmPadVib.h"
+#include "game/manager/scenery/gmWater.h"
 #include "game/objects/gmDraw.h"
 #include "game/player/gmPlyBoxes.h"
 #include "tests/support/gmGmkWorld.h"

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "game/gimmicks/course/gmGmkPlayerStart.h"
-#include "game/manager/gmGameCamera.h"
-#include "game/manager/gmMain.h"
+#include "game/manager/play/gmGameCamera.h"
+#include "game/manager/flow/gmMain.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmObjSys.h"
 #include "game/player/gmPlyCreate.h"

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "game/gimmicks/course/gmGmkTBoard.h"
-#include "game/manager/gmCoopMoves.h"
-#include "game/manager/gmGameGlobals.h"
+#include "game/manager/play/gmCoopMoves.h"
+#include "game/manager/flow/gmGameGlobals.h"
 #include "graphics/qxModelFormat.h"
 #include "graphics/qxObject.h"
 #include "tests/support/gmGmkWorld.h"

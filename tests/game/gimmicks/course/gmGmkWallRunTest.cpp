@@ -5,7 +5,7 @@
 
 #include "game/gimmicks/course/gmGmkRollArea.h"
 #include "game/gimmicks/course/gmGmkWallRun.h"
-#include "game/manager/gmMain.h"
+#include "game/manager/flow/gmMain.h"
 #include "tests/support/gmGmkWorld.h"
 
 namespace gmktest {

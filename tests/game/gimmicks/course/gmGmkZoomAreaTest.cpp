@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "game/gimmicks/course/gmGmkZoomArea.h"
-#include "game/manager/gmGameCamera.h"
-#include "game/manager/gmGameGlobals.h"
+#include "game/manager/play/gmGameCamera.h"
+#include "game/manager/flow/gmGameGlobals.h"
 #include "tests/support/gmGmkWorld.h"
 
 namespace gmktest {

@@ -7,7 +7,7 @@
 
 #include "game/gimmicks/machinery/gmGmkBuffer.h"
 #include "game/gimmicks/machinery/gmGmkLorry.h"
-#include "game/manager/gmGameCamera.h"
+#include "game/manager/play/gmGameCamera.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmHitBox.h"
 #include "game/player/gmPlyWork.h"

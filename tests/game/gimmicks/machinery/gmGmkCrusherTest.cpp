@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "game/gimmicks/machinery/gmGmkCrusher.h"
-#include "game/manager/gmGameCamera.h"
+#include "game/manager/play/gmGameCamera.h"
 #include "game/objects/gmMapColl.h"
 #include "tests/support/gmGmkWorld.h"
 

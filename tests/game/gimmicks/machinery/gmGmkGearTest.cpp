@@ -7,7 +7,7 @@
 
 #include "game/gimmicks/machinery/gmGmkGear.h"
 #include "game/gimmicks/common/gmGmkSwitch.h"
-#include "game/manager/gmMain.h"
+#include "game/manager/flow/gmMain.h"
 #include "tests/support/gmGmkWorld.h"
 #include "tests/support/gmkProfileArchive.h"
 

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "game/gimmicks/machinery/gmGmkPushRock.h"
-#include "game/manager/gmPadVib.h"
+#include "game/manager/play/gmPadVib.h"
 #include "game/player/gmPlyHooks.h"
 #include "game/player/gmPlyState.h"
 #include "platform/plAudio.h"

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "game/gimmicks/machinery/gmGmkRock.h"
-#include "game/manager/gmGameCamera.h"
-#include "game/manager/gmPadVib.h"
+#include "game/manager/play/gmGameCamera.h"
+#include "game/manager/play/gmPadVib.h"
 #include "game/objects/gmRand.h"
 #include "game/player/gmPlyState.h"
 #include "tests/support/gmGmkWorld.h"

@@ -10,8 +10,8 @@
 
 #include "game/gimmicks/machinery/gmGmkRiseSpike.h"
 #include "game/gimmicks/machinery/gmGmkSpike.h"
-#include "game/manager/gmMain.h"
-#include "game/manager/gmGameGlobals.h"
+#include "game/manager/flow/gmMain.h"
+#include "game/manager/flow/gmGameGlobals.h"
 #include "tests/support/gmGmkWorld.h"
 
 namespace gmktest {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "game/gimmicks/machinery/gmGmkSpring.h"
-#include "game/manager/gmPadVib.h"
+#include "game/manager/play/gmPadVib.h"
 #include "tests/support/gmGmkWorld.h"
 
 namespace gmktest {

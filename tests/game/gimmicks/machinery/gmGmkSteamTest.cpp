@@ -6,7 +6,7 @@
 #include <string>
 
 #include "game/gimmicks/machinery/gmGmkSteam.h"
-#include "game/manager/gmMain.h"
+#include "game/manager/flow/gmMain.h"
 #include "tests/support/gmGmkWorld.h"
 
 namespace gmktest {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "game/gimmicks/machinery/gmGmkTimedPlatform.h"
-#include "game/manager/gmMain.h"
+#include "game/manager/flow/gmMain.h"
 #include "game/objects/gmDraw.h"
 #include "tests/support/gmGmkWorld.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "game/gimmicks/scenery/gmGmkFarMask.h"
-#include "game/manager/gmMapFar.h"
+#include "game/manager/scenery/gmMapFar.h"
 #include "tests/support/gmGmkWorld.h"
 
 namespace gmktest {

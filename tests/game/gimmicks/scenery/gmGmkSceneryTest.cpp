@@ -9,7 +9,7 @@
 #include "game/gimmicks/course/gmGmkTrophyArea.h"
 #include "game/gimmicks/scenery/gmGmkWallPlate.h"
 #include "game/gimmicks/sky/gmGmkZoneEffect.h"
-#include "game/manager/gmDeco.h"
+#include "game/manager/scenery/gmDeco.h"
 #include "tests/support/gmGmkWorld.h"
 
 namespace gmktest {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/gimmicks/scenery/gmGmkSign.h"
-#include "game/manager/gmMain.h"
+#include "game/manager/flow/gmMain.h"
 #include "tests/support/gmGmkWorld.h"
 
 namespace gmktest {

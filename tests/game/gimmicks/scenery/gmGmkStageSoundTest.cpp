@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "game/gimmicks/scenery/gmGmkStageSound.h"
-#include "game/manager/gmGameFlow.h"
+#include "game/manager/flow/gmGameFlow.h"
 #include "tests/support/gmGmkWorld.h"
 
 namespace gmktest {

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "game/gimmicks/sky/gmGmkCloud.h"
-#include "game/manager/gmGameCamera.h"
-#include "game/manager/gmGameFlow.h"
+#include "game/manager/play/gmGameCamera.h"
+#include "game/manager/flow/gmGameFlow.h"
 #include "game/objects/gmRand.h"
 #include "game/player/gmPlyWork.h"
 #include "tests/support/gmGmkWorld.h"

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "game/gimmicks/sky/gmGmkTornado.h"
-#include "game/manager/gmFix.h"
-#include "game/manager/gmGameCamera.h"
-#include "game/manager/gmMain.h"
-#include "game/manager/gmGameGlobals.h"
+#include "game/manager/screens/gmFix.h"
+#include "game/manager/play/gmGameCamera.h"
+#include "game/manager/flow/gmMain.h"
+#include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmObjSys.h"

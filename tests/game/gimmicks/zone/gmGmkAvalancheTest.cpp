@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "game/gimmicks/zone/gmGmkAvalanche.h"
-#include "game/manager/gmGameCamera.h"
+#include "game/manager/play/gmGameCamera.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmObjSys.h"
 #include "tests/support/gmGmkWorld.h"

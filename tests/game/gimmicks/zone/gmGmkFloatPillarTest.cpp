@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "game/gimmicks/zone/gmGmkFloatPillar.h"
-#include "game/manager/gmMain.h"
+#include "game/manager/flow/gmMain.h"
 #include "game/objects/gmObjMath.h"
 #include "game/player/gmPlyWork.h"
 #include "tests/support/gmGmkWorld.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "game/gimmicks/zone/gmGmkFluid.h"
-#include "game/manager/gmGameCamera.h"
+#include "game/manager/play/gmGameCamera.h"
 #include "framework/kyDraw.h"
 #include "game/objects/gmCamera.h"
 #include "tests/support/gmGmkWorld.h"

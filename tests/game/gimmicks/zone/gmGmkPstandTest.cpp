@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "game/gimmicks/zone/gmGmkPstand.h"
-#include "game/manager/gmMain.h"
+#include "game/manager/flow/gmMain.h"
 #include "tests/support/gmGmkWorld.h"
 
 namespace gmktest {

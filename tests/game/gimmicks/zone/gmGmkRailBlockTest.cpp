@@ -9,7 +9,7 @@
 #include "game/gimmicks/common/gmGmkHooks.h"
 #include "game/gimmicks/zone/gmGmkRailBlock.h"
 #include "game/gimmicks/course/gmGmkScroll.h"
-#include "game/manager/gmGameCamera.h"
+#include "game/manager/play/gmGameCamera.h"
 #include "game/objects/gmRand.h"
 #include "tests/support/gmGmkWorld.h"
 #include "tests/support/gmkProfileArchive.h"

@@ -6,7 +6,7 @@
 
 #include "game/gimmicks/zone/gmGmkRotaryBlock.h"
 #include "game/gimmicks/common/gmGmkSwitch.h"
-#include "game/manager/gmWater.h"
+#include "game/manager/scenery/gmWater.h"
 #include "tests/support/gmGmkWorld.h"
 
 namespace gmktest {

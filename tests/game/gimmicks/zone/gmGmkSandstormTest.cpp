@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "game/gimmicks/zone/gmGmkSandstorm.h"
-#include "game/manager/gmPadVib.h"
+#include "game/manager/play/gmPadVib.h"
 #include "game/player/gmPlyState.h"
 #include "platform/plAudio.h"
 #include "tests/support/gmGmkWorld.h"

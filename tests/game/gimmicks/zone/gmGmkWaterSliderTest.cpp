@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "game/gimmicks/zone/gmGmkWaterSlider.h"
-#include "game/manager/gmPadVib.h"
+#include "game/manager/play/gmPadVib.h"
 #include "game/player/gmPlyState.h"
 #include "tests/support/gmGmkWorld.h"
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "game/gimmicks/zone/gmGmkWaterSwitch.h"
-#include "game/manager/gmWater.h"
+#include "game/manager/scenery/gmWater.h"
 #include "game/player/gmPlyCreate.h"
 #include "tests/support/gmGmkWorld.h"
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string>
 
-#include "game/manager/gmGameGlobals.h"
+#include "game/manager/flow/gmGameGlobals.h"
 #include "tests/support/plyAiHarness.h"
 
 namespace gmtest {

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "framework/kyDraw.h"
-#include "game/manager/gmFix.h"
-#include "game/manager/gmMain.h"
+#include "game/manager/flow/gmMain.h"
+#include "game/manager/screens/gmFix.h"
 #include "game/player/coop/gmPlyCoopDoubleTally.h"
 #include "game/player/coop/gmPlyCoopLink.h"
 #include "tests/game/player/coop/gmPlyCoopTestFixture.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "game/manager/gmGameCamera.h"
-#include "game/manager/gmMain.h"
+#include "game/manager/play/gmGameCamera.h"
+#include "game/manager/flow/gmMain.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"

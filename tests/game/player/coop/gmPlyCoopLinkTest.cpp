@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "game/manager/gmMain.h"
-#include "game/manager/gmWater.h"
+#include "game/manager/flow/gmMain.h"
+#include "game/manager/scenery/gmWater.h"
 #include "game/objects/gmObjSys.h"
 #include "game/player/coop/gmPlyCoopLink.h"
 #include "game/player/moves/gmPlyProbe.h"

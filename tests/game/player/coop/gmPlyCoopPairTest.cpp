@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "game/manager/gmGameCamera.h"
+#include "game/manager/play/gmGameCamera.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmMapCollide.h"
 #include "game/player/coop/gmPlyCoopLink.h"

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "game/manager/gmMain.h"
-#include "game/manager/gmWater.h"
+#include "game/manager/flow/gmMain.h"
+#include "game/manager/scenery/gmWater.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmMapCollide.h"

@@ -8,7 +8,7 @@
 
 #include "framework/kyArchive.h"
 #include "framework/kyPad.h"
-#include "game/manager/gmMap.h"
+#include "game/manager/scenery/gmMap.h"
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmMapCollide.h"
 #include "game/objects/gmStageLoad.h"

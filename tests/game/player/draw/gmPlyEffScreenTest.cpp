@@ -6,7 +6,7 @@
 
 #include "framework/kyRender.h"
 #include "framework/kyRenderTarget.h"
-#include "game/manager/gmSnap.h"
+#include "game/manager/effects/gmSnap.h"
 #include "game/player/draw/gmPlyEffTask.h"
 #include "tests/support/uiDeviceHarness.h"
 

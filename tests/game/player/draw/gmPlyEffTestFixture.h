@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "framework/gsTask.h"
-#include "game/manager/gmMain.h"
-#include "game/manager/gmGameGlobals.h"
-#include "game/manager/gmWater.h"
+#include "game/manager/flow/gmMain.h"
+#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/scenery/gmWater.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmResTable.h"
 #include "game/objects/gmStageRes.h"

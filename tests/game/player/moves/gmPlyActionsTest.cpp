@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "game/manager/gmMain.h"
-#include "game/manager/gmWater.h"
+#include "game/manager/flow/gmMain.h"
+#include "game/manager/scenery/gmWater.h"
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmMapCollide.h"
 #include "game/player/moves/gmPlyActions.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "game/manager/gmWater.h"
+#include "game/manager/scenery/gmWater.h"
 #include "game/objects/gmMapColl.h"
 #include "tests/support/courseStage.h"
 

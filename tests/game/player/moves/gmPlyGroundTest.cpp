@@ -2,9 +2,9 @@
 // pull; the push, cart and board variants; the roll steps.
 #include <gtest/gtest.h>
 
-#include "game/manager/gmGameGlobals.h"
-#include "game/player/moves/gmPlyGround.h"
+#include "game/manager/flow/gmGameGlobals.h"
 #include "game/player/gmPlyTables.h"
+#include "game/player/moves/gmPlyGround.h"
 #include "graphics/qxMath.h"
 #include "tests/game/player/gmPlyTestFixture.h"
 

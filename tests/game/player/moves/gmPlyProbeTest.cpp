@@ -2,8 +2,8 @@
 // and to the left as well as down and to the right) and the clamp to the view.
 #include <gtest/gtest.h>
 
-#include "game/manager/gmGameCamera.h"
-#include "game/manager/gmMain.h"
+#include "game/manager/play/gmGameCamera.h"
+#include "game/manager/flow/gmMain.h"
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmMapCollide.h"
 #include "game/objects/gmObjSys.h"

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "game/manager/gmMain.h"
-#include "game/manager/gmWater.h"
+#include "game/manager/flow/gmMain.h"
+#include "game/manager/scenery/gmWater.h"
 #include "game/objects/gmHitBox.h"
 #include "game/objects/gmMapColl.h"
 #include "game/player/moves/gmPlyDamage.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "game/manager/gmPadVib.h"
+#include "game/manager/play/gmPadVib.h"
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmObjSys.h"
 #include "game/player/react/gmPlyReact.h"

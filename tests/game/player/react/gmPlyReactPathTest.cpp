@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "game/manager/gmGameCamera.h"
+#include "game/manager/play/gmGameCamera.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmHitBox.h"
 #include "game/player/moves/gmPlyAirStates.h"

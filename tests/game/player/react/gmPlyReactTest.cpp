@@ -5,11 +5,11 @@
 
 #include "framework/gsTask.h"
 #include "framework/kyTask.h"
-#include "game/manager/gmPadVib.h"
+#include "game/manager/play/gmPadVib.h"
 #include "game/player/coop/gmPlyCoopBall.h"
+#include "game/player/gmPlyState.h"
 #include "game/player/moves/gmPlyAirStates.h"
 #include "game/player/react/gmPlyReact.h"
-#include "game/player/gmPlyState.h"
 #include "graphics/qxMath.h"
 #include "tests/game/player/react/gmPlyReactTestFixture.h"
 #include "tests/support/gmTestHolder.h"

@@ -9,8 +9,8 @@
 
 #include "framework/gsTask.h"
 #include "framework/kyTask.h"
-#include "game/manager/gmMain.h"
-#include "game/manager/gmPadVib.h"
+#include "game/manager/flow/gmMain.h"
+#include "game/manager/play/gmPadVib.h"
 #include "tests/game/objects/gmObjTestFixture.h"
 #include "tests/game/player/gmPlyTestFixture.h"
 #include "tests/support/uiRecordingAudio.h"

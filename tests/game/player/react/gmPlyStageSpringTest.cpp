@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "game/manager/gmPadVib.h"
+#include "game/manager/play/gmPadVib.h"
 #include "game/objects/gmEff.h"
 #include "game/player/draw/gmPlyEffObj.h"
 #include "game/player/react/gmPlyReact.h"

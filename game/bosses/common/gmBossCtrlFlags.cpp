@@ -1,0 +1,3 @@
+#include "game/bosses/common/gmBossCtrlFlags.h"
+
+uint32_t gmBossCtrlFlags = 0;

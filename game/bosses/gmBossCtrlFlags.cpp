@@ -1,3 +1,0 @@
-#include "game/bosses/gmBossCtrlFlags.h"
-
-uint32_t gmBossCtrlFlags = 0;

@@ -1,7 +1,0 @@
-#include "game/bosses/gmBossUpCalls.h"
-
-#include "game/manager/gmGameHooks.h"
-
-void gmBossTrophyEvent(int32_t event) {
-  if (const auto raise = gmGameHooks().trophyEvent) raise(event);
-}

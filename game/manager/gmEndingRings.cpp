@@ -1,3 +1,0 @@
-#include "game/manager/gmEndingRings.h"
-
-int32_t gmEndingKeptRings = 0;

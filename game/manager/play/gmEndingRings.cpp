@@ -1,0 +1,3 @@
+#include "game/manager/play/gmEndingRings.h"
+
+int32_t gmEndingKeptRings = 0;
