@@ -9,7 +9,7 @@
 #include "frontend/boot/dmTitleSound.h"
 #include "frontend/dmFrontClose.h"
 #include "frontend/dmFrontHooks.h"
-#include "frontend/dmFrontStandIn.h"
+#include "frontend/dmFrontScenes.h"
 #include "framework/kyFrame.h"
 #include "frontend/options/dmHelpOpt.h"
 #include "game/bosses/common/hooks/gmBossEneHooks.h"
@@ -177,7 +177,7 @@ void gsGameWire(const GS_RUN_OPTIONS& options) {
   scriptHooks.staffRollMenuGone = dmStaffRollMenuGone;
   scriptHooks.staffRollResetStage = dmStaffRollResetStage;
   erScriptSetHooks(scriptHooks);
-  gsSeqSetCreate(13, gmScriptModeStart);
+  gsSeqSetCreate(kGsSceneScriptMode, gmScriptModeStart);
   gmStageClientSet(kGmClientPause, gmPauseMenuStageClient());
   gmStageClientSet(kGmClientGameOver, gmOverStageClient());
   gmStageClientSet(kGmClientStartMsg, gmStartMsgStageClient());

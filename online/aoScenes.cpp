@@ -5,6 +5,6 @@
 #include "shell/gsSeq.h"
 
 void aoScenesInstall() {
-  gsSeqSetCreate(16, dmSessionStartCreate);
-  gsSeqSetCreate(18, gmNetCompulsionCreate);
+  gsSeqSetCreate(kGsSceneSessionStart, dmSessionStartCreate);
+  gsSeqSetCreate(kGsSceneSessionEnd, gmNetCompulsionCreate);
 }

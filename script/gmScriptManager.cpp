@@ -278,7 +278,7 @@ GM_MAPFAR* gmScriptCamera() {
   return s->Far();
 }
 
-int gmIsCutsceneMode() { return gsSeqState.currentNo == 13 ? 1 : 0; }
+int gmIsCutsceneMode() { return gsSeqState.currentNo == kGsSceneScriptMode ? 1 : 0; }
 
 void gmScriptModeStart(void*) {
   CManager* m = gmScriptManagerGet();

@@ -330,7 +330,7 @@ int gsMain(const GS_RUN_OPTIONS& options) {
   kyTraceSet((options.trace ? kKyTraceEvents : 0u) | (options.traceObjects ? kKyTraceObjects : 0u));
   // The first scene is the shell's own; later scenes are installed by their
   // subsystems, and the rest stay placeholders.
-  gsSeqSetCreate(1, gsSysInitScene);
+  gsSeqSetCreate(kGsSceneSysInit, gsSysInitScene);
 
   GS_APP_SETTINGS settings;
   settings.noPacing = options.noPacing;

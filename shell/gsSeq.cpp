@@ -44,26 +44,51 @@ constexpr GS_SEQ_ENTRY entry(int16_t n0 = 0, int16_t n1 = 0, int16_t n2 = 0, int
 }
 
 const GS_SEQ_ENTRY kTableStart[kGsSeqEntryCount] = {
-    GS_SEQ_ENTRY{},                      // 0: empty, current before the first switch
-    entry(2, 10, 3, 0, 19, 6, 7),        // 1: system initialisation (5, 6: the --stage boot)
-    entry(9),                            // 2: maker logo
-    entry(4, 2, 18, 6, 6, 6),            // 3: title
-    entry(3, 13, 8, 3, 5, 18, 0, 6, 7),  // 4: main menu
-    entry(6, 7, 4, 4, 3, 13, 18, 16),    // 5: save step before the world map
-    entry(5, 6, 16, 7, 4, 18, 13, 14, 8),  // 6: the game
-    entry(15),                           // 7: special-stage entry
-    entry(3, 13, 8, 3, 5, 18, 0, 6, 7),  // 8: main menu, second form
-    entry(3),                            // 9: product logo
-    entry(2),                            // 10: boot notice
-    entry(2),                            // 11: notice chosen by language
-    entry(10),                           // 12: boot notice
-    entry(6),                            // 13: cut-scene mode
-    entry(6, 18, 13, 7),                 // 14: next stage
-    entry(18, 14, 5, 16),                // 15: special stage
-    entry(4, 18),                        // 16: online session start
-    GS_SEQ_ENTRY{},                      // 17: unused
-    entry(3, 4, 4, 8),                   // 18: forced end of an online session
-    entry(2),                            // 19: legal warning
+    // 0: empty, current before the first switch
+    GS_SEQ_ENTRY{},
+    // 1: system initialisation (exits 5, 6: the --stage boot)
+    entry(kGsSceneMakerLogo, kGsSceneRatingLogo, kGsSceneTitle, kGsSceneNone, kGsSceneLegalWarning, kGsSceneGame,
+          kGsSceneSpecialEnter),
+    // 2: maker logo
+    entry(kGsSceneProductLogo),
+    // 3: title
+    entry(kGsSceneMainMenu, kGsSceneMakerLogo, kGsSceneSessionEnd, kGsSceneGame, kGsSceneGame, kGsSceneGame),
+    // 4: main menu
+    entry(kGsSceneTitle, kGsSceneScriptMode, kGsSceneMainMenu2, kGsSceneTitle, kGsSceneSave, kGsSceneSessionEnd,
+          kGsSceneNone, kGsSceneGame, kGsSceneSpecialEnter),
+    // 5: save step before the world map
+    entry(kGsSceneGame, kGsSceneSpecialEnter, kGsSceneMainMenu, kGsSceneMainMenu, kGsSceneTitle, kGsSceneScriptMode,
+          kGsSceneSessionEnd, kGsSceneSessionStart),
+    // 6: the game
+    entry(kGsSceneSave, kGsSceneGame, kGsSceneSessionStart, kGsSceneSpecialEnter, kGsSceneMainMenu,
+          kGsSceneSessionEnd, kGsSceneScriptMode, kGsSceneNextStage, kGsSceneMainMenu2),
+    // 7: special-stage entry
+    entry(kGsSceneSpecialStage),
+    // 8: main menu, second form
+    entry(kGsSceneTitle, kGsSceneScriptMode, kGsSceneMainMenu2, kGsSceneTitle, kGsSceneSave, kGsSceneSessionEnd,
+          kGsSceneNone, kGsSceneGame, kGsSceneSpecialEnter),
+    // 9: product logo
+    entry(kGsSceneTitle),
+    // 10: boot notice
+    entry(kGsSceneMakerLogo),
+    // 11: notice chosen by language
+    entry(kGsSceneMakerLogo),
+    // 12: boot notice
+    entry(kGsSceneRatingLogo),
+    // 13: cut-scene mode
+    entry(kGsSceneGame),
+    // 14: next stage
+    entry(kGsSceneGame, kGsSceneSessionEnd, kGsSceneScriptMode, kGsSceneSpecialEnter),
+    // 15: special stage
+    entry(kGsSceneSessionEnd, kGsSceneNextStage, kGsSceneSave, kGsSceneSessionStart),
+    // 16: online session start
+    entry(kGsSceneMainMenu, kGsSceneSessionEnd),
+    // 17: unused
+    GS_SEQ_ENTRY{},
+    // 18: forced end of an online session
+    entry(kGsSceneTitle, kGsSceneMainMenu, kGsSceneMainMenu, kGsSceneMainMenu2),
+    // 19: legal warning
+    entry(kGsSceneMakerLogo),
 };
 
 bool validEntry(int n) {

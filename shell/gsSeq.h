@@ -14,6 +14,32 @@ using GS_SEQ_CREATE = void (*)(void* args);  // args: the 8-byte argument block,
 using GS_SEQ_HOOK = void (*)();
 
 constexpr int kGsSeqEntryCount = 20;
+
+// The table's entries, by number: installers, successor lists and the scenes
+// that pick their successor name them. The numbers are fixed (traces print
+// them); 0 is the empty entry, current before the first switch, and 17 is
+// unused.
+enum GS_SEQ_SCENE : int16_t {
+  kGsSceneNone = 0,
+  kGsSceneSysInit = 1,         // system initialisation
+  kGsSceneMakerLogo = 2,
+  kGsSceneTitle = 3,
+  kGsSceneMainMenu = 4,
+  kGsSceneSave = 5,            // the save step before the world map
+  kGsSceneGame = 6,
+  kGsSceneSpecialEnter = 7,    // the special stage's entry
+  kGsSceneMainMenu2 = 8,       // the main menu's second form
+  kGsSceneProductLogo = 9,
+  kGsSceneRatingLogo = 10,
+  kGsSceneLanguageNotice = 11,
+  kGsSceneBootNotice = 12,
+  kGsSceneScriptMode = 13,     // cut-scene mode
+  kGsSceneNextStage = 14,
+  kGsSceneSpecialStage = 15,
+  kGsSceneSessionStart = 16,   // online session start
+  kGsSceneSessionEnd = 18,     // forced end of an online session
+  kGsSceneLegalWarning = 19,
+};
 constexpr int kGsSeqExitCodes = 12;
 // gsSeqSetNext searches only this many slots: no list in the table is longer.
 constexpr int kGsSeqSearchSlots = 9;

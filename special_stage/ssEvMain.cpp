@@ -19,7 +19,6 @@ int32_t ssLobbyLeftByChoice = 0;
 
 namespace {
 
-constexpr int kSpecialStageEntry = 15;
 constexpr uint32_t kLifeMask = 0x3FF;
 constexpr int32_t kLifeMax = 999;
 
@@ -138,5 +137,5 @@ int ssEvMainExists() {
 }
 
 void ssScenesInstall() {
-  gsSeqSetCreate(kSpecialStageEntry, ssEvMainCreate);
+  gsSeqSetCreate(kGsSceneSpecialStage, ssEvMainCreate);
 }

@@ -69,7 +69,7 @@ dmFixLoadProgram::~dmFixLoadProgram() {
     clip->time = 0;
   }
   if (gFixLoadProgram == this) gFixLoadProgram = nullptr;
-  gsSeqSetNext(kDmFixLoadNextEntry);
+  gsSeqSetNext(kGsSceneSpecialStage);
   gsSeqSwitch();
 }
 

@@ -14,7 +14,6 @@
 inline constexpr const char* kDmFixLoadArchivePath = "DEMO/FIXLOAD/D_FIXLOAD.KYB";
 constexpr uint16_t kDmFixLoadTaskPriority = 4096;
 constexpr float kDmFixLoadFadeFrames = 32.0f;
-constexpr int kDmFixLoadNextEntry = 15;  // the special stage's main scene
 
 class dmClipHolder;
 class dmFixLoadProgram;

@@ -4,12 +4,7 @@
 #include "ui/dmNextStage.h"
 #include "ui/dmSaveScene.h"
 
-namespace {
-constexpr int kSeqSaveScene = 5;
-constexpr int kSeqNextStage = 14;
-}  // namespace
-
 void dmSeqScenesInstall() {
-  gsSeqSetCreate(kSeqSaveScene, dmSaveScene);
-  gsSeqSetCreate(kSeqNextStage, dmNextStageScene);
+  gsSeqSetCreate(kGsSceneSave, dmSaveScene);
+  gsSeqSetCreate(kGsSceneNextStage, dmNextStageScene);
 }

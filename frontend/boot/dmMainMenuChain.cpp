@@ -25,8 +25,6 @@ int32_t dmMainMenuQuitFlag = 0;
 
 namespace {
 
-constexpr int kMenuSeqTitle = 3;
-constexpr int kMenuSeqSessionEnd = 18;
 constexpr uint16_t kMenuWatchPriority = 0;
 constexpr uint16_t kMenuTeardownPriority = 4096;
 constexpr int kMenuFadeInBlack = 0, kMenuFadeToBlack = 1, kMenuFadeToWhite = 3;
@@ -321,7 +319,7 @@ class dmMMSaveData final : public dmMMMenuState {
   void Enter() override { aoSaveDataHolderStart(); }
   dmSubProgram* Step() override {
     if (aoSaveDataHolderRunning()) return this;
-    if (gsSeqState.previousNo == kMenuSeqTitle) return new dmMMTitleExit();
+    if (gsSeqState.previousNo == kGsSceneTitle) return new dmMMTitleExit();
     return new dmMMFadeIn();
   }
 };
@@ -415,7 +413,7 @@ class dmMainMenuInviteWatch final : public dmStateProgram<dmMainMenuInviteWatch>
     if (gMenuChain || gMenuTeardown) return;
     dmPreloadIface* p = dmPreloaderFind();
     if (p && !p->Finish()) return;
-    gsSeqSetNext(kMenuSeqSessionEnd);
+    gsSeqSetNext(kGsSceneSessionEnd);
     gsSeqSwitch();
     delete this;
   }

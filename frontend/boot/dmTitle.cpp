@@ -22,8 +22,6 @@ namespace {
 constexpr uint16_t kTitlePriority = 0x3000;
 constexpr uint16_t kInviteWatchPriority = 0;
 constexpr int kTitlePreloadSet = 0;
-constexpr int kSeqMainMenu = 4;
-constexpr int kSeqSessionEnd = 18;
 constexpr uint16_t kStartButton = 0x0010;
 constexpr int kFadeInFromWhite = 2, kFadeOutToWhite = 3, kFadeOutToBlack = 1;
 constexpr float kFadeFrames = 60.0f, kInviteFadeFrames = 30.0f;
@@ -319,7 +317,7 @@ class dmTitleInviteWatch final : public dmStateProgram<dmTitleInviteWatch> {
   }
   void WaitReleased() {
     if (!dmTitleReleaseDone()) return;
-    gsSeqSetNext(kSeqSessionEnd);
+    gsSeqSetNext(kGsSceneSessionEnd);
     gsSeqSwitch();
     delete this;
   }
@@ -419,7 +417,7 @@ void dmTitle(void*) {
   screenMake();
   if (!gChain) gChain = dmChainProgramNew(0, 0, dmTitleEnd);
   dmSubProgram* first = nullptr;
-  if (gsSeqState.previousNo == kSeqMainMenu) {
+  if (gsSeqState.previousNo == kGsSceneMainMenu) {
     dmTitleResume();
     first = new dmTitlePressStart();
   } else {

@@ -35,11 +35,6 @@ namespace {
 dmWorldMap* gMap = nullptr;
 
 constexpr uint16_t kDmMapPriority = 4096;
-constexpr int kSeqMapGame = 6;
-constexpr int kSeqMapSpecial = 15;
-constexpr int kSeqMapTitle = 3;
-constexpr int kSeqMapMainMenu = 4;
-constexpr int kSeqMapSessionStart = 16;
 constexpr uint32_t kGameFlagCoop = 0x800;
 constexpr int32_t kNoStage = 36;
 constexpr uint16_t kActNone = 0xffff;
@@ -107,7 +102,7 @@ int dmWorldMap::Init() {
   std::memset(gMapSharedBlock, 0, sizeof gMapSharedBlock);
   flags = kDmMapAlive;
   const int16_t from = gsSeqState.previousNo;
-  if ((from == kSeqMapGame || from == kSeqMapSpecial) && !dmWorldMapZoneNoticePending()) flags |= kDmMapOpenWindow;
+  if ((from == kGsSceneGame || from == kGsSceneSpecialStage) && !dmWorldMapZoneNoticePending()) flags |= kDmMapOpenWindow;
   return 1;
 }
 
@@ -623,11 +618,11 @@ void dmWorldMap::Finish() {
   }
   gsSeqExit(exitCode);
   const int16_t next = gsSeqState.pendingNo;
-  if ((next == kSeqMapTitle || next == kSeqMapMainMenu) && gmIsOnlinePlay()) {
+  if ((next == kGsSceneTitle || next == kGsSceneMainMenu) && gmIsOnlinePlay()) {
     gsSubPadIndex = -1;
     gsUserResetPlayer(1);
   }
-  if (next == kSeqMapGame) gmGameFlagsReset();
+  if (next == kGsSceneGame) gmGameFlagsReset();
   Enter(nullptr);
 }
 
@@ -710,11 +705,11 @@ int dmWorldMapCloseStep() {
 void dmWorldMapStart() {
   plCallLog("dmWorldMapStart");
   if (gmGameFlags & kGameFlagCoop) {
-    gsSeqSetNext(kSeqMapSessionStart);
+    gsSeqSetNext(kGsSceneSessionStart);
     gsSeqSwitch();
     return;
   }
-  if (gsSeqState.previousNo != kSeqMapMainMenu) gmStartDemoVersatileGet()->Start();
+  if (gsSeqState.previousNo != kGsSceneMainMenu) gmStartDemoVersatileGet()->Start();
   dmWorldMap* map = dmWorldMapGet();
   if (!map) {
     kyDebugPrintf("dmWorldMapStart: no room for the world map; back to the main menu\n");

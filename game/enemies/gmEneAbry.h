@@ -6,12 +6,13 @@
 #include <cstdint>
 
 #include "game/enemies/gmEne.h"
+#include "game/objects/gmModelSlots.h"
 #include "game/objects/gmSnm.h"
 
 inline constexpr uint16_t kGmEneAbryType = 394;
 inline constexpr uint16_t kGmEneAbryVerticalType = 396;
 inline constexpr uint16_t kGmEneAbryArmType = 734;
-inline constexpr int32_t kGmEneAbryMotionSlot = 1806;
+inline constexpr int32_t kGmEneAbryMotionSlot = kGmSlotEneAbry + 2;
 
 // Body kind flags.
 inline constexpr uint32_t kGmEneAbryRingTurns = 0x2;

@@ -6,12 +6,13 @@
 #include <cstdint>
 
 #include "game/enemies/gmEne.h"
+#include "game/objects/gmModelSlots.h"
 #include "game/objects/gmSnm.h"
 
 inline constexpr uint16_t kGmEneAzaraType = 390;
 inline constexpr uint16_t kGmEneAzaraTriggerType = 637;
 inline constexpr uint16_t kGmEneFrozenWaterType = 631;
-inline constexpr int32_t kGmEneAzaraMotionSlot = 1794;
+inline constexpr int32_t kGmEneAzaraMotionSlot = kGmSlotEneAzara + 2;
 inline constexpr int32_t kGmEneAzaraSlots = 16;
 
 // One slot: the Azara placed with it (a handle: none once it has ended) and

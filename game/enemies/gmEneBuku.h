@@ -5,11 +5,12 @@
 #include <cstdint>
 
 #include "game/enemies/gmEne.h"
+#include "game/objects/gmModelSlots.h"
 
 struct GM_EVT_REC;
 
 inline constexpr uint16_t kGmEneBukuType = 13;
-inline constexpr int32_t kGmEneBukuMotionSlot = 1766;
+inline constexpr int32_t kGmEneBukuMotionSlot = kGmSlotEneBuku + 2;
 
 struct GM_ENE_BUKU {
   GM_ENE_WORK e;

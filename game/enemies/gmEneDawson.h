@@ -8,11 +8,12 @@
 #include <cstdint>
 
 #include "game/enemies/gmEne.h"
+#include "game/objects/gmModelSlots.h"
 #include "game/objects/gmSnm.h"
 
 inline constexpr uint16_t kGmEneDawsonType = 731;
 inline constexpr uint16_t kGmEneDawsonPartType = 732;
-inline constexpr int32_t kGmEneDawsonMotionSlot = 1785;
+inline constexpr int32_t kGmEneDawsonMotionSlot = kGmSlotEneDawson + 2;
 
 struct GM_ENE_DAWSON {
   GM_ENE_WORK e;

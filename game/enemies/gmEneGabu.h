@@ -4,9 +4,10 @@
 #include <cstdint>
 
 #include "game/enemies/gmEne.h"
+#include "game/objects/gmModelSlots.h"
 
 inline constexpr uint16_t kGmEneGabuType = 3;
-inline constexpr int32_t kGmEneGabuMotionSlot = 1734;
+inline constexpr int32_t kGmEneGabuMotionSlot = kGmSlotEneGabu + 2;
 
 GM_OBJ_WORK* gmEneGabuCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
 // The jump speed of flag bits f (0..7) and the apex height of param 1.

@@ -5,9 +5,10 @@
 #include <cstdint>
 
 #include "game/enemies/gmEne.h"
+#include "game/objects/gmModelSlots.h"
 
 inline constexpr uint16_t kGmEneGardonType = 7;
-inline constexpr int32_t kGmEneGardonMotionSlot = 1747;
+inline constexpr int32_t kGmEneGardonMotionSlot = kGmSlotEneGardon + 2;
 
 struct GM_ENE_GARDON {
   GM_ENE_WORK e;

@@ -5,10 +5,11 @@
 #include <cstdint>
 
 #include "game/enemies/gmEne.h"
+#include "game/objects/gmModelSlots.h"
 #include "game/objects/gmSnm.h"
 
 inline constexpr uint16_t kGmEneHalogenType = 10;
-inline constexpr int32_t kGmEneHalogenMotionSlot = 1757;
+inline constexpr int32_t kGmEneHalogenMotionSlot = kGmSlotEneHalogen + 2;
 
 struct GM_ENE_HALOGEN {
   GM_ENE_WORK e;

@@ -7,9 +7,11 @@
 #include <cstdint>
 
 #include "game/enemies/gmEne.h"
+#include "game/objects/gmModelSlots.h"
+#include "game/objects/gmObjTypeTable.h"
 
-inline constexpr int32_t kGmEneHariMotionSlot = 1728;
-inline constexpr int32_t kGmEneHariModelSlot = 1726;
+inline constexpr int32_t kGmEneHariMotionSlot = kGmSlotEneHari + 2;
+inline constexpr int32_t kGmEneHariModelSlot = kGmSlotEneHari;
 
 enum GM_ENE_HARI_MODE : int32_t {
   kGmEneHariHorizontal = 0,
@@ -34,6 +36,9 @@ struct GM_ENE_HARI {
   float restTime, spikeTime, timer;
   uint16_t type;
 };
+
+// Its type ids.
+inline constexpr GM_OBJ_TYPE_IDS kGmEneHariTypes[] = {{0, 0}, {15, 15}, {380, 383}, {397, 402}};
 
 GM_OBJ_WORK* gmEneHariCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
 // Registers set A (with the textures) and set B (the texture archive's last

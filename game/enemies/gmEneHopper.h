@@ -5,9 +5,10 @@
 #include <cstdint>
 
 #include "game/enemies/gmEne.h"
+#include "game/objects/gmModelSlots.h"
 
 inline constexpr uint16_t kGmEneHopperType = 386;
-inline constexpr int32_t kGmEneHopperMotionSlot = 1779;
+inline constexpr int32_t kGmEneHopperMotionSlot = kGmSlotEneHopper + 2;
 
 enum GM_ENE_HOPPER_STATE : uint8_t {
   kGmHopperGroundWait,

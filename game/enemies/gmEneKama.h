@@ -7,12 +7,13 @@
 #include <cstdint>
 
 #include "game/enemies/gmEne.h"
+#include "game/objects/gmModelSlots.h"
 #include "game/objects/gmSnm.h"
 
 inline constexpr uint16_t kGmEneKamaType = 14;
 inline constexpr uint16_t kGmEneKamaBladeRight = 333;  // the hand of node 9
 inline constexpr uint16_t kGmEneKamaBladeLeft = 334;   // the hand of node 6
-inline constexpr int32_t kGmEneKamaMotionSlot = 1769;
+inline constexpr int32_t kGmEneKamaMotionSlot = kGmSlotEneKama + 2;
 
 struct GM_ENE_KAMA {
   GM_ENE_WORK e;

@@ -5,10 +5,11 @@
 #include <cstdint>
 
 #include "game/enemies/gmEne.h"
+#include "game/objects/gmModelSlots.h"
 #include "game/objects/gmSnm.h"
 
 inline constexpr uint16_t kGmEneKaniType = 9;
-inline constexpr int32_t kGmEneKaniMotionSlot = 1754;
+inline constexpr int32_t kGmEneKaniMotionSlot = kGmSlotEneKani + 2;
 
 struct GM_ENE_KANI {
   GM_ENE_WORK e;

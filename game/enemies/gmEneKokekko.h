@@ -5,10 +5,11 @@
 #include <cstdint>
 
 #include "game/enemies/gmEne.h"
+#include "game/objects/gmModelSlots.h"
 
 inline constexpr uint16_t kGmEneKokekkoType = 730;
 inline constexpr uint16_t kGmEneKokekkoHolderType = 389;
-inline constexpr int32_t kGmEneKokekkoMotionSlot = 1791;
+inline constexpr int32_t kGmEneKokekkoMotionSlot = kGmSlotEneKokekko + 2;
 
 GM_OBJ_WORK* gmEneKokekkoCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
 GM_OBJ_WORK* gmEneKokekkoHolderCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);

@@ -8,13 +8,14 @@
 #include <cstdint>
 
 #include "game/enemies/gmEne.h"
+#include "game/objects/gmModelSlots.h"
 
 inline constexpr uint16_t kGmEneMereonType = 4;
 inline constexpr uint16_t kGmEneMereonRunnerType = 5;
-inline constexpr int32_t kGmEneMereonMotionSlot = 1741;
-inline constexpr int32_t kGmEneMereonModelSlot = 1738;     // set A
-inline constexpr int32_t kGmEneMereonRunModelSlot = 1739;  // set B
-inline constexpr int32_t kGmEneMereonTexSlot = 1740;
+inline constexpr int32_t kGmEneMereonMotionSlot = kGmSlotEneMereon + 3;
+inline constexpr int32_t kGmEneMereonModelSlot = kGmSlotEneMereon;     // set A
+inline constexpr int32_t kGmEneMereonRunModelSlot = kGmSlotEneMereonRunner;  // set B
+inline constexpr int32_t kGmEneMereonTexSlot = kGmSlotEneMereon + 2;
 
 struct GM_ENE_MEREON {
   GM_ENE_WORK e;

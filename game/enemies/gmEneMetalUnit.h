@@ -6,10 +6,11 @@
 #include <cstdint>
 
 #include "game/enemies/gmEne.h"
+#include "game/objects/gmModelSlots.h"
 #include "game/objects/gmSnm.h"
 
 inline constexpr uint16_t kGmEneMetalUnitType = 733;
-inline constexpr int32_t kGmEneMetalUnitMotionSlot = 1788;
+inline constexpr int32_t kGmEneMetalUnitMotionSlot = kGmSlotEneMetalUnit + 2;
 
 struct GM_ENE_METAL_UNIT {
   GM_ENE_WORK e;

@@ -6,9 +6,10 @@
 #include <cstdint>
 
 #include "game/enemies/gmEne.h"
+#include "game/objects/gmModelSlots.h"
 
 inline constexpr uint16_t kGmEneMoguType = 6;
-inline constexpr int32_t kGmEneMoguMotionSlot = 1744;
+inline constexpr int32_t kGmEneMoguMotionSlot = kGmSlotEneMogu + 2;
 
 struct GM_ENE_MOGU {
   GM_ENE_WORK e;

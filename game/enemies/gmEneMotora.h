@@ -4,9 +4,10 @@
 #include <cstdint>
 
 #include "game/enemies/gmEne.h"
+#include "game/objects/gmModelSlots.h"
 
 inline constexpr uint16_t kGmEneMotoraType = 1;
-inline constexpr int32_t kGmEneMotoraMotionSlot = 1731;
+inline constexpr int32_t kGmEneMotoraMotionSlot = kGmSlotEneMotora + 2;
 
 struct GM_ENE_MOTORA {
   GM_ENE_WORK e;

@@ -5,10 +5,11 @@
 #include <cstdint>
 
 #include "game/enemies/gmEne.h"
+#include "game/objects/gmModelSlots.h"
 #include "game/objects/gmSnm.h"
 
 inline constexpr uint16_t kGmEnePiranaType = 385;
-inline constexpr int32_t kGmEnePiranaMotionSlot = 1776;
+inline constexpr int32_t kGmEnePiranaMotionSlot = kGmSlotEnePirana + 2;
 
 struct GM_ENE_PIRANA {
   GM_ENE_WORK e;

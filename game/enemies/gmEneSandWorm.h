@@ -10,10 +10,11 @@
 #include <cstdint>
 
 #include "game/enemies/gmEne.h"
+#include "game/objects/gmModelSlots.h"
 #include "game/objects/gmSnm.h"
 
 inline constexpr uint16_t kGmEneSandWormType = 392;
-inline constexpr int32_t kGmEneSandWormMotionSlot = 1803;
+inline constexpr int32_t kGmEneSandWormMotionSlot = kGmSlotEneSandWorm + 2;
 
 struct GM_ENE_SANDWORM {
   GM_ENE_WORK e;

@@ -9,13 +9,14 @@
 #include <cstdint>
 
 #include "game/enemies/gmEne.h"
+#include "game/objects/gmModelSlots.h"
 #include "game/objects/gmSnm.h"
 
 inline constexpr uint16_t kGmEneScaraNestType = 395;
 inline constexpr uint16_t kGmEneScaraType = 735;
-inline constexpr int32_t kGmEneScaraMotionSlot = 1809;
+inline constexpr int32_t kGmEneScaraMotionSlot = kGmSlotEneScara + 2;
 // The nest's material animations (the Scara has none).
-inline constexpr int32_t kGmEneScaraMatSlot = 1810;
+inline constexpr int32_t kGmEneScaraMatSlot = kGmSlotEneScara + 3;
 // The nest's kind flags bit its Scara waits for.
 inline constexpr int32_t kGmEneScaraRelease = 0x1;
 

@@ -6,12 +6,13 @@
 #include <cstdint>
 
 #include "game/enemies/gmEne.h"
+#include "game/objects/gmModelSlots.h"
 #include "game/objects/gmObjHandle.h"
 #include "game/objects/gmSnm.h"
 
 inline constexpr uint16_t kGmEneShuneType = 384;
-inline constexpr int32_t kGmEneShuneMotionSlot = 1772;
-inline constexpr int32_t kGmEneShuneMatSlot = 1773;
+inline constexpr int32_t kGmEneShuneMotionSlot = kGmSlotEneShune + 2;
+inline constexpr int32_t kGmEneShuneMatSlot = kGmSlotEneShune + 3;
 
 // shuneFlags
 inline constexpr uint32_t kGmShuneUnderWater = 0x1;

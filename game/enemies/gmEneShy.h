@@ -6,9 +6,10 @@
 #include <cstdint>
 
 #include "game/enemies/gmEne.h"
+#include "game/objects/gmModelSlots.h"
 
 inline constexpr uint16_t kGmEneShyType = 391;
-inline constexpr int32_t kGmEneShyMotionSlot = 1797;
+inline constexpr int32_t kGmEneShyMotionSlot = kGmSlotEneShy + 2;
 
 // Kind flags.
 inline constexpr int32_t kGmEneShyTriggered = 0x1;

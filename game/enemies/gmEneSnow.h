@@ -8,12 +8,13 @@
 
 #include "game/enemies/gmEne.h"
 #include "game/objects/gmHitBox.h"
+#include "game/objects/gmModelSlots.h"
 #include "game/objects/gmSnm.h"
 
 inline constexpr uint16_t kGmEneSnowType = 393;
 inline constexpr uint16_t kGmEneSnowTriggerType = 640;
 inline constexpr uint16_t kGmEneSnowDebrisType = 736;
-inline constexpr int32_t kGmEneSnowMotionSlot = 1800;
+inline constexpr int32_t kGmEneSnowMotionSlot = kGmSlotEneSnow + 2;
 
 // The trigger area's kind flags bit its Snow sets once it has recovered.
 inline constexpr int32_t kGmEneSnowTriggerRearm = 0x1;

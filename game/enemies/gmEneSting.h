@@ -5,12 +5,13 @@
 #include <cstdint>
 
 #include "game/enemies/gmEne.h"
+#include "game/objects/gmModelSlots.h"
 #include "game/objects/gmSnm.h"
 
 struct GM_EFF_WORK;
 
 inline constexpr uint16_t kGmEneStingType = 2;
-inline constexpr int32_t kGmEneStingMotionSlot = 1737;
+inline constexpr int32_t kGmEneStingMotionSlot = kGmSlotEneSting + 2;
 
 struct GM_ENE_STING {
   GM_ENE_WORK e;

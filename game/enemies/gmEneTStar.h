@@ -6,13 +6,14 @@
 #include <cstdint>
 
 #include "game/enemies/gmEne.h"
+#include "game/objects/gmModelSlots.h"
 #include "game/objects/gmSnm.h"
 
 inline constexpr uint16_t kGmEneTStarType = 8;
 inline constexpr uint16_t kGmEneTStarShardType = 330;
-inline constexpr int32_t kGmEneTStarMotionSlot = 1750;
+inline constexpr int32_t kGmEneTStarMotionSlot = kGmSlotEneTStar + 2;
 // The star's material animations (the shards have none).
-inline constexpr int32_t kGmEneTStarMatSlot = 1751;
+inline constexpr int32_t kGmEneTStarMatSlot = kGmSlotEneTStar + 3;
 
 struct GM_ENE_TSTAR {
   GM_ENE_WORK e;

@@ -13,13 +13,14 @@
 #include <cstdint>
 
 #include "game/enemies/gmEne.h"
+#include "game/objects/gmModelSlots.h"
 
 inline constexpr uint16_t kGmEneUnidesType = 11;
 inline constexpr uint16_t kGmEneUnidesSatType = 331;
 inline constexpr uint16_t kGmEneUniuniType = 12;
 inline constexpr uint16_t kGmEneUniuniSatType = 332;
-inline constexpr int32_t kGmEneUnidesMotionSlot = 1760;
-inline constexpr int32_t kGmEneUniuniMotionSlot = 1763;
+inline constexpr int32_t kGmEneUnidesMotionSlot = kGmSlotEneUnides + 2;
+inline constexpr int32_t kGmEneUniuniMotionSlot = kGmSlotEneUniuni + 2;
 inline constexpr int32_t kGmEneUniSatellites = 4;
 
 // The orbit both cores keep.

@@ -9,11 +9,12 @@
 
 #include "game/enemies/gmEne.h"
 #include "game/objects/gmHitBox.h"
+#include "game/objects/gmModelSlots.h"
 
 inline constexpr uint16_t kGmEneUriType = 387;
 inline constexpr uint16_t kGmEneUriChargeType = 388;
 inline constexpr uint16_t kGmEneUriTriggerType = 628;
-inline constexpr int32_t kGmEneUriMotionSlot = 1782;
+inline constexpr int32_t kGmEneUriMotionSlot = kGmSlotEneUri + 2;
 
 struct GM_ENE_URI {
   GM_ENE_WORK e;

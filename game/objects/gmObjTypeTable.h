@@ -8,6 +8,7 @@
 // are never spawned. View sizes start at a neutral 64 until the type's own
 // code sets its size with its row.
 #pragma once
+#include <array>
 #include <cstdint>
 
 struct GM_OBJ_WORK;
@@ -35,21 +36,45 @@ struct GM_OBJ_TYPE_ROW {
   uint16_t viewSize;
 };
 
-extern GM_OBJ_TYPE_ROW gmObjTypeTable[kGmObjTypeCount];
+extern std::array<GM_OBJ_TYPE_ROW, kGmObjTypeCount> gmObjTypeTable;
 
 // The shared create function of the types that make nothing.
 GM_OBJ_WORK* gmObjCreateNull(GM_EVT_REC* rec, float x, float y, int32_t extra);
+
+// A run of type ids, first to last: a kind that several ids make names
+// them as a list of runs beside its create function.
+struct GM_OBJ_TYPE_IDS {
+  uint16_t first;
+  uint16_t last;
+};
 
 struct GM_OBJ_TYPE_REG {
   uint16_t id;
   GM_OBJ_CREATE create;
   uint16_t viewSize;  // 0: keeps the row's size
   const char* name = nullptr;  // the kind's name (lasting text), for --trace=objects
+  // The stage resource slot of the model set the kind's objects draw, which
+  // the stage lists load; kGmObjTypeNoModel: a kind that draws no set of its
+  // own; 0: not said.
+  int32_t modelSlot = 0;
+  // A range row (made by gmObjTypeRange): the row stands for every id of
+  // these runs, and id is the first of them.
+  const GM_OBJ_TYPE_IDS* runs = nullptr;
+  int32_t runCount = 0;
 };
 
-// Installs create functions and view sizes of one family. A row whose id is
-// 803 or more or belongs to another family is refused. Returns the rows
-// taken.
+inline constexpr int32_t kGmObjTypeNoModel = -1;
+
+// One row for every id of a kind's runs.
+template <int32_t N>
+constexpr GM_OBJ_TYPE_REG gmObjTypeRange(const GM_OBJ_TYPE_IDS (&runs)[N], GM_OBJ_CREATE create, const char* name,
+                                         int32_t modelSlot = 0) {
+  return GM_OBJ_TYPE_REG{runs[0].first, create, 0, name, modelSlot, runs, N};
+}
+
+// Installs create functions and view sizes of one family. An id of 803 or
+// more or of another family is refused. Returns the ids taken (a range row
+// counts each of its ids).
 int32_t gmObjTypeRegister(GM_OBJ_FAMILY family, const GM_OBJ_TYPE_REG* rows, int32_t count);
 // Every row back to its start: no create function (the shared null one for
 // its two types) and the default view size.
@@ -68,3 +93,5 @@ GM_OBJ_WORK* gmObjTypeMake(uint32_t type, GM_EVT_REC* rec, float x, float y, int
 const char* gmObjTypeMaking();
 // The type's view size; the default for ids of 803 or more.
 uint16_t gmObjTypeViewSize(uint32_t type);
+// The model slot its family gave the row (0 when none was said).
+int32_t gmObjTypeModelSlot(uint32_t type);

@@ -3,8 +3,10 @@
 // stage. A list the same as an earlier stage's points at that stage's array;
 // a list that shares a run of rows with others joins the shared run with its
 // own rows; a stage without a list of a kind has an empty one.
+#include <array>
 #include <iterator>
 
+#include "game/objects/gmModelSlots.h"
 #include "game/objects/gmRowsJoin.h"
 #include "game/objects/gmStageLoad.h"
 
@@ -72,100 +74,100 @@ constexpr GM_LOAD_DESC kCharRival[] = {
 };
 
 constexpr GM_LOAD_DESC kInputHead[] = {
-    {"G_COM/GMK/VI2_GMK_SPRING_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1942},
-    {"G_COM/GMK/VI2_GMK_SPRING_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1943},
-    {"G_COM/GMK/VI2_GMK_SPRING_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1944},
-    {"G_COM/GMK/VI2_GMK_NEEDLE_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1976},
-    {"G_COM/GMK/VI2_GMK_NEEDLE_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1977},
-    {"G_COM/GMK/VI2_GMK_DASH_P_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1981},
-    {"G_COM/GMK/VI2_GMK_DASH_P_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1982},
-    {"G_COM/GMK/VI2_GMK_DASH_P_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1983},
-    {"G_COM/GMK/VI2_GMK_DASH_P_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1984},
-    {"G_COM/GMK/VI2_GMK_GOAL_PNL_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1992},
-    {"G_COM/GMK/VI2_GMK_GOAL_PNL_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1993},
-    {"G_COM/GMK/VI2_GMK_GOAL_PNL_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1994},
-    {"G_COM/GMK/VI2_GMK_P_MARKER_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1995},
-    {"G_COM/GMK/VI2_GMK_P_MARKER_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1996},
-    {"G_COM/GMK/VI2_GMK_P_MARKER_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1997},
-    {"G_COM/GMK/VI2_GMK_P_MARKER_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1998},
-    {"G_COM/GMK/VI2_GMK_ITEM_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1940},
-    {"G_COM/GMK/VI2_GMK_ITEM_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1941},
-    {"G_COM/GMK/VI2_GMK_ANIMAL_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2026},
-    {"G_COM/GMK/VI2_GMK_ANIMAL_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2027},
-    {"G_COM/GMK/VI2_GMK_ANIMAL_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2028},
-    {"G_COM/GMK/VI2_GMK_SS_RING_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2036},
-    {"G_COM/GMK/VI2_GMK_SS_RING_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2037},
-    {"G_COM/GMK/VI2_GMK_T_BOARD_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2269},
+    {"G_COM/GMK/VI2_GMK_SPRING_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkLauncher},
+    {"G_COM/GMK/VI2_GMK_SPRING_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkLauncher + 1},
+    {"G_COM/GMK/VI2_GMK_SPRING_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkLauncher + 2},
+    {"G_COM/GMK/VI2_GMK_NEEDLE_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkSpike},
+    {"G_COM/GMK/VI2_GMK_NEEDLE_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkSpike + 1},
+    {"G_COM/GMK/VI2_GMK_DASH_P_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkDashPanel},
+    {"G_COM/GMK/VI2_GMK_DASH_P_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkDashPanel + 1},
+    {"G_COM/GMK/VI2_GMK_DASH_P_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkDashPanel + 2},
+    {"G_COM/GMK/VI2_GMK_DASH_P_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkDashPanel + 3},
+    {"G_COM/GMK/VI2_GMK_GOAL_PNL_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkGoalPanel},
+    {"G_COM/GMK/VI2_GMK_GOAL_PNL_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkGoalPanel + 1},
+    {"G_COM/GMK/VI2_GMK_GOAL_PNL_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkGoalPanel + 2},
+    {"G_COM/GMK/VI2_GMK_P_MARKER_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkMarker},
+    {"G_COM/GMK/VI2_GMK_P_MARKER_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkMarker + 1},
+    {"G_COM/GMK/VI2_GMK_P_MARKER_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkMarker + 2},
+    {"G_COM/GMK/VI2_GMK_P_MARKER_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkMarker + 3},
+    {"G_COM/GMK/VI2_GMK_ITEM_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkItemBox},
+    {"G_COM/GMK/VI2_GMK_ITEM_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkItemBox + 1},
+    {"G_COM/GMK/VI2_GMK_ANIMAL_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkAnimal},
+    {"G_COM/GMK/VI2_GMK_ANIMAL_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkAnimal + 1},
+    {"G_COM/GMK/VI2_GMK_ANIMAL_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkAnimal + 2},
+    {"G_COM/GMK/VI2_GMK_SS_RING_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkGiantRing},
+    {"G_COM/GMK/VI2_GMK_SS_RING_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkGiantRing + 1},
+    {"G_COM/GMK/VI2_GMK_T_BOARD_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkTBoard},
 };
 constexpr GM_LOAD_DESC kInputBoardTexPad[] = {
-    {"G_COM/GMK/VI2_GMK_T_BOARD_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2270},
+    {"G_COM/GMK/VI2_GMK_T_BOARD_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkTBoard + 1},
 };
 constexpr GM_LOAD_DESC kInputBoardTexKeyboard[] = {
-    {"G_COM/GMK/VI2_GMK_T_BOARD_TEX2.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2270},
+    {"G_COM/GMK/VI2_GMK_T_BOARD_TEX2.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkTBoard + 1},
 };
 constexpr GM_LOAD_DESC kInputTail[] = {
-    {"G_COM/GMK/VI2_GMK_T_BOARD_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2271},
-    {"G_COM/GMK/VI2_GMK_RED_RING_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2274},
-    {"G_COM/GMK/VI2_GMK_RED_RING_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2275},
-    {"G_COM/GMK/VI2_GMK_FALL_SIGN_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2276},
-    {"G_COM/GMK/VI2_GMK_FALL_SIGN_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2277},
-    {"G_COM/GMK/VI2_GMK_FALL_SIGN_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2278},
-    {"G_COM/GMK/VI2_GMK_FALL_SIGN_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2279},
-    {"G_COM/GMK/VI2_GMK_SHADOW_BLOCK_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2280},
-    {"G_COM/GMK/VI2_GMK_SHADOW_BLOCK_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2281},
+    {"G_COM/GMK/VI2_GMK_T_BOARD_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkTBoard + 2},
+    {"G_COM/GMK/VI2_GMK_RED_RING_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkRedStar},
+    {"G_COM/GMK/VI2_GMK_RED_RING_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkRedStar + 1},
+    {"G_COM/GMK/VI2_GMK_FALL_SIGN_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkFallSign},
+    {"G_COM/GMK/VI2_GMK_FALL_SIGN_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkFallSign + 1},
+    {"G_COM/GMK/VI2_GMK_FALL_SIGN_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkFallSign + 2},
+    {"G_COM/GMK/VI2_GMK_FALL_SIGN_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkFallSign + 3},
+    {"G_COM/GMK/VI2_GMK_SHADOW_BLOCK_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkShadowBlock},
+    {"G_COM/GMK/VI2_GMK_SHADOW_BLOCK_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkShadowBlock + 1},
 };
 constexpr auto kInputPad = gmRowsJoin(kInputHead, kInputBoardTexPad, kInputTail);
 constexpr auto kInputKeyboard = gmRowsJoin(kInputHead, kInputBoardTexKeyboard, kInputTail);
 constexpr GM_LOAD_DESC kInputCampaign[] = {
-    {"G_KV1COM/GMK/KV1_GMK_SPRING_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1942},
-    {"G_KV1COM/GMK/KV1_GMK_SPRING_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1943},
-    {"G_KV1COM/GMK/KV1_GMK_SPRING_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1944},
-    {"G_KV1COM/GMK/KV1_GMK_NEEDLE_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1976},
-    {"G_KV1COM/GMK/KV1_GMK_NEEDLE_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1977},
-    {"G_KV1COM/GMK/KV1_GMK_DASH_P_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1981},
-    {"G_KV1COM/GMK/KV1_GMK_DASH_P_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1982},
-    {"G_KV1COM/GMK/KV1_GMK_DASH_P_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1983},
-    {"G_KV1COM/GMK/KV1_GMK_DASH_P_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1984},
-    {"G_KV1COM/GMK/KV1_GMK_GOAL_PNL_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1992},
-    {"G_KV1COM/GMK/KV1_GMK_GOAL_PNL_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1993},
-    {"G_KV1COM/GMK/KV1_GMK_P_MARKER_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1995},
-    {"G_KV1COM/GMK/KV1_GMK_P_MARKER_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1996},
-    {"G_KV1COM/GMK/KV1_GMK_P_MARKER_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1997},
-    {"G_KV1COM/GMK/KV1_GMK_P_MARKER_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1998},
-    {"G_KV1COM/GMK/KV1_GMK_ITEM_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1940},
-    {"G_KV1COM/GMK/KV1_GMK_ITEM_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1941},
-    {"G_KV1COM/GMK/KV1_GMK_ANIMAL_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2026},
-    {"G_KV1COM/GMK/KV1_GMK_ANIMAL_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2027},
-    {"G_KV1COM/GMK/KV1_GMK_ANIMAL_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2028},
-    {"G_KV1COM/GMK/KV1_GMK_SS_RING_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2036},
-    {"G_KV1COM/GMK/KV1_GMK_SS_RING_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2037},
+    {"G_KV1COM/GMK/KV1_GMK_SPRING_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkLauncher},
+    {"G_KV1COM/GMK/KV1_GMK_SPRING_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkLauncher + 1},
+    {"G_KV1COM/GMK/KV1_GMK_SPRING_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkLauncher + 2},
+    {"G_KV1COM/GMK/KV1_GMK_NEEDLE_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkSpike},
+    {"G_KV1COM/GMK/KV1_GMK_NEEDLE_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkSpike + 1},
+    {"G_KV1COM/GMK/KV1_GMK_DASH_P_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkDashPanel},
+    {"G_KV1COM/GMK/KV1_GMK_DASH_P_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkDashPanel + 1},
+    {"G_KV1COM/GMK/KV1_GMK_DASH_P_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkDashPanel + 2},
+    {"G_KV1COM/GMK/KV1_GMK_DASH_P_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkDashPanel + 3},
+    {"G_KV1COM/GMK/KV1_GMK_GOAL_PNL_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkGoalPanel},
+    {"G_KV1COM/GMK/KV1_GMK_GOAL_PNL_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkGoalPanel + 1},
+    {"G_KV1COM/GMK/KV1_GMK_P_MARKER_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkMarker},
+    {"G_KV1COM/GMK/KV1_GMK_P_MARKER_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkMarker + 1},
+    {"G_KV1COM/GMK/KV1_GMK_P_MARKER_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkMarker + 2},
+    {"G_KV1COM/GMK/KV1_GMK_P_MARKER_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkMarker + 3},
+    {"G_KV1COM/GMK/KV1_GMK_ITEM_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkItemBox},
+    {"G_KV1COM/GMK/KV1_GMK_ITEM_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkItemBox + 1},
+    {"G_KV1COM/GMK/KV1_GMK_ANIMAL_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkAnimal},
+    {"G_KV1COM/GMK/KV1_GMK_ANIMAL_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkAnimal + 1},
+    {"G_KV1COM/GMK/KV1_GMK_ANIMAL_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkAnimal + 2},
+    {"G_KV1COM/GMK/KV1_GMK_SS_RING_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkGiantRing},
+    {"G_KV1COM/GMK/KV1_GMK_SS_RING_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkGiantRing + 1},
 };
 
 // Model sets that several lists load.
 constexpr GM_LOAD_DESC kCapsule[] = {
-    {"G_COM/GMK/VI2_GMK_CAPSULE_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2016},
-    {"G_COM/GMK/VI2_GMK_CAPSULE_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2017},
-    {"G_COM/GMK/VI2_GMK_CAPSULE_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2018},
+    {"G_COM/GMK/VI2_GMK_CAPSULE_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkCapsule},
+    {"G_COM/GMK/VI2_GMK_CAPSULE_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkCapsule + 1},
+    {"G_COM/GMK/VI2_GMK_CAPSULE_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkCapsule + 2},
 };
 constexpr GM_LOAD_DESC kZone1DWall[] = {
-    {"G_ZONE1/GMK/VI2_GMK_D_WALL_1_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2172},
-    {"G_ZONE1/GMK/VI2_GMK_D_WALL_1_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2173},
+    {"G_ZONE1/GMK/VI2_GMK_D_WALL_1_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkDamageWall},
+    {"G_ZONE1/GMK/VI2_GMK_D_WALL_1_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkDamageWall + 1},
 };
 constexpr GM_LOAD_DESC kZone1Water[] = {
-    {"G_ZONE1/GMK/VI2_GMK_WATER_RIPPLE_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2174},
-    {"G_ZONE1/GMK/VI2_GMK_WATER_RIPPLE_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2175},
-    {"G_ZONE1/GMK/VI2_GMK_WATER_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2176},
-    {"G_ZONE1/GMK/VI2_GMK_WATER_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2177},
-    {"G_ZONE1/GMK/VI2_GMK_WATER_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2178},
+    {"G_ZONE1/GMK/VI2_GMK_WATER_RIPPLE_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotWaterRipple},
+    {"G_ZONE1/GMK/VI2_GMK_WATER_RIPPLE_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotWaterRipple + 1},
+    {"G_ZONE1/GMK/VI2_GMK_WATER_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotWaterSurface},
+    {"G_ZONE1/GMK/VI2_GMK_WATER_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotWaterSurface + 1},
+    {"G_ZONE1/GMK/VI2_GMK_WATER_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotWaterSurface + 2},
 };
 constexpr GM_LOAD_DESC kZone1Caustics[] = {
-    {"G_ZONE1/GMK/VI2_GMK_WATER_CAUSTICS_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2185},
-    {"G_ZONE1/GMK/VI2_GMK_WATER_CAUSTICS_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2186},
-    {"G_ZONE1/GMK/VI2_GMK_WATER_CAUSTICS_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2187},
+    {"G_ZONE1/GMK/VI2_GMK_WATER_CAUSTICS_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotWaterBody},
+    {"G_ZONE1/GMK/VI2_GMK_WATER_CAUSTICS_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotWaterBody + 1},
+    {"G_ZONE1/GMK/VI2_GMK_WATER_CAUSTICS_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotWaterBody + 2},
 };
 constexpr GM_LOAD_DESC kZone1Sconce[] = {
-    {"G_ZONE1/GMK/VI2_GMK_SCONCE_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2194},
-    {"G_ZONE1/GMK/VI2_GMK_SCONCE_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2195},
+    {"G_ZONE1/GMK/VI2_GMK_SCONCE_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkTorch},
+    {"G_ZONE1/GMK/VI2_GMK_SCONCE_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkTorch + 1},
 };
 // A map list: the act's map, the five files of its zone's map set, then the
 // far scenery with its setting and the decorations where the stage has them.
@@ -200,45 +202,45 @@ constexpr GM_LOAD_DESC kStage0Eff[] = {
     {"CUTSCENE/SCENE01/VI2_EFF_CUT01.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 34},
 };
 constexpr GM_LOAD_DESC kEneCommon[] = {
-    {"G_COM/ENE/VI2_ENE_HARI_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1726},
-    {"G_COM/ENE/VI2_ENE_HARI_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1727},
-    {"G_COM/ENE/VI2_ENE_HARI_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1728},
-    {"G_COM/ENE/VI2_ENE_URI_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1780},
-    {"G_COM/ENE/VI2_ENE_URI_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1781},
-    {"G_COM/ENE/VI2_ENE_URI_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1782},
+    {"G_COM/ENE/VI2_ENE_HARI_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneHari},
+    {"G_COM/ENE/VI2_ENE_HARI_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneHari + 1},
+    {"G_COM/ENE/VI2_ENE_HARI_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneHari + 2},
+    {"G_COM/ENE/VI2_ENE_URI_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneUri},
+    {"G_COM/ENE/VI2_ENE_URI_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneUri + 1},
+    {"G_COM/ENE/VI2_ENE_URI_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneUri + 2},
 };
 constexpr GM_LOAD_DESC kStage0EneOwn[] = {
-    {"G_ZONE1/ENE/VI2_ENE_SHUNE_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1770},
-    {"G_ZONE1/ENE/VI2_ENE_SHUNE_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1771},
-    {"G_ZONE1/ENE/VI2_ENE_SHUNE_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1772},
-    {"G_ZONE1/ENE/VI2_ENE_SHUNE_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1773},
-    {"G_ZONE1/ENE/VI2_ENE_PIRA_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1774},
-    {"G_ZONE1/ENE/VI2_ENE_PIRA_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1775},
-    {"G_ZONE1/ENE/VI2_ENE_PIRA_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1776},
-    {"G_ZONE1/ENE/VI2_ENE_HOPPER_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1777},
-    {"G_ZONE1/ENE/VI2_ENE_HOPPER_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1778},
-    {"G_ZONE1/ENE/VI2_ENE_HOPPER_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1779},
+    {"G_ZONE1/ENE/VI2_ENE_SHUNE_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneShune},
+    {"G_ZONE1/ENE/VI2_ENE_SHUNE_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneShune + 1},
+    {"G_ZONE1/ENE/VI2_ENE_SHUNE_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneShune + 2},
+    {"G_ZONE1/ENE/VI2_ENE_SHUNE_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneShune + 3},
+    {"G_ZONE1/ENE/VI2_ENE_PIRA_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEnePirana},
+    {"G_ZONE1/ENE/VI2_ENE_PIRA_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEnePirana + 1},
+    {"G_ZONE1/ENE/VI2_ENE_PIRA_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEnePirana + 2},
+    {"G_ZONE1/ENE/VI2_ENE_HOPPER_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneHopper},
+    {"G_ZONE1/ENE/VI2_ENE_HOPPER_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneHopper + 1},
+    {"G_ZONE1/ENE/VI2_ENE_HOPPER_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneHopper + 2},
 };
 constexpr auto kStage0Ene = gmRowsJoin(kEneCommon, kStage0EneOwn);
 constexpr GM_LOAD_DESC kZone1Base[] = {
-    {"G_ZONE1/GMK/VI2_GMK_LAND_01_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1954},
-    {"G_ZONE1/GMK/VI2_GMK_LAND_01_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1955},
-    {"G_ZONE1/GMK/VI2_GMK_B_OBJ_1_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1951},
-    {"G_ZONE1/GMK/VI2_GMK_B_OBJ_1_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1952},
-    {"G_ZONE1/GMK/VI2_GMK_B_WALL_1_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1948},
-    {"G_ZONE1/GMK/VI2_GMK_B_WALL_1_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1949},
+    {"G_ZONE1/GMK/VI2_GMK_LAND_01_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkLand1},
+    {"G_ZONE1/GMK/VI2_GMK_LAND_01_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkLand1 + 1},
+    {"G_ZONE1/GMK/VI2_GMK_B_OBJ_1_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkBreakObj},
+    {"G_ZONE1/GMK/VI2_GMK_B_OBJ_1_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkBreakObj + 1},
+    {"G_ZONE1/GMK/VI2_GMK_B_WALL_1_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkBreakWall},
+    {"G_ZONE1/GMK/VI2_GMK_B_WALL_1_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkBreakWall + 1},
 };
 constexpr GM_LOAD_DESC kStage0GmkSwitches[] = {
-    {"G_ZONE1/GMK/VI2_GMK_ROTARY_SW_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2166},
-    {"G_ZONE1/GMK/VI2_GMK_ROTARY_SW_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2167},
-    {"G_ZONE1/GMK/VI2_GMK_ROTARY_SW_COL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2168},
-    {"G_ZONE1/GMK/VI2_GMK_PSTAND_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1978},
-    {"G_ZONE1/GMK/VI2_GMK_PSTAND_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1979},
-    {"G_ZONE1/GMK/VI2_GMK_PSTAND_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1980},
+    {"G_ZONE1/GMK/VI2_GMK_ROTARY_SW_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkRotarySwitch},
+    {"G_ZONE1/GMK/VI2_GMK_ROTARY_SW_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkRotarySwitch + 1},
+    {"G_ZONE1/GMK/VI2_GMK_ROTARY_SW_COL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkRotarySwitch + 2},
+    {"G_ZONE1/GMK/VI2_GMK_PSTAND_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkPstand},
+    {"G_ZONE1/GMK/VI2_GMK_PSTAND_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkPstand + 1},
+    {"G_ZONE1/GMK/VI2_GMK_PSTAND_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkPstand + 2},
 };
 constexpr GM_LOAD_DESC kStage0GmkFall[] = {
-    {"G_ZONE1/GMK/VI2_GMK_WATERFALL_SPLIT_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2183},
-    {"G_ZONE1/GMK/VI2_GMK_WATERFALL_SPLIT_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2184},
+    {"G_ZONE1/GMK/VI2_GMK_WATERFALL_SPLIT_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkWaterfallSplit},
+    {"G_ZONE1/GMK/VI2_GMK_WATERFALL_SPLIT_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkWaterfallSplit + 1},
 };
 constexpr auto kStage0Gmk = gmRowsJoin(kZone1Base, kStage0GmkSwitches, kZone1DWall, kZone1Water, kStage0GmkFall, kZone1Caustics, kZone1Sconce);
 constexpr GM_LOAD_DESC kStage0Env[] = {
@@ -249,16 +251,16 @@ constexpr GM_LOAD_DESC kStage1MapAct[] = {
 };
 constexpr auto kStage1Map = gmRowsJoin(kStage1MapAct, kMapZone1, kStage0MapScenery);
 constexpr GM_LOAD_DESC kStage1GmkJetWall[] = {
-    {"G_ZONE1/GMK/VI2_GMK_JETWALL_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2162},
-    {"G_ZONE1/GMK/VI2_GMK_JETWALL_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2163},
-    {"G_ZONE1/GMK/VI2_GMK_JETWALL_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2164},
-    {"G_ZONE1/GMK/VI2_GMK_JETWALL_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2165},
+    {"G_ZONE1/GMK/VI2_GMK_JETWALL_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkJetWall},
+    {"G_ZONE1/GMK/VI2_GMK_JETWALL_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkJetWall + 1},
+    {"G_ZONE1/GMK/VI2_GMK_JETWALL_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkJetWall + 2},
+    {"G_ZONE1/GMK/VI2_GMK_JETWALL_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkJetWall + 3},
 };
 constexpr GM_LOAD_DESC kStage1GmkBalance[] = {
-    {"G_ZONE1/GMK/VI2_GMK_BALANCE_LAND_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2179},
-    {"G_ZONE1/GMK/VI2_GMK_BALANCE_LAND_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2180},
-    {"G_ZONE1/GMK/VI2_GMK_BALANCE_LAND_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2181},
-    {"G_ZONE1/GMK/VI2_GMK_BALANCE_LAND_COL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2182},
+    {"G_ZONE1/GMK/VI2_GMK_BALANCE_LAND_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkBalance},
+    {"G_ZONE1/GMK/VI2_GMK_BALANCE_LAND_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkBalance + 1},
+    {"G_ZONE1/GMK/VI2_GMK_BALANCE_LAND_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkBalance + 2},
+    {"G_ZONE1/GMK/VI2_GMK_BALANCE_LAND_COL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkBalance + 3},
 };
 constexpr auto kStage1Gmk = gmRowsJoin(kZone1Base, kStage1GmkJetWall, kZone1DWall, kZone1Water, kStage1GmkBalance, kZone1Caustics, kZone1Sconce);
 constexpr GM_LOAD_DESC kStage2MapAct[] = {
@@ -271,13 +273,13 @@ constexpr GM_LOAD_DESC kStage2MapScenery[] = {
 };
 constexpr auto kStage2Map = gmRowsJoin(kStage2MapAct, kMapZone1, kStage2MapScenery);
 constexpr GM_LOAD_DESC kStage2GmkPillars[] = {
-    {"G_ZONE1/GMK/VI2_GMK_B_PILLER_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2156},
-    {"G_ZONE1/GMK/VI2_GMK_B_PILLER_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2157},
-    {"G_ZONE1/GMK/VI2_GMK_B_PILLER_D_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2158},
-    {"G_ZONE1/GMK/VI2_GMK_B_PILLER_D_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2159},
-    {"G_ZONE1/GMK/VI2_GMK_FLT_PLR_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2169},
-    {"G_ZONE1/GMK/VI2_GMK_FLT_PLR_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2170},
-    {"G_ZONE1/GMK/VI2_GMK_FLT_PLR_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2171},
+    {"G_ZONE1/GMK/VI2_GMK_B_PILLER_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkPillar},
+    {"G_ZONE1/GMK/VI2_GMK_B_PILLER_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkPillar + 1},
+    {"G_ZONE1/GMK/VI2_GMK_B_PILLER_D_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkPillarRow},
+    {"G_ZONE1/GMK/VI2_GMK_B_PILLER_D_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkPillarRow + 1},
+    {"G_ZONE1/GMK/VI2_GMK_FLT_PLR_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkFloatPillar},
+    {"G_ZONE1/GMK/VI2_GMK_FLT_PLR_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkFloatPillar + 1},
+    {"G_ZONE1/GMK/VI2_GMK_FLT_PLR_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkFloatPillar + 2},
 };
 constexpr auto kStage2Gmk = gmRowsJoin(kZone1Base, kStage2GmkPillars, kZone1DWall, kZone1Water, kZone1Caustics, kZone1Sconce);
 constexpr GM_LOAD_DESC kStage3MapAct[] = {
@@ -288,9 +290,9 @@ constexpr GM_LOAD_DESC kStage3Ene[] = {
     {"G_ZONE1/BOSS/VI2_BOSS01.KYB", gmLoadReadMode0, nullptr, gmLoadOnBoss, -1},
 };
 constexpr GM_LOAD_DESC kStage3GmkLand[] = {
-    {"G_ZONE1/BOSS/VI2_BOSS01_LAND_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2191},
-    {"G_ZONE1/BOSS/VI2_BOSS01_LAND_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2192},
-    {"G_ZONE1/BOSS/VI2_BOSS01_LAND_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2193},
+    {"G_ZONE1/BOSS/VI2_BOSS01_LAND_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotBoss1Land},
+    {"G_ZONE1/BOSS/VI2_BOSS01_LAND_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotBoss1Land + 1},
+    {"G_ZONE1/BOSS/VI2_BOSS01_LAND_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotBoss1Land + 2},
 };
 constexpr auto kStage3Gmk = gmRowsJoin(kCapsule, kStage3GmkLand, kZone1Sconce);
 constexpr GM_LOAD_DESC kMapZone2A[] = {
@@ -319,48 +321,48 @@ constexpr GM_LOAD_DESC kStage4Eff[] = {
     {"G_ZONE2/EFF/VI2_EFF_ZONE2.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 5},
 };
 constexpr GM_LOAD_DESC kStage4EneOwn[] = {
-    {"G_ZONE2/ENE/VI2_ENE_SHY_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1795},
-    {"G_ZONE2/ENE/VI2_ENE_SHY_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1796},
-    {"G_ZONE2/ENE/VI2_ENE_SHY_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1797},
-    {"G_ZONE2/ENE/VI2_ENE_SNOW_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1798},
-    {"G_ZONE2/ENE/VI2_ENE_SNOW_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1799},
-    {"G_ZONE2/ENE/VI2_ENE_SNOW_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1800},
+    {"G_ZONE2/ENE/VI2_ENE_SHY_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneShy},
+    {"G_ZONE2/ENE/VI2_ENE_SHY_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneShy + 1},
+    {"G_ZONE2/ENE/VI2_ENE_SHY_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneShy + 2},
+    {"G_ZONE2/ENE/VI2_ENE_SNOW_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneSnow},
+    {"G_ZONE2/ENE/VI2_ENE_SNOW_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneSnow + 1},
+    {"G_ZONE2/ENE/VI2_ENE_SNOW_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneSnow + 2},
 };
 constexpr auto kStage4Ene = gmRowsJoin(kEneCommon, kStage4EneOwn);
 constexpr GM_LOAD_DESC kZone2Base[] = {
-    {"G_ZONE2/GMK/VI2_GMK_LAND_02_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1956},
-    {"G_ZONE2/GMK/VI2_GMK_LAND_02_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1957},
-    {"G_ZONE2/GMK/VI2_GMK_LAND_02_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1958},
-    {"G_ZONE2/GMK/VI2_GMK_LAND_02_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1959},
-    {"G_ZONE2/GMK/VI2_GMK_B_OBJ_2_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1951},
-    {"G_ZONE2/GMK/VI2_GMK_B_OBJ_2_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1952},
-    {"G_ZONE2/GMK/VI2_GMK_B_WALL_2_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1948},
-    {"G_ZONE2/GMK/VI2_GMK_B_WALL_2_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1949},
+    {"G_ZONE2/GMK/VI2_GMK_LAND_02_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkLand2},
+    {"G_ZONE2/GMK/VI2_GMK_LAND_02_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkLand2 + 1},
+    {"G_ZONE2/GMK/VI2_GMK_LAND_02_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkLand2 + 2},
+    {"G_ZONE2/GMK/VI2_GMK_LAND_02_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkLand2 + 3},
+    {"G_ZONE2/GMK/VI2_GMK_B_OBJ_2_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkBreakObj},
+    {"G_ZONE2/GMK/VI2_GMK_B_OBJ_2_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkBreakObj + 1},
+    {"G_ZONE2/GMK/VI2_GMK_B_WALL_2_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkBreakWall},
+    {"G_ZONE2/GMK/VI2_GMK_B_WALL_2_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkBreakWall + 1},
 };
 constexpr GM_LOAD_DESC kZone2FlowerTorch[] = {
-    {"G_ZONE2/GMK/VI2_GMK_DECO_FLOWER_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2252},
-    {"G_ZONE2/GMK/VI2_GMK_DECO_FLOWER_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2253},
-    {"G_ZONE2/GMK/VI2_GMK_DECO_FLOWER_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2254},
-    {"G_ZONE2/GMK/VI2_GMK_TORCH_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2194},
-    {"G_ZONE2/GMK/VI2_GMK_TORCH_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2195},
-    {"G_ZONE2/GMK/VI2_GMK_TORCH_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2196},
-    {"G_ZONE2/GMK/VI2_GMK_TORCH_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2197},
+    {"G_ZONE2/GMK/VI2_GMK_DECO_FLOWER_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkFlower},
+    {"G_ZONE2/GMK/VI2_GMK_DECO_FLOWER_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkFlower + 1},
+    {"G_ZONE2/GMK/VI2_GMK_DECO_FLOWER_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkFlower + 2},
+    {"G_ZONE2/GMK/VI2_GMK_TORCH_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkTorch},
+    {"G_ZONE2/GMK/VI2_GMK_TORCH_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkTorch + 1},
+    {"G_ZONE2/GMK/VI2_GMK_TORCH_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkTorch + 2},
+    {"G_ZONE2/GMK/VI2_GMK_TORCH_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkTorch + 3},
 };
 constexpr GM_LOAD_DESC kZone2Snowfall[] = {
-    {"G_ZONE2/GMK/VI2_GMK_SNOWFALL_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2272},
-    {"G_ZONE2/GMK/VI2_GMK_SNOWFALL_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2273},
+    {"G_ZONE2/GMK/VI2_GMK_SNOWFALL_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkSnowfall},
+    {"G_ZONE2/GMK/VI2_GMK_SNOWFALL_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkSnowfall + 1},
 };
 constexpr GM_LOAD_DESC kStage4GmkSnow[] = {
-    {"G_ZONE2/GMK/VI2_GMK_SNOW_BALL_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2213},
-    {"G_ZONE2/GMK/VI2_GMK_SNOW_BALL_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2214},
-    {"G_ZONE2/GMK/VI2_GMK_AVLNCH_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2219},
-    {"G_ZONE2/GMK/VI2_GMK_AVLNCH_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2220},
-    {"G_ZONE2/GMK/VI2_GMK_AVLNCH_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2221},
-    {"G_ZONE2/GMK/VI2_GMK_AVLNCH_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2222},
-    {"G_ZONE2/GMK/VI2_GMK_AVLNCH_COL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2223},
-    {"G_ZONE2/GMK/VI2_GMK_SNOW_PLOUGH_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2234},
-    {"G_ZONE2/GMK/VI2_GMK_SNOW_PLOUGH_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2235},
-    {"G_ZONE2/GMK/VI2_GMK_SNOW_PLOUGH_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2236},
+    {"G_ZONE2/GMK/VI2_GMK_SNOW_BALL_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkSnowBall},
+    {"G_ZONE2/GMK/VI2_GMK_SNOW_BALL_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkSnowBall + 1},
+    {"G_ZONE2/GMK/VI2_GMK_AVLNCH_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkAvalanche},
+    {"G_ZONE2/GMK/VI2_GMK_AVLNCH_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkAvalanche + 1},
+    {"G_ZONE2/GMK/VI2_GMK_AVLNCH_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkAvalanche + 2},
+    {"G_ZONE2/GMK/VI2_GMK_AVLNCH_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkAvalanche + 3},
+    {"G_ZONE2/GMK/VI2_GMK_AVLNCH_COL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkAvalanche + 4},
+    {"G_ZONE2/GMK/VI2_GMK_SNOW_PLOUGH_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkPlough},
+    {"G_ZONE2/GMK/VI2_GMK_SNOW_PLOUGH_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkPlough + 1},
+    {"G_ZONE2/GMK/VI2_GMK_SNOW_PLOUGH_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkPlough + 2},
 };
 constexpr auto kStage4Gmk = gmRowsJoin(kZone2Base, kZone1DWall, kStage4GmkSnow, kZone2FlowerTorch, kZone2Snowfall);
 constexpr GM_LOAD_DESC kStage4Env[] = {
@@ -378,10 +380,10 @@ constexpr GM_LOAD_DESC kStage5MapAct[] = {
 };
 constexpr auto kStage5Map = gmRowsJoin(kStage5MapAct, kMapZone2B, kStage4MapScenery);
 constexpr GM_LOAD_DESC kStage5GmkRail[] = {
-    {"G_ZONE2/GMK/VI2_GMK_RAIL_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2215},
-    {"G_ZONE2/GMK/VI2_GMK_RAIL_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2216},
-    {"G_ZONE2/GMK/VI2_GMK_RAIL_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2217},
-    {"G_ZONE2/GMK/VI2_GMK_RAIL_COL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2218},
+    {"G_ZONE2/GMK/VI2_GMK_RAIL_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkRail},
+    {"G_ZONE2/GMK/VI2_GMK_RAIL_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkRail + 1},
+    {"G_ZONE2/GMK/VI2_GMK_RAIL_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkRail + 2},
+    {"G_ZONE2/GMK/VI2_GMK_RAIL_COL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkRail + 3},
 };
 constexpr auto kStage5Gmk = gmRowsJoin(kZone2Base, kZone1DWall, kStage5GmkRail, kZone2FlowerTorch);
 constexpr GM_LOAD_DESC kMapZone2C[] = {
@@ -396,18 +398,18 @@ constexpr GM_LOAD_DESC kStage6MapAct[] = {
 };
 constexpr auto kStage6Map = gmRowsJoin(kStage6MapAct, kMapZone2C, kStage4MapScenery);
 constexpr GM_LOAD_DESC kStage6EneOwn[] = {
-    {"G_ZONE1/ENE/VI2_ENE_PIRA_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1774},
-    {"G_ZONE1/ENE/VI2_ENE_PIRA_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1775},
-    {"G_ZONE1/ENE/VI2_ENE_PIRA_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1776},
-    {"G_ZONE2/ENE/VI2_ENE_AZARA_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1792},
-    {"G_ZONE2/ENE/VI2_ENE_AZARA_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1793},
-    {"G_ZONE2/ENE/VI2_ENE_AZARA_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1794},
+    {"G_ZONE1/ENE/VI2_ENE_PIRA_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEnePirana},
+    {"G_ZONE1/ENE/VI2_ENE_PIRA_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEnePirana + 1},
+    {"G_ZONE1/ENE/VI2_ENE_PIRA_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEnePirana + 2},
+    {"G_ZONE2/ENE/VI2_ENE_AZARA_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneAzara},
+    {"G_ZONE2/ENE/VI2_ENE_AZARA_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneAzara + 1},
+    {"G_ZONE2/ENE/VI2_ENE_AZARA_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneAzara + 2},
 };
 constexpr auto kStage6Ene = gmRowsJoin(kEneCommon, kStage6EneOwn, kStage4EneOwn);
 constexpr GM_LOAD_DESC kStage6GmkFrozen[] = {
-    {"G_ZONE2/GMK/VI2_GMK_FROZEN_WATER_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2237},
-    {"G_ZONE2/GMK/VI2_GMK_FROZEN_WATER_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2238},
-    {"G_ZONE2/GMK/VI2_GMK_FROZEN_WATER_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2239},
+    {"G_ZONE2/GMK/VI2_GMK_FROZEN_WATER_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkFrozenWater},
+    {"G_ZONE2/GMK/VI2_GMK_FROZEN_WATER_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkFrozenWater + 1},
+    {"G_ZONE2/GMK/VI2_GMK_FROZEN_WATER_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkFrozenWater + 2},
 };
 constexpr auto kStage6Gmk = gmRowsJoin(kZone2Base, kZone1DWall, kStage6GmkFrozen, kZone2FlowerTorch, kZone2Snowfall, kZone1Water, kZone1Caustics);
 constexpr GM_LOAD_DESC kStage7MapAct[] = {
@@ -435,9 +437,9 @@ constexpr GM_LOAD_DESC kStage7EneBoss[] = {
 };
 constexpr auto kStage7Ene = gmRowsJoin(kRivalModels, kStage7EneBoss);
 constexpr GM_LOAD_DESC kStage7GmkRail[] = {
-    {"G_ZONE2/GMK/VI2_GMK_B_RAIL_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2224},
-    {"G_ZONE2/GMK/VI2_GMK_B_RAIL_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2225},
-    {"G_ZONE2/GMK/VI2_GMK_B_RAIL_COL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2226},
+    {"G_ZONE2/GMK/VI2_GMK_B_RAIL_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkRailBlock},
+    {"G_ZONE2/GMK/VI2_GMK_B_RAIL_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkRailBlock + 1},
+    {"G_ZONE2/GMK/VI2_GMK_B_RAIL_COL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkRailBlock + 2},
 };
 constexpr auto kStage7Gmk = gmRowsJoin(kCapsule, kStage7GmkRail, kZone2FlowerTorch);
 constexpr GM_LOAD_DESC kMapZone3A[] = {
@@ -470,42 +472,42 @@ constexpr GM_LOAD_DESC kStage8Eff[] = {
     {"CUTSCENE/COMMON/VI2_EFF_CUT_CMN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 33},
 };
 constexpr GM_LOAD_DESC kStage8EneOwn[] = {
-    {"G_ZONE3/ENE/VI2_ENE_SANDWORM_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1801},
-    {"G_ZONE3/ENE/VI2_ENE_SANDWORM_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1802},
-    {"G_ZONE3/ENE/VI2_ENE_SANDWORM_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1803},
-    {"G_ZONE3/ENE/VI2_ENE_ABRY_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1804},
-    {"G_ZONE3/ENE/VI2_ENE_ABRY_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1805},
-    {"G_ZONE3/ENE/VI2_ENE_ABRY_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1806},
-    {"G_ZONE3/ENE/VI2_ENE_SCARA_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1807},
-    {"G_ZONE3/ENE/VI2_ENE_SCARA_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1808},
-    {"G_ZONE3/ENE/VI2_ENE_SCARA_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1809},
-    {"G_ZONE3/ENE/VI2_ENE_SCARA_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1810},
+    {"G_ZONE3/ENE/VI2_ENE_SANDWORM_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneSandWorm},
+    {"G_ZONE3/ENE/VI2_ENE_SANDWORM_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneSandWorm + 1},
+    {"G_ZONE3/ENE/VI2_ENE_SANDWORM_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneSandWorm + 2},
+    {"G_ZONE3/ENE/VI2_ENE_ABRY_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneAbry},
+    {"G_ZONE3/ENE/VI2_ENE_ABRY_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneAbry + 1},
+    {"G_ZONE3/ENE/VI2_ENE_ABRY_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneAbry + 2},
+    {"G_ZONE3/ENE/VI2_ENE_SCARA_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneScara},
+    {"G_ZONE3/ENE/VI2_ENE_SCARA_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneScara + 1},
+    {"G_ZONE3/ENE/VI2_ENE_SCARA_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneScara + 2},
+    {"G_ZONE3/ENE/VI2_ENE_SCARA_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneScara + 3},
 };
 constexpr auto kStage8Ene = gmRowsJoin(kEneCommon, kStage8EneOwn);
 constexpr GM_LOAD_DESC kStage8Gmk[] = {
-    {"G_ZONE3/GMK/VI2_GMK_LAND_03_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1960},
-    {"G_ZONE3/GMK/VI2_GMK_LAND_03_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1961},
-    {"G_ZONE3/GMK/VI2_GMK_B_WALL_3_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1948},
-    {"G_ZONE3/GMK/VI2_GMK_B_WALL_3_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1949},
-    {"G_ZONE3/GMK/VI2_GMK_D_WALL_3_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2172},
-    {"G_ZONE3/GMK/VI2_GMK_D_WALL_3_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2173},
-    {"G_ZONE3/GMK/VI2_GMK_OILROAD_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2240},
-    {"G_ZONE3/GMK/VI2_GMK_OILROAD_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2241},
-    {"G_ZONE3/GMK/VI2_GMK_OILROAD_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2242},
-    {"G_ZONE3/GMK/VI2_GMK_OILROAD_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2243},
-    {"G_ZONE3/GMK/VI2_GMK_S_STORM_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2244},
-    {"G_ZONE3/GMK/VI2_GMK_S_STORM_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2245},
-    {"G_ZONE3/GMK/VI2_GMK_S_STORM_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2246},
-    {"G_ZONE3/GMK/VI2_GMK_OILSLIDER_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2249},
-    {"G_ZONE3/GMK/VI2_GMK_OILSLIDER_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2250},
-    {"G_ZONE3/GMK/VI2_GMK_OILSLIDER_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2251},
-    {"G_ZONE3/GMK/VI2_GMK_SAND_BRANCH_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2255},
-    {"G_ZONE3/GMK/VI2_GMK_SAND_BRANCH_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2256},
-    {"G_ZONE3/GMK/VI2_GMK_SAND_BRANCH_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2257},
-    {"G_ZONE3/GMK/VI2_GMK_SAND_BRANCH_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2258},
-    {"G_ZONE3/GMK/VI2_GMK_SAND_TANK_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2266},
-    {"G_ZONE3/GMK/VI2_GMK_SAND_TANK_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2267},
-    {"G_ZONE3/GMK/VI2_GMK_SAND_TANK_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2268},
+    {"G_ZONE3/GMK/VI2_GMK_LAND_03_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkLand3},
+    {"G_ZONE3/GMK/VI2_GMK_LAND_03_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkLand3 + 1},
+    {"G_ZONE3/GMK/VI2_GMK_B_WALL_3_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkBreakWall},
+    {"G_ZONE3/GMK/VI2_GMK_B_WALL_3_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkBreakWall + 1},
+    {"G_ZONE3/GMK/VI2_GMK_D_WALL_3_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkDamageWall},
+    {"G_ZONE3/GMK/VI2_GMK_D_WALL_3_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkDamageWall + 1},
+    {"G_ZONE3/GMK/VI2_GMK_OILROAD_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkOilWave},
+    {"G_ZONE3/GMK/VI2_GMK_OILROAD_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkOilWave + 1},
+    {"G_ZONE3/GMK/VI2_GMK_OILROAD_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkOilWave + 2},
+    {"G_ZONE3/GMK/VI2_GMK_OILROAD_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkOilWave + 3},
+    {"G_ZONE3/GMK/VI2_GMK_S_STORM_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkSandstorm},
+    {"G_ZONE3/GMK/VI2_GMK_S_STORM_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkSandstorm + 1},
+    {"G_ZONE3/GMK/VI2_GMK_S_STORM_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkSandstorm + 2},
+    {"G_ZONE3/GMK/VI2_GMK_OILSLIDER_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkOilSlider},
+    {"G_ZONE3/GMK/VI2_GMK_OILSLIDER_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkOilSlider + 1},
+    {"G_ZONE3/GMK/VI2_GMK_OILSLIDER_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkOilSlider + 2},
+    {"G_ZONE3/GMK/VI2_GMK_SAND_BRANCH_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkSandBranch},
+    {"G_ZONE3/GMK/VI2_GMK_SAND_BRANCH_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkSandBranch + 1},
+    {"G_ZONE3/GMK/VI2_GMK_SAND_BRANCH_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkSandBranch + 2},
+    {"G_ZONE3/GMK/VI2_GMK_SAND_BRANCH_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkSandBranch + 3},
+    {"G_ZONE3/GMK/VI2_GMK_SAND_TANK_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkSandTank},
+    {"G_ZONE3/GMK/VI2_GMK_SAND_TANK_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkSandTank + 1},
+    {"G_ZONE3/GMK/VI2_GMK_SAND_TANK_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkSandTank + 2},
 };
 constexpr GM_LOAD_DESC kStage8Env[] = {
     {"G_ZONE3/STENV/STAGE_ENV_ZONE3.GPB", gmLoadReadMode0, nullptr, gmLoadOnStageEnv, -1},
@@ -532,7 +534,7 @@ constexpr GM_LOAD_DESC kStage10MapAct[] = {
 constexpr GM_LOAD_DESC kStage10MapScenery[] = {
     {"G_ZONE3/MAPFAR/VI2_MAPFAR_ZONE3_3.KYB", gmLoadReadMode0, nullptr, gmLoadOnMapFar, -1},
     {"G_COM/SETTING/GM_SETTING_MAPFAR.KYB", gmLoadReadMode0, nullptr, gmLoadOnMapFarSetting, -1},
-    {"G_COM/MAPFAR/MAPFAR_HEATHAZE.KYB", gmLoadReadMode0, nullptr, gmLoadOnHeatHaze, 2284},
+    {"G_COM/MAPFAR/MAPFAR_HEATHAZE.KYB", gmLoadReadMode0, nullptr, gmLoadOnHeatHaze, kGmResSlotHeatHaze},
     {"G_ZONE3/DECO/VI2_DECO_ZONE3.KYB", gmLoadReadMode0, nullptr, gmLoadOnDeco, -1},
 };
 constexpr auto kStage10Map = gmRowsJoin(kStage10MapAct, kMapZone3A, kStage10MapScenery);
@@ -580,51 +582,51 @@ constexpr GM_LOAD_DESC kStage12Eff[] = {
     {"CUTSCENE/SCENE03/VI2_EFF_CUT03.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 36},
 };
 constexpr GM_LOAD_DESC kStage12EneOwn[] = {
-    {"G_ZONE4/ENE/VI2_ENE_DAWSON_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1783},
-    {"G_ZONE4/ENE/VI2_ENE_DAWSON_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1784},
-    {"G_ZONE4/ENE/VI2_ENE_DAWSON_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1785},
-    {"G_ZONE4/ENE/VI2_ENE_VALKYN_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1786},
-    {"G_ZONE4/ENE/VI2_ENE_VALKYN_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1787},
-    {"G_ZONE4/ENE/VI2_ENE_VALKYN_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1788},
-    {"G_ZONE4/ENE/VI2_ENE_KOKEKKO_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1789},
-    {"G_ZONE4/ENE/VI2_ENE_KOKEKKO_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1790},
-    {"G_ZONE4/ENE/VI2_ENE_KOKEKKO_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1791},
+    {"G_ZONE4/ENE/VI2_ENE_DAWSON_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneDawson},
+    {"G_ZONE4/ENE/VI2_ENE_DAWSON_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneDawson + 1},
+    {"G_ZONE4/ENE/VI2_ENE_DAWSON_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneDawson + 2},
+    {"G_ZONE4/ENE/VI2_ENE_VALKYN_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneMetalUnit},
+    {"G_ZONE4/ENE/VI2_ENE_VALKYN_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneMetalUnit + 1},
+    {"G_ZONE4/ENE/VI2_ENE_VALKYN_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneMetalUnit + 2},
+    {"G_ZONE4/ENE/VI2_ENE_KOKEKKO_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneKokekko},
+    {"G_ZONE4/ENE/VI2_ENE_KOKEKKO_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneKokekko + 1},
+    {"G_ZONE4/ENE/VI2_ENE_KOKEKKO_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneKokekko + 2},
 };
 constexpr auto kStage12Ene = gmRowsJoin(kEneCommon, kStage12EneOwn);
 constexpr GM_LOAD_DESC kZone4Base[] = {
-    {"G_ZONE4/GMK/VI2_GMK_LAND_04_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1963},
-    {"G_ZONE4/GMK/VI2_GMK_LAND_04_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1964},
-    {"G_ZONE4/GMK/VI2_GMK_LAND_04_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1965},
-    {"G_ZONE4/GMK/VI2_GMK_LAND_04_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1966},
-    {"G_ZONE4/GMK/VI2_GMK_B_OBJ_4_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1951},
-    {"G_ZONE4/GMK/VI2_GMK_B_OBJ_4_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1952},
-    {"G_ZONE4/GMK/VI2_GMK_B_WALL_4_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1948},
-    {"G_ZONE4/GMK/VI2_GMK_B_WALL_4_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1949},
+    {"G_ZONE4/GMK/VI2_GMK_LAND_04_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkLand4},
+    {"G_ZONE4/GMK/VI2_GMK_LAND_04_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkLand4 + 1},
+    {"G_ZONE4/GMK/VI2_GMK_LAND_04_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkLand4 + 2},
+    {"G_ZONE4/GMK/VI2_GMK_LAND_04_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkLand4 + 3},
+    {"G_ZONE4/GMK/VI2_GMK_B_OBJ_4_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkBreakObj},
+    {"G_ZONE4/GMK/VI2_GMK_B_OBJ_4_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkBreakObj + 1},
+    {"G_ZONE4/GMK/VI2_GMK_B_WALL_4_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkBreakWall},
+    {"G_ZONE4/GMK/VI2_GMK_B_WALL_4_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkBreakWall + 1},
 };
 constexpr GM_LOAD_DESC kZone4Tornado[] = {
-    {"G_ZONE4/GMK/VI2_GMK_TORNADO_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2209},
-    {"G_ZONE4/GMK/VI2_GMK_TORNADO_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2210},
-    {"G_ZONE4/GMK/VI2_GMK_TORNADO_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2211},
-    {"G_ZONE4/GMK/VI2_GMK_TORNADO_COL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2212},
+    {"G_ZONE4/GMK/VI2_GMK_TORNADO_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkTornado},
+    {"G_ZONE4/GMK/VI2_GMK_TORNADO_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkTornado + 1},
+    {"G_ZONE4/GMK/VI2_GMK_TORNADO_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkTornado + 2},
+    {"G_ZONE4/GMK/VI2_GMK_TORNADO_COL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkTornado + 3},
 };
 constexpr GM_LOAD_DESC kZone4DWall[] = {
-    {"G_ZONE4/GMK/VI2_GMK_D_WALL_4_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2172},
-    {"G_ZONE4/GMK/VI2_GMK_D_WALL_4_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2173},
+    {"G_ZONE4/GMK/VI2_GMK_D_WALL_4_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkDamageWall},
+    {"G_ZONE4/GMK/VI2_GMK_D_WALL_4_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkDamageWall + 1},
 };
 constexpr GM_LOAD_DESC kZone4MetalUnitToCloud[] = {
-    {"G_ZONE4/GMK/VI2_GMK_METAL_UNIT_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2227},
-    {"G_ZONE4/GMK/VI2_GMK_METAL_UNIT_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2228},
-    {"G_ZONE4/GMK/VI2_GMK_METAL_UNIT_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2229},
-    {"G_ZONE4/GMK/VI2_GMK_METAL_UNIT_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2230},
-    {"G_COM/PLY/RVX_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2231},
-    {"G_COM/PLY/RVX_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2232},
-    {"G_COM/PLY/RVX_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2233},
-    {"G_ZONE4/GMK/VI2_GMK_CLOUD_MAKER_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2247},
-    {"G_ZONE4/GMK/VI2_GMK_CLOUD_MAKER_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2248},
+    {"G_ZONE4/GMK/VI2_GMK_METAL_UNIT_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkMetal},
+    {"G_ZONE4/GMK/VI2_GMK_METAL_UNIT_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkMetal + 1},
+    {"G_ZONE4/GMK/VI2_GMK_METAL_UNIT_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkMetal + 2},
+    {"G_ZONE4/GMK/VI2_GMK_METAL_UNIT_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkMetal + 3},
+    {"G_COM/PLY/RVX_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotRival},
+    {"G_COM/PLY/RVX_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotRival + 1},
+    {"G_COM/PLY/RVX_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotRival + 2},
+    {"G_ZONE4/GMK/VI2_GMK_CLOUD_MAKER_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkCloud},
+    {"G_ZONE4/GMK/VI2_GMK_CLOUD_MAKER_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkCloud + 1},
 };
 constexpr auto kStage12Gmk = gmRowsJoin(kZone4Base, kZone4Tornado, kZone4DWall, kZone4MetalUnitToCloud);
 constexpr GM_LOAD_DESC kStage12Tex[] = {
-    {"G_COM/GXSYS/GXSYS_FAKE_BLUR_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnExtraTexture, 2283},
+    {"G_COM/GXSYS/GXSYS_FAKE_BLUR_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnExtraTexture, kGmResSlotFakeBlur},
 };
 constexpr GM_LOAD_DESC kStage12Env[] = {
     {"G_ZONE4/STENV/STAGE_ENV_ZONE4.GPB", gmLoadReadMode0, nullptr, gmLoadOnStageEnv, -1},
@@ -641,19 +643,19 @@ constexpr GM_LOAD_DESC kStage13MapAct[] = {
 };
 constexpr auto kStage13Map = gmRowsJoin(kStage13MapAct, kMapZone4B, kStage12MapScenery);
 constexpr GM_LOAD_DESC kZone4Burner[] = {
-    {"G_ZONE4/GMK/VI2_GMK_BURNER_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2198},
-    {"G_ZONE4/GMK/VI2_GMK_BURNER_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2199},
-    {"G_ZONE4/GMK/VI2_GMK_BURNER_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2200},
+    {"G_ZONE4/GMK/VI2_GMK_BURNER_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkBurner},
+    {"G_ZONE4/GMK/VI2_GMK_BURNER_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkBurner + 1},
+    {"G_ZONE4/GMK/VI2_GMK_BURNER_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkBurner + 2},
 };
 constexpr GM_LOAD_DESC kZone4PropellerToCloud[] = {
-    {"G_ZONE4/GMK/VI2_GMK_PROPELLER_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2205},
-    {"G_ZONE4/GMK/VI2_GMK_PROPELLER_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2206},
-    {"G_ZONE4/GMK/VI2_GMK_PROPELLER_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2207},
-    {"G_ZONE4/GMK/VI2_GMK_PROPELLER_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2208},
-    {"G_ZONE4/GMK/VI2_GMK_D_WALL_4_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2172},
-    {"G_ZONE4/GMK/VI2_GMK_D_WALL_4_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2173},
-    {"G_ZONE4/GMK/VI2_GMK_CLOUD_MAKER_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2247},
-    {"G_ZONE4/GMK/VI2_GMK_CLOUD_MAKER_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2248},
+    {"G_ZONE4/GMK/VI2_GMK_PROPELLER_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkPropeller},
+    {"G_ZONE4/GMK/VI2_GMK_PROPELLER_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkPropeller + 1},
+    {"G_ZONE4/GMK/VI2_GMK_PROPELLER_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkPropeller + 2},
+    {"G_ZONE4/GMK/VI2_GMK_PROPELLER_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkPropeller + 3},
+    {"G_ZONE4/GMK/VI2_GMK_D_WALL_4_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkDamageWall},
+    {"G_ZONE4/GMK/VI2_GMK_D_WALL_4_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkDamageWall + 1},
+    {"G_ZONE4/GMK/VI2_GMK_CLOUD_MAKER_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkCloud},
+    {"G_ZONE4/GMK/VI2_GMK_CLOUD_MAKER_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkCloud + 1},
 };
 constexpr auto kStage13Gmk = gmRowsJoin(kZone4Base, kZone4Burner, kZone4PropellerToCloud);
 constexpr GM_LOAD_DESC kStage14MapAct[] = {
@@ -666,10 +668,10 @@ constexpr GM_LOAD_DESC kStage14MapScenery[] = {
 };
 constexpr auto kStage14Map = gmRowsJoin(kStage14MapAct, kMapZone4B, kStage14MapScenery);
 constexpr GM_LOAD_DESC kZone4LRing[] = {
-    {"G_ZONE4/GMK/VI2_GMK_LRING_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2201},
-    {"G_ZONE4/GMK/VI2_GMK_LRING_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2202},
-    {"G_ZONE4/GMK/VI2_GMK_LRING_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2204},
-    {"G_ZONE4/GMK/VI2_GMK_LRING_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2203},
+    {"G_ZONE4/GMK/VI2_GMK_LRING_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkLightRing},
+    {"G_ZONE4/GMK/VI2_GMK_LRING_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkLightRing + 1},
+    {"G_ZONE4/GMK/VI2_GMK_LRING_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkLightRing + 3},
+    {"G_ZONE4/GMK/VI2_GMK_LRING_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkLightRing + 2},
 };
 constexpr auto kStage14Gmk = gmRowsJoin(kZone4Base, kZone4Burner, kZone4LRing, kZone4PropellerToCloud);
 constexpr GM_LOAD_DESC kStage15MapAct[] = {
@@ -678,9 +680,9 @@ constexpr GM_LOAD_DESC kStage15MapAct[] = {
 constexpr auto kStage15Map = gmRowsJoin(kStage15MapAct, kMapZone4B, kStage14MapScenery);
 constexpr GM_LOAD_DESC kStage15Ene[] = {
     {"G_ZONE4/BOSS/VI2_BOSS04.KYB", gmLoadReadMode0, nullptr, gmLoadOnBoss, -1},
-    {"G_ZONE4/ENE/VI2_ENE_VALKYN_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1786},
-    {"G_ZONE4/ENE/VI2_ENE_VALKYN_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1787},
-    {"G_ZONE4/ENE/VI2_ENE_VALKYN_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1788},
+    {"G_ZONE4/ENE/VI2_ENE_VALKYN_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneMetalUnit},
+    {"G_ZONE4/ENE/VI2_ENE_VALKYN_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneMetalUnit + 1},
+    {"G_ZONE4/ENE/VI2_ENE_VALKYN_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneMetalUnit + 2},
 };
 constexpr auto kStage15Gmk = gmRowsJoin(kCapsule, kZone4Tornado, kZone4MetalUnitToCloud);
 constexpr GM_LOAD_DESC kMapZoneF[] = {
@@ -710,25 +712,25 @@ constexpr GM_LOAD_DESC kStage16EneBoss[] = {
 };
 constexpr auto kStage16Ene = gmRowsJoin(kRivalModels, kStage16EneBoss, kEneCommon);
 constexpr GM_LOAD_DESC kZoneFCourse[] = {
-    {"G_ZONEF/GMK/VI2_GMK_LAND_F_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1967},
-    {"G_ZONEF/GMK/VI2_GMK_LAND_F_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1968},
-    {"G_ZONEF/GMK/VI2_GMK_LAND_F_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1969},
-    {"G_ZONEF/GMK/VI2_GMK_B_WALL_F_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1948},
-    {"G_ZONEF/GMK/VI2_GMK_B_WALL_F_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1949},
-    {"G_ZONEF/GMK/VI2_GMK_B_WALL_F_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1950},
-    {"G_ZONEF/GMK/VI2_GMK_B_OBJ_F_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1951},
-    {"G_ZONEF/GMK/VI2_GMK_B_OBJ_F_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1952},
-    {"G_ZONEF/GMK/VI2_GMK_B_OBJ_F_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1953},
+    {"G_ZONEF/GMK/VI2_GMK_LAND_F_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkLandFinal},
+    {"G_ZONEF/GMK/VI2_GMK_LAND_F_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkLandFinal + 1},
+    {"G_ZONEF/GMK/VI2_GMK_LAND_F_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkLandFinal + 2},
+    {"G_ZONEF/GMK/VI2_GMK_B_WALL_F_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkBreakWall},
+    {"G_ZONEF/GMK/VI2_GMK_B_WALL_F_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkBreakWall + 1},
+    {"G_ZONEF/GMK/VI2_GMK_B_WALL_F_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkBreakWall + 2},
+    {"G_ZONEF/GMK/VI2_GMK_B_OBJ_F_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkBreakObj},
+    {"G_ZONEF/GMK/VI2_GMK_B_OBJ_F_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkBreakObj + 1},
+    {"G_ZONEF/GMK/VI2_GMK_B_OBJ_F_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkBreakObj + 2},
 };
 constexpr auto kStage17Gmk = gmRowsJoin(kCapsule, kZoneFCourse);
 constexpr GM_LOAD_DESC kShutterSign[] = {
-    {"G_ZONEF/GMK/VI2_GMK_SHUTTER_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2259},
-    {"G_ZONEF/GMK/VI2_GMK_SHUTTER_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2260},
-    {"G_ZONEF/GMK/VI2_GMK_SHUTTER_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2261},
-    {"G_ZONEF/GMK/VI2_GMK_SIGN_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2262},
-    {"G_ZONEF/GMK/VI2_GMK_SIGN_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2263},
-    {"G_ZONEF/GMK/VI2_GMK_SIGN_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2264},
-    {"G_ZONEF/GMK/VI2_GMK_SIGN_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2265},
+    {"G_ZONEF/GMK/VI2_GMK_SHUTTER_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkShutter},
+    {"G_ZONEF/GMK/VI2_GMK_SHUTTER_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkShutter + 1},
+    {"G_ZONEF/GMK/VI2_GMK_SHUTTER_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkShutter + 2},
+    {"G_ZONEF/GMK/VI2_GMK_SIGN_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkSign},
+    {"G_ZONEF/GMK/VI2_GMK_SIGN_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkSign + 1},
+    {"G_ZONEF/GMK/VI2_GMK_SIGN_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkSign + 2},
+    {"G_ZONEF/GMK/VI2_GMK_SIGN_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkSign + 3},
 };
 constexpr auto kStage16Gmk = gmRowsJoin(kStage17Gmk, kShutterSign);
 constexpr GM_LOAD_DESC kStage16Env[] = {
@@ -753,56 +755,31 @@ constexpr GM_LOAD_DESC kStage17Eff[] = {
 constexpr GM_LOAD_DESC kStage17Ene[] = {
     {"G_ZONEF/BOSS/Vi2_BOSSF2.KYB", gmLoadReadMode0, nullptr, gmLoadOnBoss, -1},
 };
-constexpr GM_LOAD_DESC kStage18Map[] = {
-    {"G_SS/MAP/SS01_MAP.KYB", gmLoadReadMode0, gmLoadNoPreRequest, gmLoadOnSsMap, 0},
-    {"G_SS/MAP/SS01_MAP_TEX.KYB", gmLoadReadMode0, gmLoadNoPreRequest, gmLoadOnSsMap, 1},
-    {"G_SS/MAPFAR/SS01_MAPFAR.KYB", gmLoadReadMode0, nullptr, gmLoadOnMapFar, -1},
-    {"G_COM/SETTING/GM_SETTING_MAPFAR.KYB", gmLoadReadMode0, nullptr, gmLoadOnMapFarSetting, -1},
-};
+// A special stage's map list: the shared course and its textures, the
+// stage's own far scenery, then the far scenery's setting.
+constexpr std::array<GM_LOAD_DESC, 4> ssMapList(const char* mapFar) {
+  return {{
+      {"G_SS/MAP/SS01_MAP.KYB", gmLoadReadMode0, gmLoadNoPreRequest, gmLoadOnSsMap, 0},
+      {"G_SS/MAP/SS01_MAP_TEX.KYB", gmLoadReadMode0, gmLoadNoPreRequest, gmLoadOnSsMap, 1},
+      {mapFar, gmLoadReadMode0, nullptr, gmLoadOnMapFar, -1},
+      {"G_COM/SETTING/GM_SETTING_MAPFAR.KYB", gmLoadReadMode0, nullptr, gmLoadOnMapFarSetting, -1},
+  }};
+}
+constexpr auto kStage18Map = ssMapList("G_SS/MAPFAR/SS01_MAPFAR.KYB");
 constexpr GM_LOAD_DESC kStage18Eff[] = {
     {"G_COM/EFF/VI2_EFF_CMN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 4},
     {"CUTSCENE/COMMON/VI2_EFF_CUT_CMN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 33},
 };
 constexpr GM_LOAD_DESC kStage18Gmk[] = {
-    {"G_ZONE1/GMK/VI2_GMK_LAND_01_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1954},
-    {"G_ZONE1/GMK/VI2_GMK_LAND_01_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1955},
+    {"G_ZONE1/GMK/VI2_GMK_LAND_01_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkLand1},
+    {"G_ZONE1/GMK/VI2_GMK_LAND_01_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkLand1 + 1},
 };
-constexpr GM_LOAD_DESC kStage19Map[] = {
-    {"G_SS/MAP/SS01_MAP.KYB", gmLoadReadMode0, gmLoadNoPreRequest, gmLoadOnSsMap, 0},
-    {"G_SS/MAP/SS01_MAP_TEX.KYB", gmLoadReadMode0, gmLoadNoPreRequest, gmLoadOnSsMap, 1},
-    {"G_SS/MAPFAR/SS02_MAPFAR.KYB", gmLoadReadMode0, nullptr, gmLoadOnMapFar, -1},
-    {"G_COM/SETTING/GM_SETTING_MAPFAR.KYB", gmLoadReadMode0, nullptr, gmLoadOnMapFarSetting, -1},
-};
-constexpr GM_LOAD_DESC kStage20Map[] = {
-    {"G_SS/MAP/SS01_MAP.KYB", gmLoadReadMode0, gmLoadNoPreRequest, gmLoadOnSsMap, 0},
-    {"G_SS/MAP/SS01_MAP_TEX.KYB", gmLoadReadMode0, gmLoadNoPreRequest, gmLoadOnSsMap, 1},
-    {"G_SS/MAPFAR/SS03_MAPFAR.KYB", gmLoadReadMode0, nullptr, gmLoadOnMapFar, -1},
-    {"G_COM/SETTING/GM_SETTING_MAPFAR.KYB", gmLoadReadMode0, nullptr, gmLoadOnMapFarSetting, -1},
-};
-constexpr GM_LOAD_DESC kStage21Map[] = {
-    {"G_SS/MAP/SS01_MAP.KYB", gmLoadReadMode0, gmLoadNoPreRequest, gmLoadOnSsMap, 0},
-    {"G_SS/MAP/SS01_MAP_TEX.KYB", gmLoadReadMode0, gmLoadNoPreRequest, gmLoadOnSsMap, 1},
-    {"G_SS/MAPFAR/SS04_MAPFAR.KYB", gmLoadReadMode0, nullptr, gmLoadOnMapFar, -1},
-    {"G_COM/SETTING/GM_SETTING_MAPFAR.KYB", gmLoadReadMode0, nullptr, gmLoadOnMapFarSetting, -1},
-};
-constexpr GM_LOAD_DESC kStage22Map[] = {
-    {"G_SS/MAP/SS01_MAP.KYB", gmLoadReadMode0, gmLoadNoPreRequest, gmLoadOnSsMap, 0},
-    {"G_SS/MAP/SS01_MAP_TEX.KYB", gmLoadReadMode0, gmLoadNoPreRequest, gmLoadOnSsMap, 1},
-    {"G_SS/MAPFAR/SS05_MAPFAR.KYB", gmLoadReadMode0, nullptr, gmLoadOnMapFar, -1},
-    {"G_COM/SETTING/GM_SETTING_MAPFAR.KYB", gmLoadReadMode0, nullptr, gmLoadOnMapFarSetting, -1},
-};
-constexpr GM_LOAD_DESC kStage23Map[] = {
-    {"G_SS/MAP/SS01_MAP.KYB", gmLoadReadMode0, gmLoadNoPreRequest, gmLoadOnSsMap, 0},
-    {"G_SS/MAP/SS01_MAP_TEX.KYB", gmLoadReadMode0, gmLoadNoPreRequest, gmLoadOnSsMap, 1},
-    {"G_SS/MAPFAR/SS06_MAPFAR.KYB", gmLoadReadMode0, nullptr, gmLoadOnMapFar, -1},
-    {"G_COM/SETTING/GM_SETTING_MAPFAR.KYB", gmLoadReadMode0, nullptr, gmLoadOnMapFarSetting, -1},
-};
-constexpr GM_LOAD_DESC kStage24Map[] = {
-    {"G_SS/MAP/SS01_MAP.KYB", gmLoadReadMode0, gmLoadNoPreRequest, gmLoadOnSsMap, 0},
-    {"G_SS/MAP/SS01_MAP_TEX.KYB", gmLoadReadMode0, gmLoadNoPreRequest, gmLoadOnSsMap, 1},
-    {"G_SS/MAPFAR/SS07_MAPFAR.KYB", gmLoadReadMode0, nullptr, gmLoadOnMapFar, -1},
-    {"G_COM/SETTING/GM_SETTING_MAPFAR.KYB", gmLoadReadMode0, nullptr, gmLoadOnMapFarSetting, -1},
-};
+constexpr auto kStage19Map = ssMapList("G_SS/MAPFAR/SS02_MAPFAR.KYB");
+constexpr auto kStage20Map = ssMapList("G_SS/MAPFAR/SS03_MAPFAR.KYB");
+constexpr auto kStage21Map = ssMapList("G_SS/MAPFAR/SS04_MAPFAR.KYB");
+constexpr auto kStage22Map = ssMapList("G_SS/MAPFAR/SS05_MAPFAR.KYB");
+constexpr auto kStage23Map = ssMapList("G_SS/MAPFAR/SS06_MAPFAR.KYB");
+constexpr auto kStage24Map = ssMapList("G_SS/MAPFAR/SS07_MAPFAR.KYB");
 constexpr GM_LOAD_DESC kStage25MapAct[] = {
     {"G_ZONE1/MAP/ZONE1E_MAP.KYB", gmLoadReadMode0, nullptr, gmLoadOnMap, 0},
 };
@@ -823,42 +800,42 @@ constexpr GM_LOAD_DESC kStage25Ene[] = {
     {"G_ZONE3/BOSS/BOSS03.KYB", gmLoadReadMode0, nullptr, gmLoadOnBoss, -1},
 };
 constexpr GM_LOAD_DESC kStage25Gmk[] = {
-    {"G_KV1ZONE1/GMK/KV1_GMK_LAND_1_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1954},
-    {"G_KV1ZONE1/GMK/KV1_GMK_LAND_1_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1955},
-    {"G_COM/RING/RING_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2103},
-    {"G_COM/RING/RING_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2104},
-    {"DEMO/STFRL/D_STFRL_FONT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2105},
-    {"DEMO/CMN/D_CMN_WIN.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2106},
-    {"DEMO/STFRL/D_STFRL_IMG000.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2107},
-    {"DEMO/CMN/D_CMN_TEX_JP.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2108},
-    {"DEMO/CMN/D_CMN_TEX_US.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2109},
-    {"DEMO/CMN/D_CMN_TEX_FR.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2110},
-    {"DEMO/CMN/D_CMN_TEX_IT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2111},
-    {"DEMO/CMN/D_CMN_TEX_GE.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2112},
-    {"DEMO/CMN/D_CMN_TEX_SP.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2113},
-    {"DEMO/STFRL/D_STFRL_END.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2114},
-    {"DEMO/STFRL/D_STFRL_END_JP.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2115},
-    {"DEMO/STFRL/D_STFRL_END_US.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2116},
-    {"DEMO/STFRL/D_STFRL_END_FR.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2117},
-    {"DEMO/STFRL/D_STFRL_END_IT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2118},
-    {"DEMO/STFRL/D_STFRL_END_GE.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2119},
-    {"DEMO/STFRL/D_STFRL_END_SP.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2120},
+    {"G_KV1ZONE1/GMK/KV1_GMK_LAND_1_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkLand1},
+    {"G_KV1ZONE1/GMK/KV1_GMK_LAND_1_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkLand1 + 1},
+    {"G_COM/RING/RING_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotDemoRing},
+    {"G_COM/RING/RING_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotDemoRing + 1},
+    {"DEMO/STFRL/D_STFRL_FONT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotStaffRollFont},
+    {"DEMO/CMN/D_CMN_WIN.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotDemoWindow},
+    {"DEMO/STFRL/D_STFRL_IMG000.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotStaffRollImage},
+    {"DEMO/CMN/D_CMN_TEX_JP.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotDemoText},
+    {"DEMO/CMN/D_CMN_TEX_US.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotDemoText + 1},
+    {"DEMO/CMN/D_CMN_TEX_FR.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotDemoText + 2},
+    {"DEMO/CMN/D_CMN_TEX_IT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotDemoText + 3},
+    {"DEMO/CMN/D_CMN_TEX_GE.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotDemoText + 4},
+    {"DEMO/CMN/D_CMN_TEX_SP.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotDemoText + 5},
+    {"DEMO/STFRL/D_STFRL_END.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotStaffRollEnd},
+    {"DEMO/STFRL/D_STFRL_END_JP.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotStaffRollEndText},
+    {"DEMO/STFRL/D_STFRL_END_US.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotStaffRollEndText + 1},
+    {"DEMO/STFRL/D_STFRL_END_FR.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotStaffRollEndText + 2},
+    {"DEMO/STFRL/D_STFRL_END_IT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotStaffRollEndText + 3},
+    {"DEMO/STFRL/D_STFRL_END_GE.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotStaffRollEndText + 4},
+    {"DEMO/STFRL/D_STFRL_END_SP.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotStaffRollEndText + 5},
 };
 constexpr GM_LOAD_DESC kStage26MapAct[] = {
     {"G_ZONE4/MAP/CUTSCENE03B_MAP.KYB", gmLoadReadMode0, nullptr, gmLoadOnMap, 0},
 };
 constexpr auto kStage26Map = gmRowsJoin(kStage26MapAct, kMapZone4B, kStage14MapScenery);
 constexpr GM_LOAD_DESC kStage27Ene[] = {
-    {"G_KV1COM/ENE/KV1_ENE_HARI_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1726},
-    {"G_KV1COM/ENE/KV1_ENE_HARI_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1727},
-    {"G_KV1COM/ENE/KV1_ENE_HARI_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1728},
-    {"G_COM/ENE/VI2_ENE_URI_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1780},
-    {"G_COM/ENE/VI2_ENE_URI_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1781},
-    {"G_COM/ENE/VI2_ENE_URI_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1782},
+    {"G_KV1COM/ENE/KV1_ENE_HARI_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneHari},
+    {"G_KV1COM/ENE/KV1_ENE_HARI_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneHari + 1},
+    {"G_KV1COM/ENE/KV1_ENE_HARI_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneHari + 2},
+    {"G_COM/ENE/VI2_ENE_URI_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneUri},
+    {"G_COM/ENE/VI2_ENE_URI_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneUri + 1},
+    {"G_COM/ENE/VI2_ENE_URI_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneUri + 2},
 };
 constexpr auto kStage26Ene = gmRowsJoin(kRivalModels, kStage27Ene);
 constexpr GM_LOAD_DESC kStage26Gmk[] = {
-    {"G_ZONE4/GMK/VI2_GMK_LAND_04_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1965},
+    {"G_ZONE4/GMK/VI2_GMK_LAND_04_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkLand4 + 2},
 };
 constexpr GM_LOAD_DESC kStage27MapAct[] = {
     {"G_ZONEF/MAP/CUTSCENE09_MAP.KYB", gmLoadReadMode0, nullptr, gmLoadOnMap, 0},
@@ -875,14 +852,14 @@ constexpr GM_LOAD_DESC kStage27Eff[] = {
     {"G_ZONEF/EFF/VI2_EFF_BOSSF1.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 31},
 };
 constexpr GM_LOAD_DESC kStage27GmkCourse[] = {
-    {"G_ZONEF/GMK/VI2_GMK_LAND_F_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1967},
-    {"G_ZONEF/GMK/VI2_GMK_LAND_F_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1968},
-    {"G_ZONEF/GMK/VI2_GMK_LAND_F_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1969},
-    {"G_ZONE1/GMK/VI2_GMK_B_WALL_1_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1948},
-    {"G_ZONE1/GMK/VI2_GMK_B_WALL_1_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1949},
-    {"G_ZONEF/GMK/VI2_GMK_B_OBJ_F_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1951},
-    {"G_ZONEF/GMK/VI2_GMK_B_OBJ_F_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1952},
-    {"G_ZONEF/GMK/VI2_GMK_B_OBJ_F_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1953},
+    {"G_ZONEF/GMK/VI2_GMK_LAND_F_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkLandFinal},
+    {"G_ZONEF/GMK/VI2_GMK_LAND_F_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkLandFinal + 1},
+    {"G_ZONEF/GMK/VI2_GMK_LAND_F_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkLandFinal + 2},
+    {"G_ZONE1/GMK/VI2_GMK_B_WALL_1_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkBreakWall},
+    {"G_ZONE1/GMK/VI2_GMK_B_WALL_1_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkBreakWall + 1},
+    {"G_ZONEF/GMK/VI2_GMK_B_OBJ_F_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkBreakObj},
+    {"G_ZONEF/GMK/VI2_GMK_B_OBJ_F_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkBreakObj + 1},
+    {"G_ZONEF/GMK/VI2_GMK_B_OBJ_F_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkBreakObj + 2},
 };
 constexpr auto kStage27Gmk = gmRowsJoin(kCapsule, kStage27GmkCourse);
 constexpr GM_LOAD_DESC kMapCampaign1[] = {
@@ -905,38 +882,38 @@ constexpr GM_LOAD_DESC kStage28Eff[] = {
     {"CUTSCENE/COMMON/VI2_EFF_CUT_CMN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 33},
 };
 constexpr GM_LOAD_DESC kStage28Ene[] = {
-    {"G_KV1COM/ENE/KV1_ENE_HARI_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1726},
-    {"G_KV1COM/ENE/KV1_ENE_HARI_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1727},
-    {"G_KV1COM/ENE/KV1_ENE_HARI_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1728},
-    {"G_KV1ZONE1/ENE/KV1_ENE_MOTORA_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1729},
-    {"G_KV1ZONE1/ENE/KV1_ENE_MOTORA_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1730},
-    {"G_KV1ZONE1/ENE/KV1_ENE_MOTORA_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1731},
-    {"G_KV1ZONE1/ENE/KV1_ENE_GABU_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1732},
-    {"G_KV1ZONE1/ENE/KV1_ENE_GABU_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1733},
-    {"G_KV1ZONE1/ENE/KV1_ENE_GABU_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1734},
-    {"G_KV1ZONE1/ENE/KV1_ENE_STING_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1735},
-    {"G_KV1ZONE1/ENE/KV1_ENE_STING_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1736},
-    {"G_KV1ZONE1/ENE/KV1_ENE_STING_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1737},
-    {"G_KV1ZONE1/ENE/KV1_ENE_MEREON_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1738},
-    {"G_KV1ZONE1/ENE/KV1_ENE_MEREON_R_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1739},
-    {"G_KV1ZONE1/ENE/KV1_ENE_MEREON_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1740},
-    {"G_KV1ZONE1/ENE/KV1_ENE_MEREON_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1741},
+    {"G_KV1COM/ENE/KV1_ENE_HARI_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneHari},
+    {"G_KV1COM/ENE/KV1_ENE_HARI_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneHari + 1},
+    {"G_KV1COM/ENE/KV1_ENE_HARI_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneHari + 2},
+    {"G_KV1ZONE1/ENE/KV1_ENE_MOTORA_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneMotora},
+    {"G_KV1ZONE1/ENE/KV1_ENE_MOTORA_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneMotora + 1},
+    {"G_KV1ZONE1/ENE/KV1_ENE_MOTORA_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneMotora + 2},
+    {"G_KV1ZONE1/ENE/KV1_ENE_GABU_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneGabu},
+    {"G_KV1ZONE1/ENE/KV1_ENE_GABU_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneGabu + 1},
+    {"G_KV1ZONE1/ENE/KV1_ENE_GABU_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneGabu + 2},
+    {"G_KV1ZONE1/ENE/KV1_ENE_STING_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneSting},
+    {"G_KV1ZONE1/ENE/KV1_ENE_STING_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneSting + 1},
+    {"G_KV1ZONE1/ENE/KV1_ENE_STING_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneSting + 2},
+    {"G_KV1ZONE1/ENE/KV1_ENE_MEREON_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneMereon},
+    {"G_KV1ZONE1/ENE/KV1_ENE_MEREON_R_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneMereonRunner},
+    {"G_KV1ZONE1/ENE/KV1_ENE_MEREON_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneMereon + 2},
+    {"G_KV1ZONE1/ENE/KV1_ENE_MEREON_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneMereon + 3},
 };
 constexpr GM_LOAD_DESC kStage28Gmk[] = {
-    {"G_KV1ZONE1/GMK/KV1_GMK_LAND_1_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1954},
-    {"G_KV1ZONE1/GMK/KV1_GMK_LAND_1_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1955},
-    {"G_KV1ZONE1/GMK/KV1_GMK_T_ROPE_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1985},
-    {"G_KV1ZONE1/GMK/KV1_GMK_T_ROPE_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1986},
-    {"G_KV1ZONE1/GMK/KV1_GMK_T_ROPE_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1987},
-    {"G_KV1ZONE1/GMK/KV1_GMK_B_LAND1_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1945},
-    {"G_KV1ZONE1/GMK/KV1_GMK_B_LAND1_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1946},
-    {"G_KV1ZONE1/GMK/KV1_GMK_B_LAND1_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1947},
-    {"G_KV1ZONE1/GMK/KV1_GMK_B_OBJ_1_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1951},
-    {"G_KV1ZONE1/GMK/KV1_GMK_B_OBJ_1_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1952},
-    {"G_KV1ZONE1/GMK/KV1_GMK_B_WALL1_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1948},
-    {"G_KV1ZONE1/GMK/KV1_GMK_B_WALL1_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1949},
-    {"G_KV1ZONE1/GMK/KV1_GMK_BRIDGE_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2034},
-    {"G_KV1ZONE1/GMK/KV1_GMK_BRIDGE_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2035},
+    {"G_KV1ZONE1/GMK/KV1_GMK_LAND_1_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkLand1},
+    {"G_KV1ZONE1/GMK/KV1_GMK_LAND_1_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkLand1 + 1},
+    {"G_KV1ZONE1/GMK/KV1_GMK_T_ROPE_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkRope},
+    {"G_KV1ZONE1/GMK/KV1_GMK_T_ROPE_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkRope + 1},
+    {"G_KV1ZONE1/GMK/KV1_GMK_T_ROPE_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkRope + 2},
+    {"G_KV1ZONE1/GMK/KV1_GMK_B_LAND1_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkBreakGround},
+    {"G_KV1ZONE1/GMK/KV1_GMK_B_LAND1_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkBreakGround + 1},
+    {"G_KV1ZONE1/GMK/KV1_GMK_B_LAND1_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkBreakGround + 2},
+    {"G_KV1ZONE1/GMK/KV1_GMK_B_OBJ_1_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkBreakObj},
+    {"G_KV1ZONE1/GMK/KV1_GMK_B_OBJ_1_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkBreakObj + 1},
+    {"G_KV1ZONE1/GMK/KV1_GMK_B_WALL1_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkBreakWall},
+    {"G_KV1ZONE1/GMK/KV1_GMK_B_WALL1_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkBreakWall + 1},
+    {"G_KV1ZONE1/GMK/KV1_GMK_BRIDGE_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkBridge},
+    {"G_KV1ZONE1/GMK/KV1_GMK_BRIDGE_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkBridge + 1},
 };
 constexpr GM_LOAD_DESC kMapCampaign2[] = {
     {"G_KV1ZONE2/MAP/ZONE2_M.KYB", gmLoadReadMode0, nullptr, gmLoadOnMap, 1},
@@ -963,44 +940,44 @@ constexpr GM_LOAD_DESC kStage29Eff[] = {
     {"CUTSCENE/COMMON/VI2_EFF_CUT_CMN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 33},
 };
 constexpr GM_LOAD_DESC kStage29Ene[] = {
-    {"G_KV1COM/ENE/KV1_ENE_HARI_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1726},
-    {"G_KV1COM/ENE/KV1_ENE_HARI_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1727},
-    {"G_KV1COM/ENE/KV1_ENE_HARI_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1728},
-    {"G_KV1ZONE2/ENE/KV1_ENE_GARDON_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1745},
-    {"G_KV1ZONE2/ENE/KV1_ENE_GARDON_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1746},
-    {"G_KV1ZONE2/ENE/KV1_ENE_GARDON_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1747},
-    {"G_KV1ZONE2/ENE/KV1_ENE_HARO_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1755},
-    {"G_KV1ZONE2/ENE/KV1_ENE_HARO_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1756},
-    {"G_KV1ZONE2/ENE/KV1_ENE_HARO_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1757},
+    {"G_KV1COM/ENE/KV1_ENE_HARI_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneHari},
+    {"G_KV1COM/ENE/KV1_ENE_HARI_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneHari + 1},
+    {"G_KV1COM/ENE/KV1_ENE_HARI_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneHari + 2},
+    {"G_KV1ZONE2/ENE/KV1_ENE_GARDON_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneGardon},
+    {"G_KV1ZONE2/ENE/KV1_ENE_GARDON_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneGardon + 1},
+    {"G_KV1ZONE2/ENE/KV1_ENE_GARDON_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneGardon + 2},
+    {"G_KV1ZONE2/ENE/KV1_ENE_HARO_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneHalogen},
+    {"G_KV1ZONE2/ENE/KV1_ENE_HARO_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneHalogen + 1},
+    {"G_KV1ZONE2/ENE/KV1_ENE_HARO_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneHalogen + 2},
 };
 constexpr GM_LOAD_DESC kStage29Gmk[] = {
-    {"G_KV1ZONE2/GMK/KV1_GMK_LAND_2_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1956},
-    {"G_KV1ZONE2/GMK/KV1_GMK_LAND_2_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1957},
-    {"G_KV1ZONE2/GMK/KV1_GMK_LAND_2_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1958},
-    {"G_KV1ZONE2/GMK/KV1_GMK_LAND_2_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1959},
-    {"G_KV1ZONE2/GMK/KV1_GMK_BUMPER_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2008},
-    {"G_KV1ZONE2/GMK/KV1_GMK_BUMPER_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2009},
-    {"G_KV1ZONE2/GMK/KV1_GMK_BUMPER_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2010},
-    {"G_KV1ZONE2/GMK/KV1_GMK_BUMPER_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2011},
-    {"G_KV1ZONE2/GMK/KV1_GMK_BOBBIN_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2019},
-    {"G_KV1ZONE2/GMK/KV1_GMK_BOBBIN_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2020},
-    {"G_KV1ZONE2/GMK/KV1_GMK_BOBBIN_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2021},
-    {"G_KV1ZONE2/GMK/KV1_GMK_BOBBIN_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2022},
-    {"G_KV1ZONE2/GMK/KV1_GMK_FLIPPER_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2023},
-    {"G_KV1ZONE2/GMK/KV1_GMK_FLIPPER_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2024},
-    {"G_KV1ZONE2/GMK/KV1_GMK_FLIPPER_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2025},
-    {"G_KV1ZONE2/GMK/KV1_GMK_STOPPER_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2003},
-    {"G_KV1ZONE2/GMK/KV1_GMK_STOPPER_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2004},
-    {"G_KV1ZONE2/GMK/KV1_GMK_STOPPER_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2005},
-    {"G_KV1ZONE2/GMK/KV1_GMK_SLOT_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2029},
-    {"G_KV1ZONE2/GMK/KV1_GMK_SLOT_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2030},
-    {"G_KV1ZONE2/GMK/KV1_GMK_SLOT_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2031},
-    {"G_KV1ZONE2/GMK/KV1_GMK_SP_CTPLT_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2038},
-    {"G_KV1ZONE2/GMK/KV1_GMK_SP_CTPLT_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2039},
-    {"G_KV1ZONE2/GMK/KV1_GMK_SP_CTPLT_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2040},
-    {"G_KV1ZONE2/GMK/KV1_GMK_SP_CTPLT_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2041},
-    {"G_KV1ZONE2/GMK/KV1_GMK_B_OBJ_2_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1951},
-    {"G_KV1ZONE2/GMK/KV1_GMK_B_OBJ_2_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1952},
+    {"G_KV1ZONE2/GMK/KV1_GMK_LAND_2_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkLand2},
+    {"G_KV1ZONE2/GMK/KV1_GMK_LAND_2_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkLand2 + 1},
+    {"G_KV1ZONE2/GMK/KV1_GMK_LAND_2_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkLand2 + 2},
+    {"G_KV1ZONE2/GMK/KV1_GMK_LAND_2_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkLand2 + 3},
+    {"G_KV1ZONE2/GMK/KV1_GMK_BUMPER_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkBumper},
+    {"G_KV1ZONE2/GMK/KV1_GMK_BUMPER_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkBumper + 1},
+    {"G_KV1ZONE2/GMK/KV1_GMK_BUMPER_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkBumper + 2},
+    {"G_KV1ZONE2/GMK/KV1_GMK_BUMPER_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkBumper + 3},
+    {"G_KV1ZONE2/GMK/KV1_GMK_BOBBIN_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkBobbin},
+    {"G_KV1ZONE2/GMK/KV1_GMK_BOBBIN_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkBobbin + 1},
+    {"G_KV1ZONE2/GMK/KV1_GMK_BOBBIN_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkBobbin + 2},
+    {"G_KV1ZONE2/GMK/KV1_GMK_BOBBIN_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkBobbin + 3},
+    {"G_KV1ZONE2/GMK/KV1_GMK_FLIPPER_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkFlipper},
+    {"G_KV1ZONE2/GMK/KV1_GMK_FLIPPER_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkFlipper + 1},
+    {"G_KV1ZONE2/GMK/KV1_GMK_FLIPPER_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkFlipper + 2},
+    {"G_KV1ZONE2/GMK/KV1_GMK_STOPPER_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkStopper},
+    {"G_KV1ZONE2/GMK/KV1_GMK_STOPPER_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkStopper + 1},
+    {"G_KV1ZONE2/GMK/KV1_GMK_STOPPER_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkStopper + 2},
+    {"G_KV1ZONE2/GMK/KV1_GMK_SLOT_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkSlot},
+    {"G_KV1ZONE2/GMK/KV1_GMK_SLOT_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkSlot + 1},
+    {"G_KV1ZONE2/GMK/KV1_GMK_SLOT_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkSlot + 2},
+    {"G_KV1ZONE2/GMK/KV1_GMK_SP_CTPLT_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkCatapult},
+    {"G_KV1ZONE2/GMK/KV1_GMK_SP_CTPLT_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkCatapult + 1},
+    {"G_KV1ZONE2/GMK/KV1_GMK_SP_CTPLT_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkCatapult + 2},
+    {"G_KV1ZONE2/GMK/KV1_GMK_SP_CTPLT_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkCatapult + 3},
+    {"G_KV1ZONE2/GMK/KV1_GMK_B_OBJ_2_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkBreakObj},
+    {"G_KV1ZONE2/GMK/KV1_GMK_B_OBJ_2_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkBreakObj + 1},
 };
 constexpr GM_LOAD_DESC kMapCampaign3[] = {
     {"G_KV1ZONE3/MAP/ZONE3_M.KYB", gmLoadReadMode0, nullptr, gmLoadOnMap, 1},
@@ -1029,47 +1006,47 @@ constexpr GM_LOAD_DESC kStage30Eff[] = {
     {"CUTSCENE/SCENE06/VI2_EFF_CUT06.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 39},
 };
 constexpr GM_LOAD_DESC kStage30Ene[] = {
-    {"G_KV1COM/ENE/KV1_ENE_HARI_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1726},
-    {"G_KV1COM/ENE/KV1_ENE_HARI_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1727},
-    {"G_KV1COM/ENE/KV1_ENE_HARI_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1728},
-    {"G_KV1ZONE3/ENE/KV1_ENE_MOGU_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1742},
-    {"G_KV1ZONE3/ENE/KV1_ENE_MOGU_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1743},
-    {"G_KV1ZONE3/ENE/KV1_ENE_MOGU_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1744},
-    {"G_KV1ZONE3/ENE/KV1_ENE_UNIDES_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1758},
-    {"G_KV1ZONE3/ENE/KV1_ENE_UNIDES_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1759},
-    {"G_KV1ZONE3/ENE/KV1_ENE_UNIDES_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1760},
-    {"G_KV1ZONE3/ENE/KV1_ENE_UNIUNI_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1761},
-    {"G_KV1ZONE3/ENE/KV1_ENE_UNIUNI_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1762},
-    {"G_KV1ZONE3/ENE/KV1_ENE_UNIUNI_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1763},
-    {"G_KV1ZONE3/ENE/KV1_ENE_BUKU_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1764},
-    {"G_KV1ZONE3/ENE/KV1_ENE_BUKU_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1765},
-    {"G_KV1ZONE3/ENE/KV1_ENE_BUKU_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1766},
+    {"G_KV1COM/ENE/KV1_ENE_HARI_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneHari},
+    {"G_KV1COM/ENE/KV1_ENE_HARI_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneHari + 1},
+    {"G_KV1COM/ENE/KV1_ENE_HARI_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneHari + 2},
+    {"G_KV1ZONE3/ENE/KV1_ENE_MOGU_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneMogu},
+    {"G_KV1ZONE3/ENE/KV1_ENE_MOGU_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneMogu + 1},
+    {"G_KV1ZONE3/ENE/KV1_ENE_MOGU_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneMogu + 2},
+    {"G_KV1ZONE3/ENE/KV1_ENE_UNIDES_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneUnides},
+    {"G_KV1ZONE3/ENE/KV1_ENE_UNIDES_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneUnides + 1},
+    {"G_KV1ZONE3/ENE/KV1_ENE_UNIDES_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneUnides + 2},
+    {"G_KV1ZONE3/ENE/KV1_ENE_UNIUNI_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneUniuni},
+    {"G_KV1ZONE3/ENE/KV1_ENE_UNIUNI_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneUniuni + 1},
+    {"G_KV1ZONE3/ENE/KV1_ENE_UNIUNI_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneUniuni + 2},
+    {"G_KV1ZONE3/ENE/KV1_ENE_BUKU_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneBuku},
+    {"G_KV1ZONE3/ENE/KV1_ENE_BUKU_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneBuku + 1},
+    {"G_KV1ZONE3/ENE/KV1_ENE_BUKU_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneBuku + 2},
 };
 constexpr GM_LOAD_DESC kStage30Gmk[] = {
-    {"G_KV1ZONE3/GMK/KV1_GMK_LAND_3_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1960},
-    {"G_KV1ZONE3/GMK/KV1_GMK_LAND_3_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1961},
-    {"G_KV1ZONE3/GMK/KV1_GMK_LAND_3_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1962},
-    {"G_KV1ZONE3/GMK/KV1_GMK_ROCK_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1970},
-    {"G_KV1ZONE3/GMK/KV1_GMK_ROCK_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1971},
-    {"G_KV1ZONE3/GMK/KV1_GMK_ROCK_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1972},
-    {"G_KV1ZONE3/GMK/KV1_GMK_WATER_SLIDER_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1988},
-    {"G_KV1ZONE3/GMK/KV1_GMK_WATER_SLIDER_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1989},
-    {"G_KV1ZONE3/GMK/KV1_GMK_WATER_SLIDER_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1990},
-    {"G_KV1ZONE3/GMK/KV1_GMK_WATER_SLIDER_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1991},
-    {"G_KV1ZONE3/GMK/KV1_GMK_SPEAR_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2012},
-    {"G_KV1ZONE3/GMK/KV1_GMK_SPEAR_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2013},
-    {"G_KV1ZONE3/GMK/KV1_GMK_PRESSWALL_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2047},
-    {"G_KV1ZONE3/GMK/KV1_GMK_PRESSWALL_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2048},
-    {"G_KV1ZONE3/GMK/KV1_GMK_B_OBJ_3_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1951},
-    {"G_KV1ZONE3/GMK/KV1_GMK_B_OBJ_3_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1952},
-    {"G_KV1ZONE3/GMK/KV1_GMK_B_WALL3_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1948},
-    {"G_KV1ZONE3/GMK/KV1_GMK_B_WALL3_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1949},
-    {"G_KV1ZONE3/GMK/KV1_GMK_SWITCH3_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2081},
-    {"G_KV1ZONE3/GMK/KV1_GMK_SWITCH3_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2082},
-    {"G_KV1ZONE3/GMK/KV1_GMK_SWITCH3_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2083},
-    {"G_KV1ZONE3/GMK/KV1_GMK_SW_WALL3_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2084},
-    {"G_KV1ZONE3/GMK/KV1_GMK_SW_WALL3_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2085},
-    {"G_KV1ZONE3/GMK/KV1_GMK_SW_WALL3_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2086},
+    {"G_KV1ZONE3/GMK/KV1_GMK_LAND_3_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkLand3},
+    {"G_KV1ZONE3/GMK/KV1_GMK_LAND_3_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkLand3 + 1},
+    {"G_KV1ZONE3/GMK/KV1_GMK_LAND_3_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkLand3 + 2},
+    {"G_KV1ZONE3/GMK/KV1_GMK_ROCK_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkRock},
+    {"G_KV1ZONE3/GMK/KV1_GMK_ROCK_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkRock + 1},
+    {"G_KV1ZONE3/GMK/KV1_GMK_ROCK_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkRock + 2},
+    {"G_KV1ZONE3/GMK/KV1_GMK_WATER_SLIDER_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkWaterSlider},
+    {"G_KV1ZONE3/GMK/KV1_GMK_WATER_SLIDER_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkWaterSlider + 1},
+    {"G_KV1ZONE3/GMK/KV1_GMK_WATER_SLIDER_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkWaterSlider + 2},
+    {"G_KV1ZONE3/GMK/KV1_GMK_WATER_SLIDER_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkWaterSlider + 3},
+    {"G_KV1ZONE3/GMK/KV1_GMK_SPEAR_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkSpear},
+    {"G_KV1ZONE3/GMK/KV1_GMK_SPEAR_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkSpear + 1},
+    {"G_KV1ZONE3/GMK/KV1_GMK_PRESSWALL_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkPressWall},
+    {"G_KV1ZONE3/GMK/KV1_GMK_PRESSWALL_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkPressWall + 1},
+    {"G_KV1ZONE3/GMK/KV1_GMK_B_OBJ_3_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkBreakObj},
+    {"G_KV1ZONE3/GMK/KV1_GMK_B_OBJ_3_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkBreakObj + 1},
+    {"G_KV1ZONE3/GMK/KV1_GMK_B_WALL3_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkBreakWall},
+    {"G_KV1ZONE3/GMK/KV1_GMK_B_WALL3_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkBreakWall + 1},
+    {"G_KV1ZONE3/GMK/KV1_GMK_SWITCH3_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkSwitch},
+    {"G_KV1ZONE3/GMK/KV1_GMK_SWITCH3_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkSwitch + 1},
+    {"G_KV1ZONE3/GMK/KV1_GMK_SWITCH3_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkSwitch + 2},
+    {"G_KV1ZONE3/GMK/KV1_GMK_SW_WALL3_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkSwitchWall},
+    {"G_KV1ZONE3/GMK/KV1_GMK_SW_WALL3_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkSwitchWall + 1},
+    {"G_KV1ZONE3/GMK/KV1_GMK_SW_WALL3_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkSwitchWall + 2},
 };
 constexpr GM_LOAD_DESC kMapCampaign4[] = {
     {"G_KV1ZONE4/MAP/ZONE4_M.KYB", gmLoadReadMode0, nullptr, gmLoadOnMap, 1},
@@ -1095,68 +1072,68 @@ constexpr GM_LOAD_DESC kStage31Eff[] = {
     {"CUTSCENE/SCENE05/VI2_EFF_CUT05.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 38},
 };
 constexpr GM_LOAD_DESC kStage31Ene[] = {
-    {"G_KV1COM/ENE/KV1_ENE_HARI_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1726},
-    {"G_KV1COM/ENE/KV1_ENE_HARI_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1727},
-    {"G_KV1COM/ENE/KV1_ENE_HARI_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1728},
-    {"G_KV1ZONE4/ENE/KV1_ENE_T_STAR_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1748},
-    {"G_KV1ZONE4/ENE/KV1_ENE_T_STAR_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1749},
-    {"G_KV1ZONE4/ENE/KV1_ENE_T_STAR_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1750},
-    {"G_KV1ZONE4/ENE/KV1_ENE_T_STAR_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1751},
-    {"G_KV1ZONE4/ENE/KV1_ENE_KANI_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1752},
-    {"G_KV1ZONE4/ENE/KV1_ENE_KANI_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1753},
-    {"G_KV1ZONE4/ENE/KV1_ENE_KANI_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1754},
-    {"G_KV1ZONE4/ENE/KV1_ENE_KAMA_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1767},
-    {"G_KV1ZONE4/ENE/KV1_ENE_KAMA_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1768},
-    {"G_KV1ZONE4/ENE/KV1_ENE_KAMA_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1769},
+    {"G_KV1COM/ENE/KV1_ENE_HARI_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneHari},
+    {"G_KV1COM/ENE/KV1_ENE_HARI_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneHari + 1},
+    {"G_KV1COM/ENE/KV1_ENE_HARI_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneHari + 2},
+    {"G_KV1ZONE4/ENE/KV1_ENE_T_STAR_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneTStar},
+    {"G_KV1ZONE4/ENE/KV1_ENE_T_STAR_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneTStar + 1},
+    {"G_KV1ZONE4/ENE/KV1_ENE_T_STAR_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneTStar + 2},
+    {"G_KV1ZONE4/ENE/KV1_ENE_T_STAR_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneTStar + 3},
+    {"G_KV1ZONE4/ENE/KV1_ENE_KANI_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneKani},
+    {"G_KV1ZONE4/ENE/KV1_ENE_KANI_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneKani + 1},
+    {"G_KV1ZONE4/ENE/KV1_ENE_KANI_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneKani + 2},
+    {"G_KV1ZONE4/ENE/KV1_ENE_KAMA_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneKama},
+    {"G_KV1ZONE4/ENE/KV1_ENE_KAMA_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneKama + 1},
+    {"G_KV1ZONE4/ENE/KV1_ENE_KAMA_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneKama + 2},
 };
 constexpr GM_LOAD_DESC kStage31Gmk[] = {
-    {"G_KV1ZONE4/GMK/KV1_GMK_LAND_4_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1963},
-    {"G_KV1ZONE4/GMK/KV1_GMK_LAND_4_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1964},
-    {"G_KV1ZONE4/GMK/KV1_GMK_PISTON_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1999},
-    {"G_KV1ZONE4/GMK/KV1_GMK_PISTON_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2000},
-    {"G_KV1ZONE4/GMK/KV1_GMK_BELT_CONV_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2001},
-    {"G_KV1ZONE4/GMK/KV1_GMK_BELT_CONV_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2002},
-    {"G_KV1ZONE4/GMK/KV1_GMK_UP_BMPR_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2006},
-    {"G_KV1ZONE4/GMK/KV1_GMK_UP_BMPR_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2007},
-    {"G_KV1ZONE4/GMK/KV1_GMK_SEESAW_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2032},
-    {"G_KV1ZONE4/GMK/KV1_GMK_SEESAW_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2033},
-    {"G_KV1ZONE4/GMK/KV1_GMK_STEAMPIPE_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2071},
-    {"G_KV1ZONE4/GMK/KV1_GMK_STEAMPIPE_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2072},
-    {"G_KV1ZONE4/GMK/KV1_GMK_P_STEAM_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2076},
-    {"G_KV1ZONE4/GMK/KV1_GMK_P_STEAM_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2077},
-    {"G_KV1ZONE3/GMK/KV1_GMK_SPEAR_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2012},
-    {"G_KV1ZONE3/GMK/KV1_GMK_SPEAR_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2013},
-    {"G_KV1ZONE4/GMK/KV1_GMK_PRESSWALL4_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2047},
-    {"G_KV1ZONE4/GMK/KV1_GMK_PRESSWALL4_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2048},
-    {"G_KV1ZONE4/GMK/KV1_GMK_PRESSWALL4_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2049},
-    {"G_KV1ZONE4/GMK/KV1_GMK_PRESSWALL4_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2050},
-    {"G_KV1ZONE1/GMK/KV1_GMK_B_OBJ_1_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1951},
-    {"G_KV1ZONE1/GMK/KV1_GMK_B_OBJ_1_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1952},
-    {"G_KV1ZONE4/GMK/KV1_GMK_B_WALL4_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1948},
-    {"G_KV1ZONE4/GMK/KV1_GMK_B_WALL4_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1949},
-    {"G_KV1ZONE4/GMK/KV1_GMK_GEAR.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2042},
-    {"G_KV1ZONE4/GMK/KV1_GMK_GEAR_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2043},
-    {"G_KV1ZONE4/GMK/KV1_GMK_GEAR_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2044},
-    {"G_KV1ZONE4/GMK/KV1_GMK_GEAR2_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2045},
-    {"G_KV1ZONE4/GMK/KV1_GMK_GEAR2_OPT_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2046},
-    {"G_KV1ZONE4/GMK/KV1_GMK_SWITCH4_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2081},
-    {"G_KV1ZONE4/GMK/KV1_GMK_SWITCH4_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2082},
-    {"G_KV1ZONE4/GMK/KV1_GMK_SW_WALL4_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2084},
-    {"G_KV1ZONE4/GMK/KV1_GMK_SW_WALL4_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2085},
+    {"G_KV1ZONE4/GMK/KV1_GMK_LAND_4_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkLand4},
+    {"G_KV1ZONE4/GMK/KV1_GMK_LAND_4_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkLand4 + 1},
+    {"G_KV1ZONE4/GMK/KV1_GMK_PISTON_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkPiston},
+    {"G_KV1ZONE4/GMK/KV1_GMK_PISTON_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkPiston + 1},
+    {"G_KV1ZONE4/GMK/KV1_GMK_BELT_CONV_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkConveyor},
+    {"G_KV1ZONE4/GMK/KV1_GMK_BELT_CONV_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkConveyor + 1},
+    {"G_KV1ZONE4/GMK/KV1_GMK_UP_BMPR_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkSpring},
+    {"G_KV1ZONE4/GMK/KV1_GMK_UP_BMPR_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkSpring + 1},
+    {"G_KV1ZONE4/GMK/KV1_GMK_SEESAW_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkSeesaw},
+    {"G_KV1ZONE4/GMK/KV1_GMK_SEESAW_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkSeesaw + 1},
+    {"G_KV1ZONE4/GMK/KV1_GMK_STEAMPIPE_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkPipe},
+    {"G_KV1ZONE4/GMK/KV1_GMK_STEAMPIPE_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkPipe + 1},
+    {"G_KV1ZONE4/GMK/KV1_GMK_P_STEAM_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkSteam},
+    {"G_KV1ZONE4/GMK/KV1_GMK_P_STEAM_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkSteam + 1},
+    {"G_KV1ZONE3/GMK/KV1_GMK_SPEAR_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkSpear},
+    {"G_KV1ZONE3/GMK/KV1_GMK_SPEAR_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkSpear + 1},
+    {"G_KV1ZONE4/GMK/KV1_GMK_PRESSWALL4_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkPressWall},
+    {"G_KV1ZONE4/GMK/KV1_GMK_PRESSWALL4_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkPressWall + 1},
+    {"G_KV1ZONE4/GMK/KV1_GMK_PRESSWALL4_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkPressWall + 2},
+    {"G_KV1ZONE4/GMK/KV1_GMK_PRESSWALL4_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkPressWall + 3},
+    {"G_KV1ZONE1/GMK/KV1_GMK_B_OBJ_1_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkBreakObj},
+    {"G_KV1ZONE1/GMK/KV1_GMK_B_OBJ_1_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkBreakObj + 1},
+    {"G_KV1ZONE4/GMK/KV1_GMK_B_WALL4_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkBreakWall},
+    {"G_KV1ZONE4/GMK/KV1_GMK_B_WALL4_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkBreakWall + 1},
+    {"G_KV1ZONE4/GMK/KV1_GMK_GEAR.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkGearArchive},
+    {"G_KV1ZONE4/GMK/KV1_GMK_GEAR_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkGear},
+    {"G_KV1ZONE4/GMK/KV1_GMK_GEAR_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkGear + 1},
+    {"G_KV1ZONE4/GMK/KV1_GMK_GEAR2_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkGear2},
+    {"G_KV1ZONE4/GMK/KV1_GMK_GEAR2_OPT_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkGear2Opt},
+    {"G_KV1ZONE4/GMK/KV1_GMK_SWITCH4_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkSwitch},
+    {"G_KV1ZONE4/GMK/KV1_GMK_SWITCH4_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkSwitch + 1},
+    {"G_KV1ZONE4/GMK/KV1_GMK_SW_WALL4_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkSwitchWall},
+    {"G_KV1ZONE4/GMK/KV1_GMK_SW_WALL4_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkSwitchWall + 1},
 };
 constexpr GM_LOAD_DESC kStage32MapAct[] = {
     {"G_KV1ZONE4/MAP/CUTSCENE05_MAP.KYB", gmLoadReadMode0, nullptr, gmLoadOnMap, 0},
 };
 constexpr auto kStage32Map = gmRowsJoin(kStage32MapAct, kMapCampaign4, kStage31MapScenery);
 constexpr GM_LOAD_DESC kStage32Ene[] = {
-    {"G_KV1COM/ENE/KV1_ENE_HARI_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1726},
-    {"G_KV1COM/ENE/KV1_ENE_HARI_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1727},
-    {"G_KV1COM/ENE/KV1_ENE_HARI_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1728},
+    {"G_KV1COM/ENE/KV1_ENE_HARI_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneHari},
+    {"G_KV1COM/ENE/KV1_ENE_HARI_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneHari + 1},
+    {"G_KV1COM/ENE/KV1_ENE_HARI_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneHari + 2},
 };
 constexpr GM_LOAD_DESC kPressPillar[] = {
-    {"G_KV1ZONE4/GMK/KV1_GMK_P_PILLAR_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2098},
-    {"G_KV1ZONE4/GMK/KV1_GMK_P_PILLAR_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2099},
-    {"G_KV1ZONE4/GMK/KV1_GMK_P_PILLAR_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2100},
+    {"G_KV1ZONE4/GMK/KV1_GMK_P_PILLAR_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkTrapPillar},
+    {"G_KV1ZONE4/GMK/KV1_GMK_P_PILLAR_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkTrapPillar + 1},
+    {"G_KV1ZONE4/GMK/KV1_GMK_P_PILLAR_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkTrapPillar + 2},
 };
 constexpr auto kStage32Gmk = gmRowsJoin(kStage31Gmk, kPressPillar);
 constexpr GM_LOAD_DESC kStage34MapAct[] = {
@@ -1164,12 +1141,12 @@ constexpr GM_LOAD_DESC kStage34MapAct[] = {
 };
 constexpr auto kStage34Map = gmRowsJoin(kStage34MapAct, kMapCampaign3, kStage30MapScenery);
 constexpr GM_LOAD_DESC kStage34Deco[] = {
-    {"G_KV1ZONE3/GMK/KV1_GMK_DSIGN_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2101},
-    {"G_KV1ZONE3/GMK/KV1_GMK_DSIGN_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2102},
-    {"G_KV1ZONE3/GMK/KV1_GMK_TORCH_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2132},
-    {"G_KV1ZONE3/GMK/KV1_GMK_TORCH_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2133},
-    {"G_KV1ZONE3/GMK/KV1_GMK_CANDLE_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2134},
-    {"G_KV1ZONE3/GMK/KV1_GMK_CANDLE_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2135},
+    {"G_KV1ZONE3/GMK/KV1_GMK_DSIGN_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkDsign},
+    {"G_KV1ZONE3/GMK/KV1_GMK_DSIGN_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkDsign + 1},
+    {"G_KV1ZONE3/GMK/KV1_GMK_TORCH_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkCampaignTorch},
+    {"G_KV1ZONE3/GMK/KV1_GMK_TORCH_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkCampaignTorch + 1},
+    {"G_KV1ZONE3/GMK/KV1_GMK_CANDLE_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkCandle},
+    {"G_KV1ZONE3/GMK/KV1_GMK_CANDLE_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkCandle + 1},
 };
 constexpr auto kStage34Gmk = gmRowsJoin(kStage30Gmk, kStage34Deco);
 constexpr GM_LOAD_DESC kStage35MapAct[] = {
@@ -1177,9 +1154,9 @@ constexpr GM_LOAD_DESC kStage35MapAct[] = {
 };
 constexpr auto kStage35Map = gmRowsJoin(kStage35MapAct, kMapCampaign1, kStage25MapScenery);
 constexpr GM_LOAD_DESC kCampaignCapsule[] = {
-    {"G_KV1COM/GMK/KV1_GMK_CAPSULE_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2016},
-    {"G_KV1COM/GMK/KV1_GMK_CAPSULE_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2017},
-    {"G_KV1COM/GMK/KV1_GMK_CAPSULE_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2018},
+    {"G_KV1COM/GMK/KV1_GMK_CAPSULE_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkCapsule},
+    {"G_KV1COM/GMK/KV1_GMK_CAPSULE_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkCapsule + 1},
+    {"G_KV1COM/GMK/KV1_GMK_CAPSULE_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkCapsule + 2},
 };
 constexpr auto kStage35Gmk = gmRowsJoin(kStage28Gmk, kCampaignCapsule);
 

@@ -5,6 +5,7 @@
 
 #include "game/objects/gmEff.h"
 #include "game/objects/gmModelSet.h"
+#include "game/objects/gmModelSlots.h"
 #include "game/objects/gmRowsJoin.h"
 
 int32_t gmBossLoopLow = 2500;
@@ -24,7 +25,7 @@ enum StageStepOp : int32_t {
 
 // The water ripple's model set is also the model of the player's surface
 // ripple (gmEffWaterLine).
-constexpr int32_t kWaterLineSlot = 2174;
+constexpr int32_t kWaterLineSlot = kGmSlotWaterRipple;
 
 struct STAGE_STEP {
   int32_t op;
@@ -42,24 +43,24 @@ struct StageSteps {
 // The stages of one zone share runs of rows (their enemies, their course's
 // platforms and walls); a stage's table joins the shared runs with its own.
 constexpr STAGE_STEP kStepsZone1Enemies[] = {
-    {kStepModelSet, 1770, 12, 0, 0x18},  // VI2_ENE_SHUNE
-    {kStepModelSet, 1774, 12, 0, 0x18},  // VI2_ENE_PIRA
-    {kStepModelSet, 1777, 12, 0, 0x18},  // VI2_ENE_HOPPER
+    {kStepModelSet, kGmSlotEneShune, 12, 0, 0x18},  // VI2_ENE_SHUNE
+    {kStepModelSet, kGmSlotEnePirana, 12, 0, 0x18},  // VI2_ENE_PIRA
+    {kStepModelSet, kGmSlotEneHopper, 12, 0, 0x18},  // VI2_ENE_HOPPER
 };
 constexpr STAGE_STEP kStepsZone1Course[] = {
-    {kStepModelSet, 2194, 3, 0, 0},  // VI2_GMK_SCONCE
+    {kStepModelSet, kGmSlotGmkTorch, 3, 0, 0},  // VI2_GMK_SCONCE
     {kStepLand, 0, 0, 0, 0},
-    {kStepModelSet, 1948, 0, 0, 0},  // VI2_GMK_B_WALL_1
-    {kStepModelSet, 1951, 0, 0, 0},  // VI2_GMK_B_OBJ_1
+    {kStepModelSet, kGmSlotGmkBreakWall, 0, 0, 0},  // VI2_GMK_B_WALL_1
+    {kStepModelSet, kGmSlotGmkBreakObj, 0, 0, 0},  // VI2_GMK_B_OBJ_1
 };
 constexpr STAGE_STEP kSteps0Own[] = {
-    {kStepModelSet, 1978, 3, 0, 0},  // VI2_GMK_PSTAND
+    {kStepModelSet, kGmSlotGmkPstand, 3, 0, 0},  // VI2_GMK_PSTAND
     {kStepRoutine, kGmPartGimmicks1, kGmRoutineClearTable, 0, 0},
     {kStepRoutine, kGmPartGimmicks2, 0, 0, 0},
-    {kStepModelSet, 2166, 3, 0, 0},  // VI2_GMK_ROTARY_SW
-    {kStepModelSet, 2172, 0, 0, 0},  // VI2_GMK_D_WALL_1
-    {kStepModelSet, 2183, 3, 0x480, 0x8000024},  // VI2_GMK_WATERFALL_SPLIT
-    {kStepModelSet, 2174, 0, 0, 0},  // VI2_GMK_WATER_RIPPLE
+    {kStepModelSet, kGmSlotGmkRotarySwitch, 3, 0, 0},  // VI2_GMK_ROTARY_SW
+    {kStepModelSet, kGmSlotGmkDamageWall, 0, 0, 0},  // VI2_GMK_D_WALL_1
+    {kStepModelSet, kGmSlotGmkWaterfallSplit, 3, 0x480, 0x8000024},  // VI2_GMK_WATERFALL_SPLIT
+    {kStepModelSet, kGmSlotWaterRipple, 0, 0, 0},  // VI2_GMK_WATER_RIPPLE
     {kStepEffects, 0, 0, 0, 0},
 };
 constexpr auto kSteps0 = gmRowsJoin(kStepsZone1Enemies, kStepsZone1Course, kSteps0Own);
@@ -67,148 +68,148 @@ constexpr STAGE_STEP kSteps1Routine[] = {
     {kStepRoutine, kGmPartGimmicks1, 0, 0, 0},
 };
 constexpr STAGE_STEP kSteps1Own[] = {
-    {kStepModelSet, 2162, 3, 0, 0},  // VI2_GMK_JETWALL
-    {kStepModelSet, 2172, 0, 0, 0},  // VI2_GMK_D_WALL_1
-    {kStepModelSet, 2174, 0, 0, 0},  // VI2_GMK_WATER_RIPPLE
+    {kStepModelSet, kGmSlotGmkJetWall, 3, 0, 0},  // VI2_GMK_JETWALL
+    {kStepModelSet, kGmSlotGmkDamageWall, 0, 0, 0},  // VI2_GMK_D_WALL_1
+    {kStepModelSet, kGmSlotWaterRipple, 0, 0, 0},  // VI2_GMK_WATER_RIPPLE
     {kStepEffects, 0, 0, 0, 0},
 };
 constexpr auto kSteps1 = gmRowsJoin(kStepsZone1Enemies, kSteps1Routine, kStepsZone1Course, kSteps1Own);
 constexpr STAGE_STEP kSteps2FloatPillar[] = {
-    {kStepModelSet, 2169, 3, 0, 0},  // VI2_GMK_FLT_PLR
+    {kStepModelSet, kGmSlotGmkFloatPillar, 3, 0, 0},  // VI2_GMK_FLT_PLR
 };
 constexpr STAGE_STEP kSteps2Own[] = {
-    {kStepModelSet, 2156, 3, 0, 0},  // VI2_GMK_B_PILLER
-    {kStepModelSet, 2158, 3, 0, 0},  // VI2_GMK_B_PILLER_D
-    {kStepModelSet, 2172, 0, 0, 0},  // VI2_GMK_D_WALL_1
-    {kStepModelSet, 2174, 0, 0, 0},  // VI2_GMK_WATER_RIPPLE
+    {kStepModelSet, kGmSlotGmkPillar, 3, 0, 0},  // VI2_GMK_B_PILLER
+    {kStepModelSet, kGmSlotGmkPillarRow, 3, 0, 0},  // VI2_GMK_B_PILLER_D
+    {kStepModelSet, kGmSlotGmkDamageWall, 0, 0, 0},  // VI2_GMK_D_WALL_1
+    {kStepModelSet, kGmSlotWaterRipple, 0, 0, 0},  // VI2_GMK_WATER_RIPPLE
     {kStepEffects, 0, 0, 0, 0},
 };
 constexpr auto kSteps2 = gmRowsJoin(kStepsZone1Enemies, kSteps2FloatPillar, kStepsZone1Course, kSteps2Own);
 constexpr STAGE_STEP kSteps3[] = {
     {kStepBoss, kGmBossZone1Load, 0, 0, 0},
-    {kStepModelSet, 2016, 0, 0, 0},  // VI2_GMK_CAPSULE
-    {kStepModelSet, 2194, 3, 0, 0},  // VI2_GMK_SCONCE
+    {kStepModelSet, kGmSlotGmkCapsule, 0, 0, 0},  // VI2_GMK_CAPSULE
+    {kStepModelSet, kGmSlotGmkTorch, 3, 0, 0},  // VI2_GMK_SCONCE
     {kStepEffects, 0, 0, 0, 0},
 };
 constexpr STAGE_STEP kStepsZone2Course[] = {
-    {kStepModelSet, 1795, 12, 0, 0x18},  // VI2_ENE_SHY
-    {kStepModelSet, 1798, 12, 0, 0x18},  // VI2_ENE_SNOW
+    {kStepModelSet, kGmSlotEneShy, 12, 0, 0x18},  // VI2_ENE_SHY
+    {kStepModelSet, kGmSlotEneSnow, 12, 0, 0x18},  // VI2_ENE_SNOW
     {kStepLand, 0, 0, 0, 0},
-    {kStepModelSet, 1948, 0, 0, 0},  // VI2_GMK_B_WALL_2
-    {kStepModelSet, 1951, 0, 0, 0},  // VI2_GMK_B_OBJ_2
-    {kStepModelSet, 2172, 0, 0, 0},  // VI2_GMK_D_WALL_1
+    {kStepModelSet, kGmSlotGmkBreakWall, 0, 0, 0},  // VI2_GMK_B_WALL_2
+    {kStepModelSet, kGmSlotGmkBreakObj, 0, 0, 0},  // VI2_GMK_B_OBJ_2
+    {kStepModelSet, kGmSlotGmkDamageWall, 0, 0, 0},  // VI2_GMK_D_WALL_1
 };
 constexpr STAGE_STEP kSteps4Own[] = {
-    {kStepModelSet, 2213, 3, 0, 0},  // VI2_GMK_SNOW_BALL
+    {kStepModelSet, kGmSlotGmkSnowBall, 3, 0, 0},  // VI2_GMK_SNOW_BALL
     {kStepRoutine, kGmPartGimmicks1, 0, 0, 0},
-    {kStepModelSet, 2234, 3, 0, 0},  // VI2_GMK_SNOW_PLOUGH
-    {kStepModelSet, 2252, 0, 0, 0},  // VI2_GMK_DECO_FLOWER
-    {kStepModelSet, 2194, 3, 0, 0},  // VI2_GMK_TORCH
-    {kStepModelSet, 2272, 3, 0, 0},  // VI2_GMK_SNOWFALL
+    {kStepModelSet, kGmSlotGmkPlough, 3, 0, 0},  // VI2_GMK_SNOW_PLOUGH
+    {kStepModelSet, kGmSlotGmkFlower, 0, 0, 0},  // VI2_GMK_DECO_FLOWER
+    {kStepModelSet, kGmSlotGmkTorch, 3, 0, 0},  // VI2_GMK_TORCH
+    {kStepModelSet, kGmSlotGmkSnowfall, 3, 0, 0},  // VI2_GMK_SNOWFALL
     {kStepEffects, 0, 0, 0, 0},
 };
 constexpr auto kSteps4 = gmRowsJoin(kStepsZone2Course, kSteps4Own);
 constexpr STAGE_STEP kSteps5Own[] = {
     {kStepRoutine, kGmPartGimmicks2, 0, 0, 0},
-    {kStepModelSet, 2252, 0, 0, 0},  // VI2_GMK_DECO_FLOWER
-    {kStepModelSet, 2194, 3, 0, 0},  // VI2_GMK_TORCH
+    {kStepModelSet, kGmSlotGmkFlower, 0, 0, 0},  // VI2_GMK_DECO_FLOWER
+    {kStepModelSet, kGmSlotGmkTorch, 3, 0, 0},  // VI2_GMK_TORCH
     {kStepEffects, 0, 0, 0, 0},
 };
 constexpr auto kSteps5 = gmRowsJoin(kStepsZone2Course, kSteps5Own);
 constexpr STAGE_STEP kSteps6Enemies[] = {
-    {kStepModelSet, 1774, 12, 0, 0x18},  // VI2_ENE_PIRA
-    {kStepModelSet, 1792, 12, 0, 0x18},  // VI2_ENE_AZARA
+    {kStepModelSet, kGmSlotEnePirana, 12, 0, 0x18},  // VI2_ENE_PIRA
+    {kStepModelSet, kGmSlotEneAzara, 12, 0, 0x18},  // VI2_ENE_AZARA
 };
 constexpr STAGE_STEP kSteps6Own[] = {
-    {kStepModelSet, 2237, 3, 0, 0},  // VI2_GMK_FROZEN_WATER
-    {kStepModelSet, 2252, 0, 0, 0},  // VI2_GMK_DECO_FLOWER
-    {kStepModelSet, 2194, 3, 0, 0},  // VI2_GMK_TORCH
-    {kStepModelSet, 2272, 3, 0, 0},  // VI2_GMK_SNOWFALL
-    {kStepModelSet, 2174, 0, 0, 0},  // VI2_GMK_WATER_RIPPLE
+    {kStepModelSet, kGmSlotGmkFrozenWater, 3, 0, 0},  // VI2_GMK_FROZEN_WATER
+    {kStepModelSet, kGmSlotGmkFlower, 0, 0, 0},  // VI2_GMK_DECO_FLOWER
+    {kStepModelSet, kGmSlotGmkTorch, 3, 0, 0},  // VI2_GMK_TORCH
+    {kStepModelSet, kGmSlotGmkSnowfall, 3, 0, 0},  // VI2_GMK_SNOWFALL
+    {kStepModelSet, kGmSlotWaterRipple, 0, 0, 0},  // VI2_GMK_WATER_RIPPLE
     {kStepEffects, 0, 0, 0, 0},
 };
 constexpr auto kSteps6 = gmRowsJoin(kSteps6Enemies, kStepsZone2Course, kSteps6Own);
 constexpr STAGE_STEP kSteps7[] = {
     {kStepBoss, kGmBossLoadResources, 0, 0, 0},
-    {kStepModelSet, 2016, 0, 0, 0},  // VI2_GMK_CAPSULE
+    {kStepModelSet, kGmSlotGmkCapsule, 0, 0, 0},  // VI2_GMK_CAPSULE
     {kStepRoutine, kGmPartGimmicks1, 0, 0, 0},
-    {kStepModelSet, 2252, 0, 0, 0},  // VI2_GMK_DECO_FLOWER
-    {kStepModelSet, 2194, 3, 0, 0},  // VI2_GMK_TORCH
+    {kStepModelSet, kGmSlotGmkFlower, 0, 0, 0},  // VI2_GMK_DECO_FLOWER
+    {kStepModelSet, kGmSlotGmkTorch, 3, 0, 0},  // VI2_GMK_TORCH
     {kStepEffects, 0, 0, 0, 0},
 };
 constexpr STAGE_STEP kSteps8[] = {
-    {kStepModelSet, 1801, 12, 0, 0x18},  // VI2_ENE_SANDWORM
-    {kStepModelSet, 1804, 12, 0, 0x18},  // VI2_ENE_ABRY
-    {kStepModelSet, 1807, 12, 0, 0x18},  // VI2_ENE_SCARA
+    {kStepModelSet, kGmSlotEneSandWorm, 12, 0, 0x18},  // VI2_ENE_SANDWORM
+    {kStepModelSet, kGmSlotEneAbry, 12, 0, 0x18},  // VI2_ENE_ABRY
+    {kStepModelSet, kGmSlotEneScara, 12, 0, 0x18},  // VI2_ENE_SCARA
     {kStepLand, 0, 0, 0, 0},
-    {kStepModelSet, 1948, 0, 0, 0},  // VI2_GMK_B_WALL_3
-    {kStepModelSet, 2172, 0, 0, 0},  // VI2_GMK_D_WALL_3
-    {kStepModelSet, 2240, 0, 0, 0x1c},  // VI2_GMK_OILROAD
-    {kStepModelSet, 2244, 48, 0, 0},  // VI2_GMK_S_STORM
-    {kStepModelSet, 2249, 3, 0, 0},  // VI2_GMK_OILSLIDER
-    {kStepModelSet, 2255, 3, 0, 0},  // VI2_GMK_SAND_BRANCH
-    {kStepModelSet, 2266, 3, 0, 0},  // VI2_GMK_SAND_TANK
+    {kStepModelSet, kGmSlotGmkBreakWall, 0, 0, 0},  // VI2_GMK_B_WALL_3
+    {kStepModelSet, kGmSlotGmkDamageWall, 0, 0, 0},  // VI2_GMK_D_WALL_3
+    {kStepModelSet, kGmSlotGmkOilWave, 0, 0, 0x1c},  // VI2_GMK_OILROAD
+    {kStepModelSet, kGmSlotGmkSandstorm, 48, 0, 0},  // VI2_GMK_S_STORM
+    {kStepModelSet, kGmSlotGmkOilSlider, 3, 0, 0},  // VI2_GMK_OILSLIDER
+    {kStepModelSet, kGmSlotGmkSandBranch, 3, 0, 0},  // VI2_GMK_SAND_BRANCH
+    {kStepModelSet, kGmSlotGmkSandTank, 3, 0, 0},  // VI2_GMK_SAND_TANK
     {kStepEffects, 0, 0, 0, 0},
 };
 constexpr STAGE_STEP kSteps11[] = {
     {kStepBoss, kGmBossLoadResources, 0, 0, 0},
-    {kStepModelSet, 2016, 0, 0, 0},  // VI2_GMK_CAPSULE
+    {kStepModelSet, kGmSlotGmkCapsule, 0, 0, 0},  // VI2_GMK_CAPSULE
     {kStepEffects, 0, 0, 0, 0},
 };
 constexpr STAGE_STEP kStepsZone4Course[] = {
-    {kStepModelSet, 1783, 12, 0, 0x18},  // VI2_ENE_DAWSON
-    {kStepModelSet, 1786, 12, 0, 0x18},  // VI2_ENE_VALKYN
-    {kStepModelSet, 1789, 12, 0, 0x18},  // VI2_ENE_KOKEKKO
+    {kStepModelSet, kGmSlotEneDawson, 12, 0, 0x18},  // VI2_ENE_DAWSON
+    {kStepModelSet, kGmSlotEneMetalUnit, 12, 0, 0x18},  // VI2_ENE_VALKYN
+    {kStepModelSet, kGmSlotEneKokekko, 12, 0, 0x18},  // VI2_ENE_KOKEKKO
     {kStepLand, 0, 0, 0, 0},
-    {kStepModelSet, 1948, 0, 0, 0},  // VI2_GMK_B_WALL_4
-    {kStepModelSet, 1951, 0, 0, 0},  // VI2_GMK_B_OBJ_4
+    {kStepModelSet, kGmSlotGmkBreakWall, 0, 0, 0},  // VI2_GMK_B_WALL_4
+    {kStepModelSet, kGmSlotGmkBreakObj, 0, 0, 0},  // VI2_GMK_B_OBJ_4
 };
 constexpr STAGE_STEP kSteps12Own[] = {
     {kStepRoutine, kGmPartGimmicks3, 0, 0, 0},
-    {kStepModelSet, 2172, 0, 0, 0},  // VI2_GMK_D_WALL_4
+    {kStepModelSet, kGmSlotGmkDamageWall, 0, 0, 0},  // VI2_GMK_D_WALL_4
     {kStepRoutine, kGmPartGimmicks2, 0, 0, 0},
-    {kStepModelSet, 2247, 0, 0, 0},  // VI2_GMK_CLOUD_MAKER
+    {kStepModelSet, kGmSlotGmkCloud, 0, 0, 0},  // VI2_GMK_CLOUD_MAKER
     {kStepEffects, 0, 0, 0, 0},
     {kStepClient, kGmClientStartMsg, 0, 0, 0},
     {kStepClient, kGmClientPostFx, 0, 0, 0},
 };
 constexpr auto kSteps12 = gmRowsJoin(kStepsZone4Course, kSteps12Own);
 constexpr STAGE_STEP kStepsZone4Burner[] = {
-    {kStepModelSet, 2198, 0, 0, 0},  // VI2_GMK_BURNER
+    {kStepModelSet, kGmSlotGmkBurner, 0, 0, 0},  // VI2_GMK_BURNER
 };
 constexpr STAGE_STEP kStepsZone4End[] = {
-    {kStepModelSet, 2205, 3, 0, 0},  // VI2_GMK_PROPELLER
-    {kStepModelSet, 2172, 0, 0, 0},  // VI2_GMK_D_WALL_4
-    {kStepModelSet, 2247, 0, 0, 0},  // VI2_GMK_CLOUD_MAKER
+    {kStepModelSet, kGmSlotGmkPropeller, 3, 0, 0},  // VI2_GMK_PROPELLER
+    {kStepModelSet, kGmSlotGmkDamageWall, 0, 0, 0},  // VI2_GMK_D_WALL_4
+    {kStepModelSet, kGmSlotGmkCloud, 0, 0, 0},  // VI2_GMK_CLOUD_MAKER
     {kStepEffects, 0, 0, 0, 0},
 };
 constexpr auto kSteps13 = gmRowsJoin(kStepsZone4Course, kStepsZone4Burner, kStepsZone4End);
 constexpr STAGE_STEP kSteps14Ring[] = {
-    {kStepModelSet, 2201, 0, 0, 0},  // VI2_GMK_LRING
+    {kStepModelSet, kGmSlotGmkLightRing, 0, 0, 0},  // VI2_GMK_LRING
 };
 constexpr auto kSteps14 = gmRowsJoin(kStepsZone4Course, kStepsZone4Burner, kSteps14Ring, kStepsZone4End);
 constexpr STAGE_STEP kSteps15[] = {
     {kStepPartList, 0, 0, 0, 0},
     {kStepBoss, kGmBossZone4Load, 0, 0, 0},
-    {kStepModelSet, 2016, 0, 0, 0},  // VI2_GMK_CAPSULE
+    {kStepModelSet, kGmSlotGmkCapsule, 0, 0, 0},  // VI2_GMK_CAPSULE
     {kStepRoutine, kGmPartGimmicks3, 0, 0, 0},
-    {kStepModelSet, 2247, 0, 0, 0},  // VI2_GMK_CLOUD_MAKER
+    {kStepModelSet, kGmSlotGmkCloud, 0, 0, 0},  // VI2_GMK_CLOUD_MAKER
     {kStepEffects, 0, 0, 0, 0},
 };
 constexpr STAGE_STEP kStepsFinalCourse[] = {
     {kStepBoss, kGmBossLoadResources, 0, 0, 0},
     {kStepLand, 0, 0, 0, 0},
-    {kStepModelSet, 1948, 0, 0, 0},  // VI2_GMK_B_WALL_F
-    {kStepModelSet, 1951, 0, 0, 0},  // VI2_GMK_B_OBJ_F
-    {kStepModelSet, 2016, 0, 0, 0},  // VI2_GMK_CAPSULE
+    {kStepModelSet, kGmSlotGmkBreakWall, 0, 0, 0},  // VI2_GMK_B_WALL_F
+    {kStepModelSet, kGmSlotGmkBreakObj, 0, 0, 0},  // VI2_GMK_B_OBJ_F
+    {kStepModelSet, kGmSlotGmkCapsule, 0, 0, 0},  // VI2_GMK_CAPSULE
 };
 constexpr STAGE_STEP kStepsFinalEnd[] = {
-    {kStepModelSet, 2087, 0, 0, 0},  // the lifting blocks
+    {kStepModelSet, kGmSlotGmkLiftBlock, 0, 0, 0},  // the lifting blocks
     {kStepEffects, 0, 0, 0, 0},
 };
 constexpr STAGE_STEP kSteps16Doors[] = {
-    {kStepModelSet, 2259, 0, 0, 0},  // VI2_GMK_SHUTTER
-    {kStepModelSet, 2262, 0, 0, 0},  // VI2_GMK_SIGN
+    {kStepModelSet, kGmSlotGmkShutter, 0, 0, 0},  // VI2_GMK_SHUTTER
+    {kStepModelSet, kGmSlotGmkSign, 0, 0, 0},  // VI2_GMK_SIGN
 };
 constexpr auto kSteps16 = gmRowsJoin(kStepsFinalCourse, kSteps16Doors, kStepsFinalEnd);
 constexpr auto kSteps17 = gmRowsJoin(kStepsFinalCourse, kStepsFinalEnd);
@@ -219,101 +220,101 @@ constexpr STAGE_STEP kSteps26[] = {
     {kStepEffects, 0, 0, 0, 0},
 };
 constexpr STAGE_STEP kSteps27[] = {
-    {kStepModelSet, 2087, 0, 0, 0},  // the lifting blocks
+    {kStepModelSet, kGmSlotGmkLiftBlock, 0, 0, 0},  // the lifting blocks
     {kStepEffects, 0, 0, 0, 0},
 };
 constexpr STAGE_STEP kSteps28Enemies[] = {
-    {kStepModelSet, 1729, 0, 0, 4},  // KV1_ENE_MOTORA
-    {kStepModelSet, 1732, 0, 0, 4},  // KV1_ENE_GABU
-    {kStepModelSet, 1735, 0, 0, 4},  // KV1_ENE_STING
+    {kStepModelSet, kGmSlotEneMotora, 0, 0, 4},  // KV1_ENE_MOTORA
+    {kStepModelSet, kGmSlotEneGabu, 0, 0, 4},  // KV1_ENE_GABU
+    {kStepModelSet, kGmSlotEneSting, 0, 0, 4},  // KV1_ENE_STING
     {kStepRoutine, kGmPartEnemies, 1, 0, 0},  // after the resource sequence's enemy routine 0
 };
 constexpr STAGE_STEP kStepsCampaign1Course[] = {
     {kStepLand, 0, 0, 0, 0},
-    {kStepModelSet, 1985, 0, 0, 0},  // KV1_GMK_T_ROPE
-    {kStepModelSet, 2034, 0, 0, 0},  // KV1_GMK_BRIDGE
-    {kStepModelSet, 1945, 0, 0, 0},  // KV1_GMK_B_LAND1
-    {kStepModelSet, 1948, 0, 0, 0},  // KV1_GMK_B_WALL1
-    {kStepModelSet, 1951, 0, 0, 0},  // KV1_GMK_B_OBJ_1
+    {kStepModelSet, kGmSlotGmkRope, 0, 0, 0},  // KV1_GMK_T_ROPE
+    {kStepModelSet, kGmSlotGmkBridge, 0, 0, 0},  // KV1_GMK_BRIDGE
+    {kStepModelSet, kGmSlotGmkBreakGround, 0, 0, 0},  // KV1_GMK_B_LAND1
+    {kStepModelSet, kGmSlotGmkBreakWall, 0, 0, 0},  // KV1_GMK_B_WALL1
+    {kStepModelSet, kGmSlotGmkBreakObj, 0, 0, 0},  // KV1_GMK_B_OBJ_1
 };
 constexpr STAGE_STEP kStepsZoneEffects[] = {
     {kStepEffects, 0, 0, 0, 0},
 };
 constexpr auto kSteps28 = gmRowsJoin(kSteps28Enemies, kStepsCampaign1Course, kStepsZoneEffects);
 constexpr STAGE_STEP kSteps29[] = {
-    {kStepModelSet, 1745, 0, 0, 4},  // KV1_ENE_GARDON
-    {kStepModelSet, 1755, 0, 0, 4},  // KV1_ENE_HARO
+    {kStepModelSet, kGmSlotEneGardon, 0, 0, 4},  // KV1_ENE_GARDON
+    {kStepModelSet, kGmSlotEneHalogen, 0, 0, 4},  // KV1_ENE_HARO
     {kStepLand, 0, 0, 0, 0},
-    {kStepModelSet, 2008, 0, 0, 0},  // KV1_GMK_BUMPER
-    {kStepModelSet, 2008, 0, 0, 0},  // KV1_GMK_BUMPER
-    {kStepModelSet, 2019, 0, 0, 0},  // KV1_GMK_BOBBIN
-    {kStepModelSet, 2023, 0, 0, 0},  // KV1_GMK_FLIPPER
-    {kStepModelSet, 2003, 0, 0, 0},  // KV1_GMK_STOPPER
-    {kStepModelSet, 2029, 0, 0, 0},  // KV1_GMK_SLOT
-    {kStepModelSet, 2038, 0, 0, 0},  // KV1_GMK_SP_CTPLT
-    {kStepModelSet, 1951, 0, 0, 0},  // KV1_GMK_B_OBJ_2
-    {kStepModelSet, 2087, 0, 0, 0},  // the lifting blocks
+    {kStepModelSet, kGmSlotGmkBumper, 0, 0, 0},  // KV1_GMK_BUMPER
+    {kStepModelSet, kGmSlotGmkBumper, 0, 0, 0},  // KV1_GMK_BUMPER
+    {kStepModelSet, kGmSlotGmkBobbin, 0, 0, 0},  // KV1_GMK_BOBBIN
+    {kStepModelSet, kGmSlotGmkFlipper, 0, 0, 0},  // KV1_GMK_FLIPPER
+    {kStepModelSet, kGmSlotGmkStopper, 0, 0, 0},  // KV1_GMK_STOPPER
+    {kStepModelSet, kGmSlotGmkSlot, 0, 0, 0},  // KV1_GMK_SLOT
+    {kStepModelSet, kGmSlotGmkCatapult, 0, 0, 0},  // KV1_GMK_SP_CTPLT
+    {kStepModelSet, kGmSlotGmkBreakObj, 0, 0, 0},  // KV1_GMK_B_OBJ_2
+    {kStepModelSet, kGmSlotGmkLiftBlock, 0, 0, 0},  // the lifting blocks
     {kStepEffects, 0, 0, 0, 0},
 };
 constexpr STAGE_STEP kSteps30Enemies[] = {
-    {kStepModelSet, 1742, 0, 0, 4},  // KV1_ENE_MOGU
-    {kStepModelSet, 1758, 0, 0, 4},  // KV1_ENE_UNIDES
-    {kStepModelSet, 1761, 0, 0, 4},  // KV1_ENE_UNIUNI
-    {kStepModelSet, 1764, 0, 0, 4},  // KV1_ENE_BUKU
+    {kStepModelSet, kGmSlotEneMogu, 0, 0, 4},  // KV1_ENE_MOGU
+    {kStepModelSet, kGmSlotEneUnides, 0, 0, 4},  // KV1_ENE_UNIDES
+    {kStepModelSet, kGmSlotEneUniuni, 0, 0, 4},  // KV1_ENE_UNIUNI
+    {kStepModelSet, kGmSlotEneBuku, 0, 0, 4},  // KV1_ENE_BUKU
 };
 constexpr STAGE_STEP kStepsCampaign3Course[] = {
     {kStepLand, 0, 0, 0, 0},
-    {kStepModelSet, 1970, 0, 0, 0},  // KV1_GMK_ROCK
-    {kStepModelSet, 1988, 0, 0, 0},  // KV1_GMK_WATER_SLIDER
-    {kStepModelSet, 2012, 0, 0, 0},  // KV1_GMK_SPEAR
-    {kStepModelSet, 1948, 0, 0, 0},  // KV1_GMK_B_WALL3
-    {kStepModelSet, 1951, 0, 0, 0},  // KV1_GMK_B_OBJ_3
-    {kStepModelSet, 1970, 0, 0, 0},  // KV1_GMK_ROCK
-    {kStepModelSet, 2081, 0, 0, 0},  // KV1_GMK_SWITCH3
+    {kStepModelSet, kGmSlotGmkRock, 0, 0, 0},  // KV1_GMK_ROCK
+    {kStepModelSet, kGmSlotGmkWaterSlider, 0, 0, 0},  // KV1_GMK_WATER_SLIDER
+    {kStepModelSet, kGmSlotGmkSpear, 0, 0, 0},  // KV1_GMK_SPEAR
+    {kStepModelSet, kGmSlotGmkBreakWall, 0, 0, 0},  // KV1_GMK_B_WALL3
+    {kStepModelSet, kGmSlotGmkBreakObj, 0, 0, 0},  // KV1_GMK_B_OBJ_3
+    {kStepModelSet, kGmSlotGmkRock, 0, 0, 0},  // KV1_GMK_ROCK
+    {kStepModelSet, kGmSlotGmkSwitch, 0, 0, 0},  // KV1_GMK_SWITCH3
     {kStepRoutine, kGmPartGimmicks1, kGmRoutineClearTable, 0, 0},
-    {kStepModelSet, 2084, 0, 0, 0},  // KV1_GMK_SW_WALL3
+    {kStepModelSet, kGmSlotGmkSwitchWall, 0, 0, 0},  // KV1_GMK_SW_WALL3
 };
 constexpr auto kSteps30 = gmRowsJoin(kSteps30Enemies, kStepsCampaign3Course, kStepsZoneEffects);
 constexpr STAGE_STEP kSteps31Enemies[] = {
-    {kStepModelSet, 1748, 0, 0, 4},  // KV1_ENE_T_STAR
-    {kStepModelSet, 1752, 0, 0, 4},  // KV1_ENE_KANI
-    {kStepModelSet, 1767, 0, 0, 4},  // KV1_ENE_KAMA
+    {kStepModelSet, kGmSlotEneTStar, 0, 0, 4},  // KV1_ENE_T_STAR
+    {kStepModelSet, kGmSlotEneKani, 0, 0, 4},  // KV1_ENE_KANI
+    {kStepModelSet, kGmSlotEneKama, 0, 0, 4},  // KV1_ENE_KAMA
 };
 constexpr STAGE_STEP kStepsCampaign4Course[] = {
     {kStepLand, 0, 0, 0, 0},
-    {kStepModelSet, 1999, 0, 0, 0},  // KV1_GMK_PISTON
-    {kStepModelSet, 2001, 0, 0, 0},  // KV1_GMK_BELT_CONV
-    {kStepModelSet, 2006, 0, 0, 0},  // KV1_GMK_UP_BMPR
+    {kStepModelSet, kGmSlotGmkPiston, 0, 0, 0},  // KV1_GMK_PISTON
+    {kStepModelSet, kGmSlotGmkConveyor, 0, 0, 0},  // KV1_GMK_BELT_CONV
+    {kStepModelSet, kGmSlotGmkSpring, 0, 0, 0},  // KV1_GMK_UP_BMPR
     {kStepRoutine, kGmPartGimmicks3, 0, 0, 0},
-    {kStepModelSet, 2012, 0, 0, 0},  // KV1_GMK_SPEAR
-    {kStepModelSet, 2071, 0, 0, 0},  // KV1_GMK_STEAMPIPE
-    {kStepModelSet, 2076, 0, 0, 0},  // KV1_GMK_P_STEAM
+    {kStepModelSet, kGmSlotGmkSpear, 0, 0, 0},  // KV1_GMK_SPEAR
+    {kStepModelSet, kGmSlotGmkPipe, 0, 0, 0},  // KV1_GMK_STEAMPIPE
+    {kStepModelSet, kGmSlotGmkSteam, 0, 0, 0},  // KV1_GMK_P_STEAM
 };
 constexpr STAGE_STEP kStepsCampaign4End[] = {
-    {kStepModelSet, 1948, 0, 0, 0},  // KV1_GMK_B_WALL4
-    {kStepModelSet, 1951, 0, 0, 0},  // KV1_GMK_B_OBJ_1
+    {kStepModelSet, kGmSlotGmkBreakWall, 0, 0, 0},  // KV1_GMK_B_WALL4
+    {kStepModelSet, kGmSlotGmkBreakObj, 0, 0, 0},  // KV1_GMK_B_OBJ_1
     {kStepRoutine, kGmPartGimmicks1, 1, 0, 0},
-    {kStepModelSet, 2081, 0, 0, 0},  // KV1_GMK_SWITCH4
+    {kStepModelSet, kGmSlotGmkSwitch, 0, 0, 0},  // KV1_GMK_SWITCH4
     {kStepRoutine, kGmPartGimmicks1, kGmRoutineClearTable, 0, 0},
-    {kStepModelSet, 2084, 0, 0, 0},  // KV1_GMK_SW_WALL4
+    {kStepModelSet, kGmSlotGmkSwitchWall, 0, 0, 0},  // KV1_GMK_SW_WALL4
     {kStepEffects, 0, 0, 0, 0},
 };
 constexpr auto kSteps31 = gmRowsJoin(kSteps31Enemies, kStepsCampaign4Course, kStepsCampaign4End);
 constexpr STAGE_STEP kSteps32Press[] = {
-    {kStepModelSet, 2047, 0, 0, 0},  // KV1_GMK_PRESSWALL4
-    {kStepModelSet, 2098, 0, 0, 0},  // KV1_GMK_P_PILLAR
+    {kStepModelSet, kGmSlotGmkPressWall, 0, 0, 0},  // KV1_GMK_PRESSWALL4
+    {kStepModelSet, kGmSlotGmkTrapPillar, 0, 0, 0},  // KV1_GMK_P_PILLAR
     {kStepRoutine, kGmPartGimmicks1, kGmRoutineClearTable, 0, 0},
 };
 constexpr auto kSteps32 = gmRowsJoin(kStepsCampaign4Course, kSteps32Press, kStepsCampaign4End);
 constexpr STAGE_STEP kSteps34Own[] = {
-    {kStepModelSet, 2101, 0, 0, 0},  // KV1_GMK_DSIGN
-    {kStepModelSet, 2132, 0, 0, 0},  // KV1_GMK_TORCH
-    {kStepModelSet, 2134, 0, 0, 0},  // KV1_GMK_CANDLE
+    {kStepModelSet, kGmSlotGmkDsign, 0, 0, 0},  // KV1_GMK_DSIGN
+    {kStepModelSet, kGmSlotGmkCampaignTorch, 0, 0, 0},  // KV1_GMK_TORCH
+    {kStepModelSet, kGmSlotGmkCandle, 0, 0, 0},  // KV1_GMK_CANDLE
     {kStepEffects, 0, 0, 0, 0},
 };
 constexpr auto kSteps34 = gmRowsJoin(kStepsCampaign3Course, kSteps34Own);
 constexpr STAGE_STEP kSteps35Own[] = {
-    {kStepModelSet, 2016, 0, 0, 0},  // KV1_GMK_CAPSULE
+    {kStepModelSet, kGmSlotGmkCapsule, 0, 0, 0},  // KV1_GMK_CAPSULE
     {kStepEffects, 0, 0, 0, 0},
 };
 constexpr auto kSteps35 = gmRowsJoin(kStepsCampaign1Course, kSteps35Own);

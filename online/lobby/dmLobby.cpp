@@ -42,8 +42,6 @@ namespace {
 
 dmLobby* gLobby = nullptr;
 
-constexpr int32_t kEntrySessionStart = 16;
-constexpr int32_t kEntryGame = 6;
 
 bool signedIn() { return plOnlineLoggedOn(); }
 bool decidePressed() { return (aoPadMainPressed() & gsButtonDecide) != 0; }
@@ -544,9 +542,9 @@ void dmLobby::StExitWait() {
       dmLobbyDone = 1;
       break;
     case kDmLobbyResultSignedOut:
-      if (gsSeqState.table && gsSeqState.count > kEntrySessionStart) {
-        gsSeqState.pendingNo = kEntrySessionStart;
-        gsSeqState.pending = &gsSeqState.table[kEntrySessionStart];
+      if (gsSeqState.table && gsSeqState.count > kGsSceneSessionStart) {
+        gsSeqState.pendingNo = kGsSceneSessionStart;
+        gsSeqState.pending = &gsSeqState.table[kGsSceneSessionStart];
       }
       dmLobbyDone = 1;
       break;
@@ -630,5 +628,5 @@ void dmLobby::StFinished() {
   flags |= kDmLobbyFinished;
   const char* why = dmLobbyDone != 1 ? "cancelled" : result == kDmLobbyResultSignedOut ? "signed out" : "a game starts";
   kyTrace("lobby closed: %s", why);
-  if (dmLobbyDone == 1 && gsSeqState.pendingNo == kEntryGame) gmGameFlagsReset();
+  if (dmLobbyDone == 1 && gsSeqState.pendingNo == kGsSceneGame) gmGameFlagsReset();
 }

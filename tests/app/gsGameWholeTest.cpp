@@ -119,13 +119,13 @@ constexpr int kKeyIndexReturn = 67;
 int presserMain(KY_TCB*) {
   const bool down = (kyFrameCount() & 1) != 0;
   if (gKeys) {
-    const bool menu = gsSeqState.currentNo == 4;
+    const bool menu = gsSeqState.currentNo == kGsSceneMainMenu;
     plInputHeadlessSetKey(plKeyIndexScancode(kKeyIndexSpace), down && menu);
     plInputHeadlessSetKey(plKeyIndexScancode(kKeyIndexReturn), down && !menu);
     return 0;
   }
   PlPadState pad{};
-  const uint16_t button = gsSeqState.currentNo == 4 ? kPlPadA : kPlPadStart;
+  const uint16_t button = gsSeqState.currentNo == kGsSceneMainMenu ? kPlPadA : kPlPadStart;
   pad.buttons = down ? button : 0;
   for (int i = 0; i < kPlPadCount; ++i) plInputHeadlessSetPad(i, &pad);
   return 0;

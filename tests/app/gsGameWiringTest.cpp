@@ -4,12 +4,14 @@
 // below call up through, the framework's and the graphics library's among
 // them. A slot may stay null only when docs/architecture.md lists it, with
 // its reason, under "Slots left empty on purpose"; the check reads that
-// list. A slot added to a table and filled by nothing fails here. The run
-// is a child process: its tables, scenes and types are for one run of a
-// program. The same run writes docs/hook-index.md, each slot with the
-// function the program put in it, by the slot's name in its table's header
-// and the function's name in the program's symbol table; a committed index
-// that differs fails, naming the command that makes it again.
+// list. A slot added to a table and filled by nothing fails here. The same
+// run checks the sequencer's scenes: each named one is installed, each one
+// installed has a name and successors, and each successor is installed. The run is a child process:
+// its tables, scenes and types are for one run of a program. The same run
+// writes docs/hook-index.md, each slot with the function the program put in
+// it, by the slot's name in its table's header and the function's name in
+// the program's symbol table; a committed index that differs fails, naming
+// the command that makes it again.
 #include <cxxabi.h>
 #include <dlfcn.h>
 #include <elf.h>
@@ -244,77 +246,119 @@ WiringSeen wiringNull(const WiringSymbols* symbols) {
   return out;
 }
 
-std::string gSeenFile;
+// The create function every entry holds before anything is installed.
+GS_SEQ_CREATE gPlaceholderScene = nullptr;
+
+bool installed(int n) {
+  return n > 0 && n < kGsSeqEntryCount && gsSeqTable[n].create && gsSeqTable[n].create != gPlaceholderScene;
+}
+
+// The scene entries the program leaves incomplete: a named entry nobody
+// installed, an installed scene without a name or a successor, or a
+// successor nobody installed (the run would pass through it as a
+// placeholder).
+std::vector<std::string> scenesIncomplete() {
+  std::vector<std::string> out;
+  for (int n = 1; n < kGsSeqEntryCount; ++n) {
+    const std::string entry = "entry " + std::to_string(n) + " (" + gsSeqEntryName(n) + ")";
+    if (!installed(n)) {
+      if (*gsSeqEntryName(n)) out.push_back(entry + " is not installed");
+      continue;
+    }
+    if (!*gsSeqEntryName(n)) out.push_back(entry + " has no name");
+    if (gsSeqTable[n].next[0] == 0) out.push_back(entry + " has no successor");
+    for (int16_t next : gsSeqTable[n].next) {
+      if (next != 0 && !installed(next)) out.push_back(entry + " goes on to entry " + std::to_string(next) + ", not installed");
+    }
+  }
+  return out;
+}
+
+struct WiringRun {
+  bool ended = false;  // the child's run ended with 0 after system initialisation
+  std::vector<std::string> nullSlots;
+  std::vector<std::string> scenes;
+  std::map<std::string, std::vector<std::string>> words;  // table name to its words ("" for a null one)
+};
+
+std::string gNullFile, gScenesFile, gWordsFile;
+
+void writeLines(const std::string& file, const std::vector<std::string>& lines) {
+  std::ofstream f(file);
+  for (const std::string& s : lines) f << s << '\n';
+}
+
+std::vector<std::string> readLines(const std::string& file) {
+  std::vector<std::string> out;
+  std::ifstream f(file);
+  for (std::string line; std::getline(f, line);) out.push_back(line);
+  return out;
+}
 
 // Once system initialisation has ended (the program is up: its device, the
-// library, the shaders), the tables are walked and the program closed. The
-// file holds a line "null TABLE slot N" a null slot and "word TABLE N NAME"
-// a word.
+// library, the shaders, every scene installed), the tables are walked and
+// the program closed.
 void wiringOnScene(int, int to, int) {
-  if (to != 2 || gSeenFile.empty()) return;
+  if (to != kGsSceneMakerLogo || gNullFile.empty()) return;
   const WiringSymbols symbols;
   const WiringSeen seen = wiringNull(&symbols);
-  std::ofstream f(gSeenFile);
-  for (const std::string& s : seen.nulls) f << "null " << s << '\n';
-  for (const auto& [table, words] : seen.words)
-    for (size_t i = 0; i < words.size(); ++i) f << "word " << table << ' ' << i << ' ' << words[i] << '\n';
-  gSeenFile.clear();
+  writeLines(gNullFile, seen.nulls);
+  writeLines(gScenesFile, scenesIncomplete());
+  std::vector<std::string> words;  // "TABLE N NAME" a word
+  for (const auto& [table, named] : seen.words)
+    for (size_t i = 0; i < named.size(); ++i) words.push_back(table + ' ' + std::to_string(i) + ' ' + named[i]);
+  writeLines(gWordsFile, words);
+  gNullFile.clear();
   gsAppCloseRequest();
 }
 
-// Runs the program's wiring and start-up in a child once per test process
-// and reads what it saw of the tables.
-void wiringRun(WiringSeen* out) {
-  static WiringSeen seen;
-  static bool ran = false;
-  if (ran) {
-    *out = seen;
-    return;
-  }
-  ScopedTempCwd cwd;
-  const std::string file = cwd.path() + "/seen.txt";
-  const pid_t child = fork();
-  if (child == 0) {
-    int code = 1;
-    if (plRegionInit()) {
-      RuntimeDirScope runtimeDir(cwd.path());
-      GS_RUN_OPTIONS options;
-      options.headless = true;
-      options.noPacing = true;
-      options.instanceLock = "gs_wiring_test";
-      options.gameArgs = {"/window"};
-      gsGameWire(options);
-      gSeenFile = file;
-      gsSeqSetObserver(wiringOnScene);
-      code = gsMain(options);
+// One run of the program's wiring and start-up, in a child process, for
+// every check here.
+const WiringRun& wiringRun() {
+  static const WiringRun run = [] {
+    WiringRun r;
+    ScopedTempCwd cwd;
+    const std::string nullFile = cwd.path() + "/null.txt", scenesFile = cwd.path() + "/scenes.txt",
+                      wordsFile = cwd.path() + "/words.txt";
+    const pid_t child = fork();
+    if (child == 0) {
+      int code = 1;
+      if (plRegionInit()) {
+        RuntimeDirScope runtimeDir(cwd.path());
+        GS_RUN_OPTIONS options;
+        options.headless = true;
+        options.noPacing = true;
+        options.instanceLock = "gs_wiring_test";
+        options.gameArgs = {"/window"};
+        gPlaceholderScene = gsSeqTable[kGsSceneSysInit].create;
+        gsGameWire(options);
+        gNullFile = nullFile;
+        gScenesFile = scenesFile;
+        gWordsFile = wordsFile;
+        gsSeqSetObserver(wiringOnScene);
+        code = gsMain(options);
+      }
+      _exit(code);
     }
-    _exit(code);
-  }
-  int status = 0;
-  ASSERT_TRUE(testwait::childEnded(child, &status, testwait::kRunLimit, "the program's run"));
-  ASSERT_TRUE(WIFEXITED(status));
-  ASSERT_EQ(WEXITSTATUS(status), 0);
-  std::ifstream f(file);
-  ASSERT_TRUE(f) << "the run ended before system initialisation did";
-  std::string kind, line;
-  while (f >> kind && std::getline(f, line)) {
-    line.erase(0, 1);
-    if (kind == "null") {
-      seen.nulls.push_back(line);
-      continue;
+    int status = 0;
+    if (!testwait::childEnded(child, &status, testwait::kRunLimit, "the program's run")) return r;
+    r.ended = WIFEXITED(status) && WEXITSTATUS(status) == 0 && std::ifstream(nullFile) && std::ifstream(scenesFile);
+    r.nullSlots = readLines(nullFile);
+    r.scenes = readLines(scenesFile);
+    for (const std::string& line : readLines(wordsFile)) {
+      std::istringstream in(line);
+      std::string table, name;
+      size_t index = 0;
+      in >> table >> index;
+      std::getline(in, name);
+      if (!name.empty()) name.erase(0, 1);
+      std::vector<std::string>& named = r.words[table];
+      if (named.size() <= index) named.resize(index + 1);
+      named[index] = name;
     }
-    std::istringstream words(line);
-    std::string table, name;
-    size_t index = 0;
-    words >> table >> index;
-    std::getline(words, name);
-    if (!name.empty()) name.erase(0, 1);
-    std::vector<std::string>& named = seen.words[table];
-    if (named.size() <= index) named.resize(index + 1);
-    named[index] = name;
-  }
-  ran = true;
-  *out = seen;
+    return r;
+  }();
+  return run;
 }
 
 TEST(GameWiring, TheProgramsStartFillsEveryHookSlotButThoseListedAsEmptyOnPurpose) {
@@ -323,11 +367,11 @@ TEST(GameWiring, TheProgramsStartFillsEveryHookSlotButThoseListedAsEmptyOnPurpos
   EXPECT_TRUE(unknown.empty()) << "docs/architecture.md lists slots the check cannot name: " << unknown.front();
   ASSERT_FALSE(optional.empty()) << "no list under " << kListHeading << " in docs/architecture.md";
 
-  WiringSeen run;
-  ASSERT_NO_FATAL_FAILURE(wiringRun(&run));
+  const WiringRun& run = wiringRun();
+  ASSERT_TRUE(run.ended) << "the run failed or ended before system initialisation did";
   std::string unfilled;
   std::set<std::string> seen;
-  for (const std::string& line : run.nulls) {
+  for (const std::string& line : run.nullSlots) {
     seen.insert(line);
     if (!optional.count(line)) unfilled += line + '\n';
   }
@@ -336,6 +380,16 @@ TEST(GameWiring, TheProgramsStartFillsEveryHookSlotButThoseListedAsEmptyOnPurpos
   for (const std::string& s : optional)
     if (!seen.count(s)) filled += s + '\n';
   EXPECT_EQ(filled, "") << "slots listed as empty on purpose that the program fills:\n" << filled;
+}
+
+// A scene added to the sequencer needs its installer call, its name and its
+// successors: the program's own installers leave none of them out.
+TEST(GameWiring, EveryNamedSceneIsInstalledWithANameAndInstalledSuccessors) {
+  const WiringRun& run = wiringRun();
+  ASSERT_TRUE(run.ended) << "the run failed or ended before system initialisation did";
+  std::string faults;
+  for (const std::string& line : run.scenes) faults += line + '\n';
+  EXPECT_EQ(faults, "") << "scene entries left incomplete:\n" << faults;
 }
 
 // A hook table's declaration, as its header gives it: where it is and its
@@ -433,14 +487,15 @@ std::string wiringFilledWith(const std::string& function) {
 
 // The index as docs/hook-index.md holds it. Tables nested in another (the
 // draw backend's primitive states) are listed inside it.
-std::string wiringIndex(const WiringSeen& seen, std::vector<std::string>* faults) {
+std::string wiringIndex(const std::map<std::string, std::vector<std::string>>& tables,
+                        std::vector<std::string>* faults) {
   const std::map<std::string, WiringDecl> decls = wiringDecls();
   std::set<std::string> nested;
-  for (const auto& [table, words] : seen.words) {
+  for (const auto& [table, words] : tables) {
     const auto d = decls.find(table);
     if (d == decls.end()) continue;
     for (const auto& member : d->second.members)
-      if (seen.words.count(std::get<0>(member))) nested.insert(std::get<0>(member));
+      if (tables.count(std::get<0>(member))) nested.insert(std::get<0>(member));
   }
   std::ostringstream out;
   out << "# Hook index\n\n"
@@ -451,9 +506,9 @@ std::string wiringIndex(const WiringSeen& seen, std::vector<std::string>* faults
          "differs from what the program does; do not edit it, make it again with\n\n"
          "    KY_WRITE_HOOK_INDEX=1 build/check/tests/test_app --gtest_filter='GameWiring.*'\n\n"
          "A slot left empty on purpose (docs/architecture.md, Layers) reads \"(empty)\".\n";
-  for (const auto& [table, words] : seen.words) {
+  for (const auto& [table, words] : tables) {
     if (nested.count(table)) continue;
-    const std::vector<std::string> names = wiringSlotNames(table, decls, seen.words);
+    const std::vector<std::string> names = wiringSlotNames(table, decls, tables);
     if (names.empty()) {
       faults->push_back(table + ": its header's members do not account for its " + std::to_string(words.size()) + " words");
       continue;
@@ -466,10 +521,10 @@ std::string wiringIndex(const WiringSeen& seen, std::vector<std::string>* faults
 }
 
 TEST(GameWiring, TheHookIndexInTheDocsIsTheOneTheWiringMakes) {
-  WiringSeen run;
-  ASSERT_NO_FATAL_FAILURE(wiringRun(&run));
+  const WiringRun& run = wiringRun();
+  ASSERT_TRUE(run.ended) << "the run failed or ended before system initialisation did";
   std::vector<std::string> faults;
-  const std::string index = wiringIndex(run, &faults);
+  const std::string index = wiringIndex(run.words, &faults);
   for (const std::string& fault : faults) ADD_FAILURE() << fault;
   const std::string path = std::string(KY_SOURCE_ROOT) + "/docs/hook-index.md";
   const char* write = std::getenv("KY_WRITE_HOOK_INDEX");

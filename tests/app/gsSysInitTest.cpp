@@ -75,8 +75,8 @@ class SysInit : public ::testing::Test {
     gmSysHooksFill(&hooks);
     gsSysSetHooks(hooks);
     gsSeqResetCreates();
-    gsSeqSetCreate(1, gsSysInitScene);
-    gsSeqSetCreate(2, makerLogo);
+    gsSeqSetCreate(kGsSceneSysInit, gsSysInitScene);
+    gsSeqSetCreate(kGsSceneMakerLogo, makerLogo);
     sysTask = gsTaskSysCreate();
     ASSERT_NE(sysTask, nullptr);
     ASSERT_NE(gsSeqTaskCreate(), nullptr);

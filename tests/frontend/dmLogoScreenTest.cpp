@@ -8,7 +8,7 @@
 
 #include "frontend/boot/dmLogoScreen.h"
 #include "frontend/boot/dmMakerLogo.h"
-#include "frontend/dmFrontStandIn.h"
+#include "frontend/dmFrontScenes.h"
 #include "shell/gsMain.h"
 #include "tests/frontend/dmFrontTestSupport.h"
 

@@ -9,7 +9,7 @@
 
 #include "frontend/boot/dmMainMenu.h"
 #include "frontend/dmFrontHooks.h"
-#include "frontend/dmFrontStandIn.h"
+#include "frontend/dmFrontScenes.h"
 #include "frontend/options/dmHelpOpt.h"
 #include "game/manager/flow/gmGameGlobals.h"
 #include "script/gmScriptManager.h"

@@ -8,7 +8,7 @@
 
 #include "framework/kyInput.h"
 #include "framework/kyInputConfig.h"
-#include "frontend/dmFrontStandIn.h"
+#include "frontend/dmFrontScenes.h"
 #include "frontend/options/dmControls.h"
 #include "frontend/options/dmHelpOpt.h"
 #include "frontend/options/dmManual.h"

@@ -193,7 +193,7 @@ TEST_F(Title, AUserSetupWithoutAPadGoesBackToAFreshPressStart) {
   // A fresh time-out of 3600 frames.
   const int back = frames;
   gsSeqState.pendingNo = -1;
-  ASSERT_TRUE(frameUntil([] { return gsSeqState.pendingNo == 2; }, 3700));
+  ASSERT_TRUE(frameUntil([] { return gsSeqState.pendingNo == kGsSceneMakerLogo; }, 3700));
   EXPECT_EQ(frames - back, 3600);
 }
 
@@ -202,7 +202,7 @@ TEST_F(Title, NoInputForThreeThousandSixHundredFramesReleasesEverythingAndGoesTo
   enter();
   ASSERT_TRUE(reachPressStart());
   const int press = frames;
-  ASSERT_TRUE(frameUntil([] { return gsSeqState.pendingNo == 2; }, 3700));
+  ASSERT_TRUE(frameUntil([] { return gsSeqState.pendingNo == kGsSceneMakerLogo; }, 3700));
   EXPECT_EQ(frames - press, 3600);
   EXPECT_EQ(gsSeqState.lastExit, 1);
   // Fade out to white over 60 frames.

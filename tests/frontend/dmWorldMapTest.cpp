@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/dmFrontStandIn.h"
+#include "frontend/dmFrontScenes.h"
 #include "frontend/worldmap/dmWorldMap.h"
 #include "frontend/worldmap/dmWorldMapRules.h"
 #include "game/manager/demos/gmStartDemo.h"

@@ -351,7 +351,7 @@ TEST_F(NetPeer, Run) {
       paced();
     }
   }
-  if (gsSeqState.armed && gsSeqState.pendingNo == 16) runSessionStart(log, paced);
+  if (gsSeqState.armed && gsSeqState.pendingNo == kGsSceneSessionStart) runSessionStart(log, paced);
   std::fclose(log);
   EXPECT_TRUE(timeLeft());
 }

@@ -22,6 +22,7 @@
 #include "game/bosses/common/gmBossNodeOverride.h"
 #include "game/bosses/common/gmBossObj.h"
 #include "game/objects/gmModel.h"
+#include "game/objects/gmObjTypeTable.h"
 #include "game/objects/gmSnm.h"
 #include "game/objects/gmStageObj.h"
 
@@ -37,6 +38,7 @@ inline constexpr uint16_t kGmBoss4ArmType = 344;
 inline constexpr uint16_t kGmBoss4OrbitType = 345;
 inline constexpr uint16_t kGmBoss4ThrownType = 346;
 inline constexpr uint16_t kGmBoss4DropType = 347;  // + drop kind (0 to 4)
+inline constexpr GM_OBJ_TYPE_IDS kGmBoss4DropTypes[] = {{kGmBoss4DropType, kGmBoss4DropType + 4}};
 
 // Row 3's resource slots.
 inline constexpr int32_t kGmBoss4BodyMotionSlot = 1839;

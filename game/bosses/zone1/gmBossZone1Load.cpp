@@ -9,6 +9,7 @@
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmModelSet.h"
+#include "game/objects/gmModelSlots.h"
 #include "game/objects/gmObjHandle.h"
 #include "game/objects/gmResTable.h"
 #include "game/objects/gmStageLoad.h"
@@ -25,7 +26,7 @@ constexpr int32_t kZ1BackdropGroup = 41;
 constexpr int32_t kZ1BackdropModelWord = 4;
 constexpr int32_t kZ1BackdropTexWord = 5;
 constexpr int32_t kZ1BackdropMode = 48;
-constexpr int32_t kZ1BackdropTexSlot = 2193;
+constexpr int32_t kZ1BackdropTexSlot = kGmSlotBoss1Land + 2;
 constexpr uint16_t kZ1Priority = 0x1500;
 constexpr uint32_t kZ1MoveFlags = 0x2100;
 constexpr uint32_t kZ1DispFlags = 0x400000;

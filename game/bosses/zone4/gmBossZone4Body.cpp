@@ -19,6 +19,7 @@
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEvtMgr.h"
+#include "game/objects/gmModelSlots.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmResTable.h"
 #include "game/player/gmPlyState.h"
@@ -27,8 +28,8 @@
 
 namespace {
 
-constexpr int32_t kZ4BodyMotionSlot = 2229;
-constexpr int32_t kZ4BodyTexSlot = 2230;
+constexpr int32_t kZ4BodyMotionSlot = kGmSlotGmkMetal + 2;
+constexpr int32_t kZ4BodyTexSlot = kGmSlotGmkMetal + 3;
 constexpr int32_t kZ4MotionTable = 64;
 constexpr int32_t kZ4MatTable = 16;
 constexpr int32_t kZ4EmitterBank = 15;

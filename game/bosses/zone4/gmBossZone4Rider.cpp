@@ -13,13 +13,14 @@
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmMapColl.h"
+#include "game/objects/gmModelSlots.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmResTable.h"
 #include "game/objects/gmStageEnv.h"
 
 namespace {
 
-constexpr int32_t kZ4RiderMotionSlot = 2233;
+constexpr int32_t kZ4RiderMotionSlot = kGmSlotRival + 2;
 // The rider's motions run up to 103: the table is sized past them.
 constexpr int32_t kZ4RiderMotionTable = 128;
 constexpr int32_t kZ4RiderMatTable = 16;

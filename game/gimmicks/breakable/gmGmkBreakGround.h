@@ -8,14 +8,15 @@
 
 #include "game/gimmicks/common/gmGmkCommon.h"
 #include "game/gimmicks/common/gmGmkZoneLights.h"
+#include "game/objects/gmModelSlots.h"
 
 struct GM_EVT_REC;
 
 inline constexpr uint16_t kGmGmkBreakGroundType = 140;
 inline constexpr uint16_t kGmGmkBreakGroundMirrorType = 141;
 // Models of the set: 0 / 1 whole ground (140 / 141), 2 / 3 breaking.
-inline constexpr int32_t kGmGmkBreakGroundModelSlot = 1945;
-inline constexpr int32_t kGmGmkBreakGroundMotionSlot = 1947;
+inline constexpr int32_t kGmGmkBreakGroundModelSlot = kGmSlotGmkBreakGround;
+inline constexpr int32_t kGmGmkBreakGroundMotionSlot = kGmSlotGmkBreakGround + 2;
 inline constexpr int32_t kGmGmkBreakGroundShakeFrames = 45;
 
 struct GM_GMK_BREAK_GROUND {

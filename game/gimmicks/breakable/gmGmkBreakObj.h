@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "game/gimmicks/common/gmGmkCommon.h"
+#include "game/objects/gmModelSlots.h"
 
 struct GM_EVT_REC;
 
@@ -16,8 +17,8 @@ inline constexpr uint16_t kGmGmkBreakObjType = 100;
 inline constexpr uint16_t kGmGmkBreakObjType2 = 465;
 // Models of the set: 0 whole, 1 to 4 pieces; slot 1953 the final zone's
 // material animations.
-inline constexpr int32_t kGmGmkBreakObjModelSlot = 1951;
-inline constexpr int32_t kGmGmkBreakObjMatSlot = 1953;
+inline constexpr int32_t kGmGmkBreakObjModelSlot = kGmSlotGmkBreakObj;
+inline constexpr int32_t kGmGmkBreakObjMatSlot = kGmSlotGmkBreakObj + 2;
 inline constexpr int32_t kGmGmkBreakObjPieces = 6;
 
 struct GM_GMK_BREAK_OBJ {

@@ -9,12 +9,14 @@
 #include <cstdint>
 
 #include "game/gimmicks/common/gmGmkCommon.h"
+#include "game/objects/gmModelSlots.h"
+#include "game/objects/gmObjTypeTable.h"
 
 struct GM_EVT_REC;
 struct GM_PLY_WORK;
 
-inline constexpr int32_t kGmGmkBreakWallModelSlot = 1948;
-inline constexpr int32_t kGmGmkBreakWallMatSlot = 1950;
+inline constexpr int32_t kGmGmkBreakWallModelSlot = kGmSlotGmkBreakWall;
+inline constexpr int32_t kGmGmkBreakWallMatSlot = kGmSlotGmkBreakWall + 2;
 
 struct GM_GMK_BREAK_WALL {
   GM_STAGE_OBJ_WORK so;
@@ -44,7 +46,11 @@ struct GM_GMK_WALL_DUST {
 };
 extern GM_GMK_WALL_DUST gmGmkWallDust;
 
+inline constexpr GM_OBJ_TYPE_IDS kGmGmkBreakWallTypes[] = {{103, 108}, {113, 113}, {490, 490}};
+
 GM_OBJ_WORK* gmGmkBreakWallCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
+inline constexpr GM_OBJ_TYPE_IDS kGmGmkBreakFloorTypes[] = {{109, 109}, {491, 491}};
+
 GM_OBJ_WORK* gmGmkBreakFloorCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
 // The touch box's contact (on-defence) with a player's box.
 void gmGmkBreakWallTouch(GM_HIT_BOX* own, GM_HIT_BOX* other);

@@ -7,11 +7,13 @@
 #include <cstdint>
 
 #include "game/gimmicks/common/gmGmkCommon.h"
+#include "game/objects/gmModelSlots.h"
+#include "game/objects/gmObjTypeTable.h"
 
 struct GM_EVT_REC;
 
 inline constexpr uint16_t kGmGmkDamageWallType = 515;
-inline constexpr int32_t kGmGmkDamageWallModelSlot = 2172;
+inline constexpr int32_t kGmGmkDamageWallModelSlot = kGmSlotGmkDamageWall;
 
 struct GM_GMK_DAMAGE_WALL {
   GM_STAGE_OBJ_WORK so;
@@ -31,6 +33,8 @@ struct GM_GMK_DAMAGE_PIECE {
   uint16_t angle, angle2;
   uint16_t speed12, fast, slow;
 };
+
+inline constexpr GM_OBJ_TYPE_IDS kGmGmkDamageWallTypes[] = {{kGmGmkDamageWallType, kGmGmkDamageWallType + 3}};
 
 GM_OBJ_WORK* gmGmkDamageWallCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
 void gmGmkDamageWallBodyTouch(GM_HIT_BOX* own, GM_HIT_BOX* other);

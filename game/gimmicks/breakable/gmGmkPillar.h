@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "game/gimmicks/common/gmGmkCommon.h"
+#include "game/objects/gmModelSlots.h"
 
 struct GM_EVT_REC;
 
@@ -19,8 +20,8 @@ inline constexpr uint16_t kGmGmkPillarTriggerType = 489;
 inline constexpr uint16_t kGmGmkPillarTopType = 768;
 inline constexpr uint16_t kGmGmkPillarPieceType = 769;
 // The single pillar's set and the row pillars' (model 0 standing, 1 broken).
-inline constexpr int32_t kGmGmkPillarModelSlot = 2156;
-inline constexpr int32_t kGmGmkPillarRowModelSlot = 2158;
+inline constexpr int32_t kGmGmkPillarModelSlot = kGmSlotGmkPillar;
+inline constexpr int32_t kGmGmkPillarRowModelSlot = kGmSlotGmkPillarRow;
 inline constexpr int32_t kGmGmkPillarRows = 3;
 
 // Work of the single pillar and of the row pillars.

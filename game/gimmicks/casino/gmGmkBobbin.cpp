@@ -14,13 +14,14 @@
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmModelSet.h"
+#include "game/objects/gmModelSlots.h"
 #include "game/objects/gmResTable.h"
 #include "game/player/gmPlyWork.h"
 
 namespace {
 
-constexpr int32_t kBobbinMotionSlot = 2021;
-constexpr int32_t kBobbinMatSlot = 2022;
+constexpr int32_t kBobbinMotionSlot = kGmSlotGmkBobbin + 2;
+constexpr int32_t kBobbinMatSlot = kGmSlotGmkBobbin + 3;
 constexpr float kBobbinReach2 = 784.0f;  // 28 units
 constexpr float kBobbinBounce = 6.0f;
 constexpr float kBobbinMinSpeed = 0.0625f;

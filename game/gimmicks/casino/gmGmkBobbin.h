@@ -4,12 +4,14 @@
 #pragma once
 #include <cstdint>
 
+#include "game/objects/gmModelSlots.h"
+
 struct GM_EVT_REC;
 struct GM_HIT_BOX;
 struct GM_OBJ_WORK;
 
 inline constexpr uint16_t kGmGmkBobbinType = 170;
-inline constexpr int32_t kGmGmkBobbinModelSlot = 2019;
+inline constexpr int32_t kGmGmkBobbinModelSlot = kGmSlotGmkBobbin;
 
 GM_OBJ_WORK* gmGmkBobbinCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
 void gmGmkBobbinHit(GM_HIT_BOX* own, GM_HIT_BOX* other);

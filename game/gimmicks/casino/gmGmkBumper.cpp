@@ -9,13 +9,14 @@
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEvtLayer.h"
+#include "game/objects/gmModelSlots.h"
 #include "game/player/gmPlyWork.h"
 
 namespace {
 
 constexpr int32_t kBumperModel = 3;
-constexpr int32_t kBumperMotionSlot = 2010;
-constexpr int32_t kBumperMatSlot = 2011;
+constexpr int32_t kBumperMotionSlot = kGmSlotGmkBumper + 2;
+constexpr int32_t kBumperMatSlot = kGmSlotGmkBumper + 3;
 constexpr uint16_t kBumperFace[4] = {0x0000, 0xE000, 0xC000, 0xA000};
 constexpr int16_t kBumperBox[4][4] = {{-8, -4, 8, 4}, {-6, -6, 6, 6}, {-4, -8, 4, 8}, {-6, -6, 6, 6}};
 constexpr int32_t kBumperMatByHits[4] = {4, 4, 5, 3};

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "game/gimmicks/common/gmGmkCommon.h"
+#include "game/objects/gmObjTypeTable.h"
 
 inline constexpr uint32_t kGmGmkBumperType = 166;  // to 169
 
@@ -17,6 +18,8 @@ struct GM_GMK_BUMPER {
   GM_MODEL model;
   void (*state)(GM_GMK_BUMPER* w);
 };
+
+inline constexpr GM_OBJ_TYPE_IDS kGmGmkBumperTypes[] = {{kGmGmkBumperType, kGmGmkBumperType + 3}};
 
 GM_OBJ_WORK* gmGmkBumperCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
 // 1 when this bumper has no hits left, has a group and no other bumper of

@@ -12,11 +12,12 @@
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEvtLayer.h"
+#include "game/objects/gmModelSlots.h"
 #include "game/player/gmPlyWork.h"
 
 namespace {
 
-constexpr int32_t kBlockMatSlot = 2011;
+constexpr int32_t kBlockMatSlot = kGmSlotGmkBumper + 3;
 constexpr int32_t kBlockKinds = 10;
 constexpr uint16_t kBlockRumble = 0x2000;
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "game/gimmicks/common/gmGmkCommon.h"
+#include "game/objects/gmObjTypeTable.h"
 
 struct GS_SND_CUE;
 
@@ -18,6 +19,8 @@ struct GM_GMK_BUMPER_BLOCK {
   GM_MODEL base;
   GS_SND_CUE* cue;
 };
+
+inline constexpr GM_OBJ_TYPE_IDS kGmGmkBumperBlockTypes[] = {{kGmGmkBumperBlockType, kGmGmkBumperBlockType + 9}};
 
 GM_OBJ_WORK* gmGmkBumperBlockCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
 void gmGmkBumperBlockHit(GM_HIT_BOX* own, GM_HIT_BOX* other);

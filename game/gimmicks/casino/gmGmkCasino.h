@@ -3,15 +3,17 @@
 #pragma once
 #include <cstdint>
 
+#include "game/objects/gmModelSlots.h"
+
 struct GM_MODEL;
 struct GM_OBJ_WORK;
 
 // Archive slots under which the casino stage keeps its model sets.
-inline constexpr int32_t kGmGmkStopperSetSlot = 2003;
-inline constexpr int32_t kGmGmkCasinoSetSlot = 2008;
-inline constexpr int32_t kGmGmkFlipperSetSlot = 2023;
-inline constexpr int32_t kGmGmkSlotSetSlot = 2029;
-inline constexpr int32_t kGmGmkCatapultSetSlot = 2038;
+inline constexpr int32_t kGmGmkStopperSetSlot = kGmSlotGmkStopper;
+inline constexpr int32_t kGmGmkCasinoSetSlot = kGmSlotGmkBumper;
+inline constexpr int32_t kGmGmkFlipperSetSlot = kGmSlotGmkFlipper;
+inline constexpr int32_t kGmGmkSlotSetSlot = kGmSlotGmkSlot;
+inline constexpr int32_t kGmGmkCatapultSetSlot = kGmSlotGmkCatapult;
 // The pinball enemy that the flippers and bumper blocks bounce.
 inline constexpr int32_t kGmGmkPinballEnemyType = 338;
 

@@ -8,12 +8,13 @@
 #include "game/manager/flow/gmMain.h"
 #include "game/manager/demos/gmStartDemo.h"
 #include "game/objects/gmDraw.h"
+#include "game/objects/gmModelSlots.h"
 #include "game/player/gmPlyState.h"
 
 namespace {
 
-constexpr int32_t kCatapultMotionSlot = 2040;
-constexpr int32_t kCatapultMatSlot = 2041;
+constexpr int32_t kCatapultMotionSlot = kGmSlotGmkCatapult + 2;
+constexpr int32_t kCatapultMatSlot = kGmSlotGmkCatapult + 3;
 constexpr float kCatapultSlant = 2896.3093f / 4096.0f;
 // 14/19 a frame: 57 frames from rest to the full pull.
 constexpr float kCatapultPullStep = 0.7368421f;

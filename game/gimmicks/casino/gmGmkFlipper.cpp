@@ -11,12 +11,13 @@
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEvtLayer.h"
+#include "game/objects/gmModelSlots.h"
 #include "game/objects/gmSolid.h"
 #include "game/player/gmPlyState.h"
 
 namespace {
 
-constexpr int32_t kFlipperMatSlot = 2025;
+constexpr int32_t kFlipperMatSlot = kGmSlotGmkFlipper + 2;
 constexpr int32_t kRideState = 119;
 constexpr int32_t kCatchableStates = 131;
 constexpr uint16_t kJump = 0x3000;

@@ -7,12 +7,14 @@
 #include <cstdint>
 
 #include "game/gimmicks/common/gmGmkCommon.h"
+#include "game/objects/gmModelSlots.h"
+#include "game/objects/gmObjTypeTable.h"
 
 struct GM_EVT_REC;
 struct GM_PLY_WORK;
 
 inline constexpr uint16_t kGmGmkSeesawType = 175;  // + 1 right end down, + 2 left end down
-inline constexpr int32_t kGmGmkSeesawModelSlot = 2032;
+inline constexpr int32_t kGmGmkSeesawModelSlot = kGmSlotGmkSeesaw;
 inline constexpr int32_t kGmGmkSeesawGroups = 16;
 inline constexpr int16_t kGmGmkSeesawNoGroup = -1;
 inline constexpr int16_t kGmGmkSeesawLimit = 0x1200;
@@ -46,6 +48,8 @@ extern GM_GMK_SEESAW_SHARED gmGmkSeesawShared;
 void gmGmkSeesawBuild();
 // The stage set-up's release: the model set goes to the release list.
 void gmGmkSeesawRelease();
+
+inline constexpr GM_OBJ_TYPE_IDS kGmGmkSeesawTypes[] = {{kGmGmkSeesawType, kGmGmkSeesawType + 2}};
 
 GM_OBJ_WORK* gmGmkSeesawCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
 

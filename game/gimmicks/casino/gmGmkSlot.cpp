@@ -12,6 +12,7 @@
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEvtLayer.h"
+#include "game/objects/gmModelSlots.h"
 #include "game/objects/gmObjMove.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmRand.h"
@@ -23,7 +24,7 @@ uint32_t gmSlotRandom = 0;
 
 namespace {
 
-constexpr int32_t kSlotMatSlot = 2031;
+constexpr int32_t kSlotMatSlot = kGmSlotGmkSlot + 2;
 constexpr int16_t kSlotWeights[5] = {10, 10, 15, 15, 20};
 constexpr int32_t kSlotRings[7] = {150, 0, 30, 10, 20, 2, 4};
 constexpr int32_t kSlotPoints[7] = {50000, 0, 30000, 10000, 20000, 2000, 4000};

@@ -11,11 +11,12 @@
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEvtLayer.h"
+#include "game/objects/gmModelSlots.h"
 #include "game/player/gmPlyState.h"
 
 namespace {
 
-constexpr int32_t kStopperMatSlot = 2005;
+constexpr int32_t kStopperMatSlot = kGmSlotGmkStopper + 2;
 constexpr int32_t kStopperHeldState = 112;
 constexpr uint32_t kStopperCueMark = 0x80000000u;
 constexpr int16_t kStopperPayFrames = 143;

@@ -12,6 +12,7 @@
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmModel.h"
 #include "game/objects/gmModelSet.h"
+#include "game/objects/gmModelSlots.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmResTable.h"
 #include "game/objects/gmStageHooks.h"
@@ -21,8 +22,8 @@ GM_GMK_SWITCH gmGmkSwitchTable[kGmGmkSwitchCount];
 
 namespace {
 
-constexpr int32_t kSwitchModelSlot = 2081;
-constexpr int32_t kSwitchMatAnimSlot = 2083;
+constexpr int32_t kSwitchModelSlot = kGmSlotGmkSwitch;
+constexpr int32_t kSwitchMatAnimSlot = kGmSlotGmkSwitch + 2;
 constexpr int32_t kSwitchButtonModel = 1;
 constexpr int32_t kSwitchBaseModel = 0;
 constexpr int32_t kSwitchUp = -14;

@@ -47,6 +47,8 @@ void gmGmkSwitchSub(int32_t n, uint16_t secondAmount, uint16_t levelAmount);
 // outside 0..63 are ignored. Always reports success (1).
 int32_t gmGmkSwitchScriptSet(int32_t n, int32_t on);
 
+inline constexpr uint16_t kGmGmkSwitchType = 248;
+
 // Type 248.
 GM_OBJ_WORK* gmGmkSwitchCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
 void gmGmkSwitchPress(GM_OBJ_WORK* obj, int withFeedback);
@@ -59,6 +61,8 @@ void gmGmkSwitchDraw(GM_OBJ_WORK* obj);
 int32_t gmGmkSwitchPressOffset(const GM_OBJ_WORK* obj);
 int32_t gmGmkSwitchNumber(const GM_OBJ_WORK* obj);
 float gmGmkSwitchHoldTime(const GM_OBJ_WORK* obj);
+
+inline constexpr uint16_t kGmGmkSwitchAreaType = 498;
 
 // Type 498.
 GM_OBJ_WORK* gmGmkSwitchAreaCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);

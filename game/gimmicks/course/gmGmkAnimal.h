@@ -11,12 +11,14 @@
 #pragma once
 #include <cstdint>
 
+#include "game/objects/gmModelSlots.h"
+
 struct GM_EVT_REC;
 struct GM_OBJ_WORK;
 
 inline constexpr int32_t kGmGmkAnimalType = 280;
-inline constexpr int32_t kGmGmkAnimalModelSlot = 2026;
-inline constexpr int32_t kGmGmkAnimalMotionSlot = 2028;
+inline constexpr int32_t kGmGmkAnimalModelSlot = kGmSlotGmkAnimal;
+inline constexpr int32_t kGmGmkAnimalMotionSlot = kGmSlotGmkAnimal + 2;
 
 // mode bits
 inline constexpr uint32_t kGmGmkAnimalLeft = 0x1;

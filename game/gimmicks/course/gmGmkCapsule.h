@@ -9,12 +9,15 @@
 #pragma once
 #include <cstdint>
 
+#include "game/objects/gmModelSlots.h"
+#include "game/objects/gmObjTypeTable.h"
+
 struct GM_EVT_REC;
 struct GM_OBJ_WORK;
 
 inline constexpr uint16_t kGmGmkCapsuleType = 111;
-inline constexpr int32_t kGmGmkCapsuleModelSlot = 2016;
-inline constexpr int32_t kGmGmkCapsuleMotionSlot = 2018;
+inline constexpr int32_t kGmGmkCapsuleModelSlot = kGmSlotGmkCapsule;
+inline constexpr int32_t kGmGmkCapsuleMotionSlot = kGmSlotGmkCapsule + 2;
 inline constexpr uint32_t kGmGmkCapsuleOpened = 0x1;
 inline constexpr int32_t kGmGmkCapsuleAnimals = 20;
 
@@ -28,7 +31,11 @@ struct GM_GMK_CAPSULE_ANIMAL {
 };
 extern const GM_GMK_CAPSULE_ANIMAL gmGmkCapsuleAnimals[kGmGmkCapsuleAnimals];
 
+inline constexpr uint16_t kGmGmkCapsuleType2 = 463;
+
 GM_OBJ_WORK* gmGmkCapsuleCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
+inline constexpr GM_OBJ_TYPE_IDS kGmGmkCapsuleBodyTypes[] = {{372, 372}, {764, 764}};
+
 GM_OBJ_WORK* gmGmkCapsuleBodyCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
 void gmGmkCapsuleMain(GM_OBJ_WORK* obj);
 void gmGmkCapsuleBodyMain(GM_OBJ_WORK* obj);

@@ -7,15 +7,17 @@
 #include <cstdint>
 
 #include "game/objects/gmModel.h"
+#include "game/objects/gmModelSlots.h"
+#include "game/objects/gmObjTypeTable.h"
 #include "game/objects/gmStageObj.h"
 
 struct GM_EVT_REC;
 
 // Resource slots: the marker model set (textures in the next slot), its
 // motions and its material animation.
-inline constexpr int32_t kGmGmkMarkerModelSlot = 1995;
-inline constexpr int32_t kGmGmkMarkerMotionSlot = 1997;
-inline constexpr int32_t kGmGmkMarkerMatSlot = 1998;
+inline constexpr int32_t kGmGmkMarkerModelSlot = kGmSlotGmkMarker;
+inline constexpr int32_t kGmGmkMarkerMotionSlot = kGmSlotGmkMarker + 2;
+inline constexpr int32_t kGmGmkMarkerMatSlot = kGmSlotGmkMarker + 3;
 // The tornado's type id: the only object the tornado box of stage 12 meets.
 inline constexpr uint32_t kGmGmkTornadoType = 583;
 
@@ -28,6 +30,8 @@ struct GM_GMK_MARKER {
   int32_t spins;                    // spins still to play
   uint16_t number;                  // 0 once passed or found passed
 };
+
+inline constexpr GM_OBJ_TYPE_IDS kGmGmkMarkerTypes[] = {{99, 99}, {464, 464}};
 
 GM_OBJ_WORK* gmGmkMarkerCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
 

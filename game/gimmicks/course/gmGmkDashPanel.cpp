@@ -11,14 +11,15 @@
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmModel.h"
 #include "game/objects/gmModelSet.h"
+#include "game/objects/gmModelSlots.h"
 #include "game/objects/gmResTable.h"
 #include "game/objects/gmStageObj.h"
 #include "game/player/gmPlyWork.h"
 
 namespace {
 
-constexpr int32_t kDashMotionSlot = 1983;
-constexpr int32_t kDashMatSlot = 1984;
+constexpr int32_t kDashMotionSlot = kGmSlotGmkDashPanel + 2;
+constexpr int32_t kDashMatSlot = kGmSlotGmkDashPanel + 3;
 constexpr uint32_t kDashSecondPass = 0x8;
 
 struct GM_GMK_DASH_PANEL {

@@ -5,15 +5,20 @@
 #pragma once
 #include <cstdint>
 
+#include "game/objects/gmModelSlots.h"
+#include "game/objects/gmObjTypeTable.h"
+
 struct GM_EVT_REC;
 struct GM_HIT_BOX;
 struct GM_OBJ_WORK;
 
-inline constexpr int32_t kGmGmkDashPanelModelSlot = 1981;
+inline constexpr int32_t kGmGmkDashPanelModelSlot = kGmSlotGmkDashPanel;
 
 // The direction variant 0..7 of a type on the current stage; -1 when the
 // type belongs to the other stage group.
 int32_t gmGmkDashPanelVariant(uint32_t type);
+inline constexpr GM_OBJ_TYPE_IDS kGmGmkDashPanelTypes[] = {{93, 96}, {511, 514}, {700, 703}};
+
 // Null also for a type of the other stage group: it has no variant there.
 GM_OBJ_WORK* gmGmkDashPanelCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
 int gmGmkDashPanelAccept(GM_HIT_BOX* own, GM_HIT_BOX* other);

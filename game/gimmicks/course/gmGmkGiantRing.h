@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "game/gimmicks/common/gmGmkCommon.h"
+#include "game/objects/gmModelSlots.h"
 
 struct GM_EVT_REC;
 struct GM_PLY_WORK;
@@ -14,7 +15,7 @@ struct GM_PLY_WORK;
 inline constexpr uint32_t kGmGmkGiantRingType = 375;
 inline constexpr uint32_t kGmGmkGiantRingType2 = 776;
 // The model set the stage loader keeps for it (textures in the next slot).
-inline constexpr int32_t kGmGmkGiantRingModelSlot = 2036;
+inline constexpr int32_t kGmGmkGiantRingModelSlot = kGmSlotGmkGiantRing;
 inline constexpr int32_t kGmGmkGiantRingRings = 50;
 
 // Second general word: the player taken in (slot + 1; 0 while untouched),

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "game/gimmicks/common/gmGmkCommon.h"
+#include "game/objects/gmModelSlots.h"
 
 struct GM_EVT_REC;
 
@@ -14,8 +15,8 @@ inline constexpr uint16_t kGmGmkGoalPanelType = 97;
 inline constexpr uint16_t kGmGmkGoalPanelType2 = 520;
 // Resource slots: the model set (model and textures) and the faces' material
 // animation (below stage 28).
-inline constexpr int32_t kGmGmkGoalPanelModelSlot = 1992;
-inline constexpr int32_t kGmGmkGoalPanelFaceSlot = 1994;
+inline constexpr int32_t kGmGmkGoalPanelModelSlot = kGmSlotGmkGoalPanel;
+inline constexpr int32_t kGmGmkGoalPanelFaceSlot = kGmSlotGmkGoalPanel + 2;
 // The object the panel spawns beside itself below stage 28.
 inline constexpr uint16_t kGmGmkGoalPanelSideType = 776;
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "game/gimmicks/common/gmGmkCommon.h"
+#include "game/objects/gmObjTypeTable.h"
 
 struct GM_EVT_REC;
 struct GM_PLY_WORK;
@@ -36,6 +37,8 @@ struct GM_GMK_GRAVITY {
 };
 
 GM_OBJ_WORK* gmGmkGravityCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
+inline constexpr GM_OBJ_TYPE_IDS kGmGmkGravityAreaTypes[] = {{676, 699}};
+
 GM_OBJ_WORK* gmGmkGravityAreaCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
 
 // The live controller, or null; Get makes one at (0, 0) when there is none.

@@ -8,6 +8,8 @@
 
 #include "game/objects/gmEff.h"
 #include "game/objects/gmModel.h"
+#include "game/objects/gmModelSlots.h"
+#include "game/objects/gmObjTypeTable.h"
 #include "game/objects/gmStageObj.h"
 
 struct GM_EVT_REC;
@@ -28,7 +30,7 @@ inline constexpr uint32_t kGmGmkItemBoxFresh = 0x1;   // the box was created clo
 inline constexpr uint32_t kGmGmkItemBoxOpened = 0x2;  // the content is on its way
 
 // Resource slots of the item-box model set (textures in the next slot).
-inline constexpr int32_t kGmGmkItemBoxModelSlot = 1940;
+inline constexpr int32_t kGmGmkItemBoxModelSlot = kGmSlotGmkItemBox;
 
 // The box: its model, the position it was created at (the bob's centre),
 // the give delay in frames and the bob counter. The first general word holds
@@ -49,6 +51,8 @@ struct GM_GMK_ITEMBOX_ICON {
   GM_MODEL model;
   float timer;  // frames left once it has stopped
 };
+
+inline constexpr GM_OBJ_TYPE_IDS kGmGmkItemBoxTypes[] = {{63, 67}, {453, 462}, {566, 567}};
 
 GM_OBJ_WORK* gmGmkItemBoxCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
 

@@ -6,17 +6,24 @@
 #pragma once
 #include <cstdint>
 
+#include "game/objects/gmModelSlots.h"
+#include "game/objects/gmObjTypeTable.h"
+
 struct GM_EVT_REC;
 struct GM_HIT_BOX;
 struct GM_OBJ_WORK;
 
 // The common spring model set and its motions.
-inline constexpr int32_t kGmGmkLauncherModelSlot = 1942;
-inline constexpr int32_t kGmGmkLauncherMotionSlot = 1944;
+inline constexpr int32_t kGmGmkLauncherModelSlot = kGmSlotGmkLauncher;
+inline constexpr int32_t kGmGmkLauncherMotionSlot = kGmSlotGmkLauncher + 2;
 
 // The variant 0..16 of a type on the current stage; -1 when the type belongs
 // to the other stage group.
 int32_t gmGmkLauncherVariant(uint32_t type);
+inline constexpr GM_OBJ_TYPE_IDS kGmGmkLauncherTypes[] = {
+    {70, 79}, {91, 92}, {480, 487}, {604, 605}, {624, 624}, {629, 630}
+};
+
 // Null for a type of the other stage group, and for 604 and 605 on stage 7
 // while the world has been shifted an odd number of times (layer 0) or the
 // zone-2 rival fight is in its later phases.

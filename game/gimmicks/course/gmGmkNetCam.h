@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "game/gimmicks/common/gmGmkCommon.h"
+#include "game/objects/gmObjTypeTable.h"
 
 struct GM_EVT_REC;
 
@@ -51,6 +52,8 @@ struct GM_GMK_NET_CAM_MGR {
 };
 
 GM_OBJ_WORK* gmGmkNetCamMgrCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
+inline constexpr GM_OBJ_TYPE_IDS kGmGmkNetCamAreaTypes[] = {{661, 668}, {711, 718}};
+
 GM_OBJ_WORK* gmGmkNetCamAreaCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
 
 // The live manager, or null.

@@ -9,11 +9,12 @@
 
 #include "game/gimmicks/common/gmGmkCommon.h"
 #include "game/manager/flow/gmMain.h"
+#include "game/objects/gmModelSlots.h"
 
 struct GM_EVT_REC;
 
 inline constexpr uint16_t kGmGmkRedStarType = 719;
-inline constexpr int32_t kGmGmkRedStarModelSlot = 2274;
+inline constexpr int32_t kGmGmkRedStarModelSlot = kGmSlotGmkRedStar;
 // gmStageFlags bit: the act's red star has been collected (the stage start
 // clears it on a restart from the checkpoint current at the collection).
 inline constexpr uint32_t kGmStRedStar = kGmStCheckpoint;

@@ -8,12 +8,14 @@
 #include <cstdint>
 
 #include "game/gimmicks/common/gmGmkCommon.h"
+#include "game/objects/gmModelSlots.h"
+#include "game/objects/gmObjTypeTable.h"
 
 struct GM_EVT_REC;
 struct QX_DRAW_CONTEXT;
 
-inline constexpr int32_t kGmGmkTBoardModelSlot = 2269;  // the board set (textures in the next slot)
-inline constexpr int32_t kGmGmkTBoardMatSlot = 2271;     // its material animations
+inline constexpr int32_t kGmGmkTBoardModelSlot = kGmSlotGmkTBoard;  // the board set (textures in the next slot)
+inline constexpr int32_t kGmGmkTBoardMatSlot = kGmSlotGmkTBoard + 2;     // its material animations
 inline constexpr int32_t kGmGmkTBoardCountdown = 30;
 
 // A further model with the words its draw and material callback read.
@@ -46,6 +48,8 @@ struct GM_GMK_TBOARD_MAT {
   float scale;
   int32_t kind;
 };
+
+inline constexpr GM_OBJ_TYPE_IDS kGmGmkTBoardTypes[] = {{706, 708}, {726, 726}};
 
 GM_OBJ_WORK* gmGmkTBoardCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
 // The board set kept for the stage from the common lists, and its release.

@@ -12,6 +12,7 @@
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmModelSet.h"
+#include "game/objects/gmModelSlots.h"
 #include "game/objects/gmResTable.h"
 #include "game/player/gmPlyState.h"
 #include "game/player/gmPlyWork.h"
@@ -21,8 +22,8 @@ namespace {
 constexpr uint32_t kAreaBoxFlagsSet = kGmHitActive | 0xC0u;
 constexpr uint32_t kAreaBoxFlagsClear = 0x10300u;
 constexpr uint32_t kCameraSlopeRoll = 0x80000000u;
-constexpr int32_t kFallSignMotionSlot = 2278;
-constexpr int32_t kFallSignMatSlot = 2279;
+constexpr int32_t kFallSignMotionSlot = kGmSlotGmkFallSign + 2;
+constexpr int32_t kFallSignMatSlot = kGmSlotGmkFallSign + 3;
 constexpr int32_t kEndingLeadX[2] = {967, 508};
 constexpr float kEndingGroundSpeed = -9.0f;
 

@@ -5,16 +5,21 @@
 #pragma once
 #include <cstdint>
 
+#include "game/objects/gmModelSlots.h"
+#include "game/objects/gmObjTypeTable.h"
+
 struct GM_EVT_REC;
 struct GM_HIT_BOX;
 struct GM_OBJ_WORK;
 
 inline constexpr uint16_t kGmGmkKillAreaType = 542;
 inline constexpr uint16_t kGmGmkFallSignType = 721;
-inline constexpr int32_t kGmGmkFallSignModelSlot = 2276;
+inline constexpr int32_t kGmGmkFallSignModelSlot = kGmSlotGmkFallSign;
+
 // The player-effect family's types.
-inline constexpr uint16_t kGmGmkPlayerAreaTypes[] = {60,  61,  62,  90,  101, 110, 196, 276,
-                                                     277, 283, 286, 440, 441, 442, 444, 555};
+inline constexpr GM_OBJ_TYPE_IDS kGmGmkPlayerAreaTypes[] = {{60, 62},   {90, 90},   {101, 101}, {110, 110},
+                                                             {196, 196}, {276, 277}, {283, 283}, {286, 286},
+                                                             {440, 442}, {444, 444}, {555, 555}};
 
 GM_OBJ_WORK* gmGmkKillAreaCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
 GM_OBJ_WORK* gmGmkPlayerAreaCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);

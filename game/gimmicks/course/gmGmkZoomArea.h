@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "game/gimmicks/common/gmGmkCommon.h"
+#include "game/objects/gmObjTypeTable.h"
 
 struct GM_EVT_REC;
 struct GM_PLY_WORK;
@@ -45,6 +46,8 @@ struct GM_GMK_ZOOM_AREA {
 };
 
 GM_OBJ_WORK* gmGmkZoomAreaMgrCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
+inline constexpr GM_OBJ_TYPE_IDS kGmGmkZoomAreaTypes[] = {{577, 582}};
+
 GM_OBJ_WORK* gmGmkZoomAreaCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
 
 // The live zoom record, or null.

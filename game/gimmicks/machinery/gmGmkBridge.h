@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "game/gimmicks/common/gmGmkCommon.h"
+#include "game/objects/gmModelSlots.h"
 
 struct GM_EVT_REC;
 struct GM_PLY_WORK;
@@ -14,7 +15,7 @@ struct GM_PLY_WORK;
 inline constexpr uint16_t kGmGmkPlankBridgeType = 178;
 inline constexpr uint16_t kGmGmkBubbleVentType = 128;
 inline constexpr uint16_t kGmGmkBubbleVentType2 = 519;
-inline constexpr int32_t kGmGmkPlankBridgeModelSlot = 2034;
+inline constexpr int32_t kGmGmkPlankBridgeModelSlot = kGmSlotGmkBridge;
 
 struct GM_GMK_PLANK_BRIDGE {
   GM_STAGE_OBJ_WORK so;

@@ -7,6 +7,8 @@
 #include <cstdint>
 
 #include "game/gimmicks/common/gmGmkCommon.h"
+#include "game/objects/gmModelSlots.h"
+#include "game/objects/gmObjTypeTable.h"
 
 struct GM_EFF_WORK;
 struct GM_EVT_REC;
@@ -14,8 +16,8 @@ struct GM_EVT_REC;
 inline constexpr uint16_t kGmGmkBurnerType = 570;  // 571 and 572 follow
 // The burner set (textures in the next slot) and its motions (0 idle, 1
 // burning).
-inline constexpr int32_t kGmGmkBurnerModelSlot = 2198;
-inline constexpr int32_t kGmGmkBurnerMotionSlot = 2200;
+inline constexpr int32_t kGmGmkBurnerModelSlot = kGmSlotGmkBurner;
+inline constexpr int32_t kGmGmkBurnerMotionSlot = kGmSlotGmkBurner + 2;
 
 // Record flags: +180 off frames (either of 0x3), +180 flame frames (0xC),
 // +180 offset frames (0x30); always burning.
@@ -58,6 +60,8 @@ struct GM_GMK_BURNER {
   int32_t flameLength;
   // The cycle offset is the third general word.
 };
+
+inline constexpr GM_OBJ_TYPE_IDS kGmGmkBurnerTypes[] = {{kGmGmkBurnerType, kGmGmkBurnerType + 2}};
 
 GM_OBJ_WORK* gmGmkBurnerCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
 // The frame of the cycle: the stage frame modulo the period plus the

@@ -5,11 +5,12 @@
 #include <cstdint>
 
 #include "game/gimmicks/common/gmGmkCommon.h"
+#include "game/objects/gmModelSlots.h"
 
 struct GM_EVT_REC;
 
 inline constexpr uint16_t kGmGmkConveyorType = 144;
-inline constexpr int32_t kGmGmkConveyorModelSlot = 2001;
+inline constexpr int32_t kGmGmkConveyorModelSlot = kGmSlotGmkConveyor;
 
 struct GM_GMK_CONVEYOR {
   GM_STAGE_OBJ_WORK so;

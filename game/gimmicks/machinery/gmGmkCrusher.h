@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "game/gimmicks/common/gmGmkCommon.h"
+#include "game/objects/gmObjTypeTable.h"
 
 struct GM_EVT_REC;
 
@@ -72,6 +73,8 @@ struct GM_GMK_CRUSHER_GATE {
 void gmGmkCrusherSetModels(const GM_MODEL* crushers, int32_t crusherCount, const GM_MODEL* gates, int32_t gateCount);
 
 GM_OBJ_WORK* gmGmkCrusherArenaCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
+inline constexpr GM_OBJ_TYPE_IDS kGmGmkCrusherTypes[] = {{361, 364}};
+
 GM_OBJ_WORK* gmGmkCrusherCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
 GM_OBJ_WORK* gmGmkCrusherGateCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
 

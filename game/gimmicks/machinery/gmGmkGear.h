@@ -9,6 +9,7 @@
 #include "game/gimmicks/common/gmGmkCommon.h"
 #include "game/gimmicks/common/gmGmkSolidProfile.h"
 #include "game/gimmicks/common/gmGmkZoneLights.h"
+#include "game/objects/gmModelSlots.h"
 
 struct GM_EVT_REC;
 
@@ -17,11 +18,11 @@ inline constexpr uint16_t kGmGmkGearWheelType = 183;
 inline constexpr uint16_t kGmGmkGearMarkerType = 184;
 inline constexpr uint16_t kGmGmkBigGearType = 185;
 // The gear archive (profiles) and the model archives.
-inline constexpr int32_t kGmGmkGearArchiveSlot = 2042;
-inline constexpr int32_t kGmGmkGearCogSlot = 2043;  // textures in 2044
-inline constexpr int32_t kGmGmkGearTexSlot = 2044;
-inline constexpr int32_t kGmGmkGearWheelSlot = 2045;
-inline constexpr int32_t kGmGmkGearPartsSlot = 2046;
+inline constexpr int32_t kGmGmkGearArchiveSlot = kGmSlotGmkGearArchive;
+inline constexpr int32_t kGmGmkGearCogSlot = kGmSlotGmkGear;  // textures in 2044
+inline constexpr int32_t kGmGmkGearTexSlot = kGmSlotGmkGear + 1;
+inline constexpr int32_t kGmGmkGearWheelSlot = kGmSlotGmkGear2;
+inline constexpr int32_t kGmGmkGearPartsSlot = kGmSlotGmkGear2Opt;
 // Profile pairs of the gear archive: the cog's eight tooth phases (entries
 // 0, 2 .. 14 with their angle bytes), then the wheel's and big gear's
 // (entries 16 and 17).

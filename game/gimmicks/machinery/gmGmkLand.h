@@ -11,6 +11,8 @@
 #include <cstdint>
 
 #include "game/gimmicks/common/gmGmkCommon.h"
+#include "game/objects/gmModelSlots.h"
+#include "game/objects/gmObjTypeTable.h"
 
 struct GM_EVT_REC;
 
@@ -35,7 +37,7 @@ inline constexpr int32_t kGmGmkLandRoutePoints = 8;
 inline constexpr uint32_t kGmGmkLandFallDelay = 30;
 inline constexpr float kGmGmkLandFallCap = 7.5f;
 // The texture animations of the decorated piece.
-inline constexpr int32_t kGmGmkLandDecoAnimSlot = 1962;
+inline constexpr int32_t kGmGmkLandDecoAnimSlot = kGmSlotGmkLand3 + 2;
 
 enum : uint32_t { kGmGmkLandSwing = 0, kGmGmkLandLoop = 1, kGmGmkLandRoute = 2 };
 
@@ -81,6 +83,8 @@ void gmGmkLandBuild();
 void gmGmkLandRelease();
 // The resource slot of the zone's LAND models (textures in the next slot).
 int32_t gmGmkLandModelSlot(int32_t zone);
+
+inline constexpr GM_OBJ_TYPE_IDS kGmGmkLandTypes[] = {{81, 83}, {98, 98}, {534, 540}};
 
 GM_OBJ_WORK* gmGmkLandCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
 GM_OBJ_WORK* gmGmkLandRouteCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);

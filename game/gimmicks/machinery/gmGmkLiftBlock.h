@@ -8,17 +8,18 @@
 #include <cstdint>
 
 #include "game/gimmicks/common/gmGmkCommon.h"
+#include "game/objects/gmModelSlots.h"
 
 struct GM_EVT_REC;
 
 inline constexpr uint16_t kGmGmkShadowBlockType = 727;
 inline constexpr uint16_t kGmGmkLiftBlockRiseType = 262;
 inline constexpr uint16_t kGmGmkLiftBlockSinkType = 263;
-inline constexpr int32_t kGmGmkShadowBlockModelSlot = 2280;
+inline constexpr int32_t kGmGmkShadowBlockModelSlot = kGmSlotGmkShadowBlock;
 // The lifting blocks' models, registered by the set-ups of the stages that
 // place them; their second model's material animation.
-inline constexpr int32_t kGmGmkLiftBlockModelSlot = 2087;
-inline constexpr int32_t kGmGmkLiftBlockMatSlot = 2089;
+inline constexpr int32_t kGmGmkLiftBlockModelSlot = kGmSlotGmkLiftBlock;
+inline constexpr int32_t kGmGmkLiftBlockMatSlot = kGmSlotGmkLiftBlock + 2;
 inline constexpr float kGmGmkLiftBlockTravel = 64.0f;
 
 struct GM_GMK_SHADOW_BLOCK {

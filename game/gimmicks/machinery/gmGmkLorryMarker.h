@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "game/gimmicks/common/gmGmkCommon.h"
+#include "game/objects/gmObjTypeTable.h"
 
 struct GM_EVT_REC;
 
@@ -26,7 +27,11 @@ inline constexpr uint16_t kGmGmkLorryMarkSkipPlane1 = 0x1;
 inline constexpr uint16_t kGmGmkLorryMarkSkipPlane0 = 0x2;
 inline constexpr uint16_t kGmGmkLorryMarkUnlock = 0x4;
 
+inline constexpr GM_OBJ_TYPE_IDS kGmGmkLorryMarkerTypes[] = {{224, 247}, {269, 272}};
+
 GM_OBJ_WORK* gmGmkLorryMarkerCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
+inline constexpr GM_OBJ_TYPE_IDS kGmGmkLorrySignalTypes[] = {{265, 268}};
+
 GM_OBJ_WORK* gmGmkLorrySignalCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
 void gmGmkLorryMarkerHit(GM_HIT_BOX* own, GM_HIT_BOX* other);
 void gmGmkLorryAirMarkerHit(GM_HIT_BOX* own, GM_HIT_BOX* other);

@@ -6,12 +6,14 @@
 #include <cstdint>
 
 #include "game/gimmicks/common/gmGmkCommon.h"
+#include "game/objects/gmModelSlots.h"
+#include "game/objects/gmObjTypeTable.h"
 
 struct GM_EVT_REC;
 
 inline constexpr uint16_t kGmGmkPipeTypeFirst = 202;
 inline constexpr uint16_t kGmGmkPipeTypeLast = 216;
-inline constexpr int32_t kGmGmkPipeModelSlot = 2071;
+inline constexpr int32_t kGmGmkPipeModelSlot = kGmSlotGmkPipe;
 
 struct GM_GMK_PIPE {
   GM_STAGE_OBJ_WORK so;
@@ -22,6 +24,8 @@ struct GM_GMK_PIPE {
   uint8_t busy;
 };
 // The first general word: a corner's turn latch; the exit's record flags.
+
+inline constexpr GM_OBJ_TYPE_IDS kGmGmkPipeTypes[] = {{kGmGmkPipeTypeFirst, kGmGmkPipeTypeLast}};
 
 GM_OBJ_WORK* gmGmkPipeCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
 void gmGmkPipeEnterHit(GM_HIT_BOX* own, GM_HIT_BOX* other);

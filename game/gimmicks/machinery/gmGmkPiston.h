@@ -7,12 +7,13 @@
 #include <cstdint>
 
 #include "game/gimmicks/common/gmGmkCommon.h"
+#include "game/objects/gmModelSlots.h"
 
 struct GM_EVT_REC;
 
 inline constexpr uint16_t kGmGmkPistonTypeUp = 142;
 inline constexpr uint16_t kGmGmkPistonTypeDown = 143;
-inline constexpr int32_t kGmGmkPistonModelSlot = 1999;
+inline constexpr int32_t kGmGmkPistonModelSlot = kGmSlotGmkPiston;
 
 struct GM_GMK_PISTON {
   GM_STAGE_OBJ_WORK so;

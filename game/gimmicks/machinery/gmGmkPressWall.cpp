@@ -14,6 +14,7 @@
 #include "game/objects/gmEffInst.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmModelSet.h"
+#include "game/objects/gmModelSlots.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmRand.h"
 #include "game/objects/gmResTable.h"
@@ -23,7 +24,7 @@
 
 namespace {
 
-constexpr int32_t kWallMotionSlot = 2049;
+constexpr int32_t kWallMotionSlot = kGmSlotGmkPressWall + 2;
 constexpr int32_t kWallDustEffect8 = 47;
 constexpr int32_t kWallDustEffect9 = 2;
 constexpr float kWallPiece = 192.0f;

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "game/gimmicks/common/gmGmkCommon.h"
+#include "game/objects/gmModelSlots.h"
 
 struct GM_EVT_REC;
 struct GS_SND_CUE;
@@ -15,7 +16,7 @@ struct GS_SND_CUE;
 inline constexpr uint16_t kGmGmkPressWallType = 190;
 inline constexpr uint16_t kGmGmkPressWallStopType = 191;
 inline constexpr uint16_t kGmGmkPressWallTriggerType = 192;
-inline constexpr int32_t kGmGmkPressWallModelSlot = 2047;
+inline constexpr int32_t kGmGmkPressWallModelSlot = kGmSlotGmkPressWall;
 // The wall's first general word: started at once (kind 8) or its box hit
 // something (kind 9).
 inline constexpr uint32_t kGmGmkPressWallFlag = 0x1;

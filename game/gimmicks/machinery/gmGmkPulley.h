@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "game/gimmicks/common/gmGmkCommon.h"
+#include "game/objects/gmObjTypeTable.h"
 
 struct GM_EVT_REC;
 struct GM_PLY_WORK;
@@ -36,6 +37,8 @@ struct GM_GMK_PULLEY {
 };
 
 GM_OBJ_WORK* gmGmkPulleyCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
+inline constexpr GM_OBJ_TYPE_IDS kGmGmkPulleyPieceTypes[] = {{117, 121}};
+
 GM_OBJ_WORK* gmGmkPulleyPieceCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
 
 // The rope's ends (left, right) from the start x and the record.

@@ -7,13 +7,14 @@
 #include <cstdint>
 
 #include "game/gimmicks/common/gmGmkCommon.h"
+#include "game/objects/gmModelSlots.h"
 
 struct GM_EVT_REC;
 struct GS_SND_CUE;
 
 inline constexpr uint16_t kGmGmkPushRockType = 122;
 // The rock's model set (element 0), kept with the boulders'.
-inline constexpr int32_t kGmGmkPushRockModelSlot = 1970;
+inline constexpr int32_t kGmGmkPushRockModelSlot = kGmSlotGmkRock;
 // The rolling thresholds: slow up to 0.5, medium up to 3.0, then fast.
 inline constexpr float kGmGmkPushRockSlowAccel = 0.0234375f;
 inline constexpr float kGmGmkPushRockMediumAccel = 0.0546875f;

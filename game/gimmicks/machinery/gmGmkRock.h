@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "game/gimmicks/common/gmGmkCommon.h"
+#include "game/objects/gmModelSlots.h"
 
 struct GM_EVT_REC;
 struct GS_SND_CUE;
@@ -19,8 +20,8 @@ inline constexpr uint16_t kGmGmkRockHolderType = 377;
 inline constexpr uint16_t kGmGmkBoulderType = 378;
 // The rock model set (element 0 the rock, 1 the holder) and the holder's
 // motions (0 at rest, 1 tipping).
-inline constexpr int32_t kGmGmkRockModelSlot = 1970;
-inline constexpr int32_t kGmGmkRockMotionSlot = 1972;
+inline constexpr int32_t kGmGmkRockModelSlot = kGmSlotGmkRock;
+inline constexpr int32_t kGmGmkRockMotionSlot = kGmSlotGmkRock + 2;
 // A dropped rock's gravity and fall cap.
 inline constexpr float kGmGmkDropRockGravity = 0.08203125f;
 inline constexpr float kGmGmkDropRockFallCap = 8.0f;

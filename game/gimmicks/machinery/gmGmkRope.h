@@ -13,6 +13,7 @@
 
 #include "framework/kyMatrix.h"
 #include "game/gimmicks/common/gmGmkCommon.h"
+#include "game/objects/gmModelSlots.h"
 
 struct GM_EVT_REC;
 struct GM_PLY_WORK;
@@ -20,8 +21,8 @@ struct GM_PLY_WORK;
 inline constexpr uint16_t kGmGmkRopeTypeHang = 129;
 inline constexpr uint16_t kGmGmkRopeTypeLeft = 130;
 inline constexpr uint16_t kGmGmkRopeTypeRight = 131;
-inline constexpr int32_t kGmGmkRopeModelSlot = 1985;
-inline constexpr int32_t kGmGmkRopeMotionSlot = 1987;
+inline constexpr int32_t kGmGmkRopeModelSlot = kGmSlotGmkRope;
+inline constexpr int32_t kGmGmkRopeMotionSlot = kGmSlotGmkRope + 2;
 // The model node the rider hangs from.
 inline constexpr int32_t kGmGmkRopeHoldNode = 13;
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "game/gimmicks/common/gmGmkCommon.h"
+#include "game/objects/gmModelSlots.h"
 
 struct GM_EVT_REC;
 struct GM_PLY_WORK;
@@ -21,8 +22,8 @@ inline constexpr uint16_t kGmGmkShutterTimer2Type = 657;
 inline constexpr uint16_t kGmGmkShutterBase2Type = 658;
 inline constexpr uint16_t kGmGmkShutterDoorType = 793;
 inline constexpr uint16_t kGmGmkShutterCrusherType = 794;
-inline constexpr int32_t kGmGmkShutterModelSlot = 2259;
-inline constexpr int32_t kGmGmkShutterMatSlot = 2261;
+inline constexpr int32_t kGmGmkShutterModelSlot = kGmSlotGmkShutter;
+inline constexpr int32_t kGmGmkShutterMatSlot = kGmSlotGmkShutter + 2;
 inline constexpr int32_t kGmGmkShutterCounters = 16;
 inline constexpr int32_t kGmGmkShutterCounterMax = 1200;
 inline constexpr int32_t kGmGmkShutterCounter2Max = 300;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "game/gimmicks/common/gmGmkCommon.h"
+#include "game/objects/gmModelSlots.h"
 
 struct GM_EVT_REC;
 
@@ -14,7 +15,7 @@ inline constexpr uint16_t kGmGmkSpearTypeDown = 161;
 inline constexpr uint16_t kGmGmkSpearTypeLeft = 162;
 inline constexpr uint16_t kGmGmkSpearTypeRight = 163;
 inline constexpr uint16_t kGmGmkSpinAreaType = 145;
-inline constexpr int32_t kGmGmkSpearModelSlot = 2012;
+inline constexpr int32_t kGmGmkSpearModelSlot = kGmSlotGmkSpear;
 
 struct GM_GMK_SPEAR {
   GM_STAGE_OBJ_WORK so;

@@ -10,12 +10,14 @@
 
 #include "game/gimmicks/common/gmGmkCommon.h"
 #include "game/gimmicks/common/gmGmkZoneLights.h"
+#include "game/objects/gmModelSlots.h"
+#include "game/objects/gmObjTypeTable.h"
 #include "graphics/qxMath.h"
 
 struct GM_EVT_REC;
 
 // The spike model set (models; the textures follow in the next slot).
-inline constexpr int32_t kGmGmkSpikeModelSlot = 1976;
+inline constexpr int32_t kGmGmkSpikeModelSlot = kGmSlotGmkSpike;
 inline constexpr uint32_t kGmGmkSpikeZoneBaseType = 761;
 inline constexpr uint32_t kGmGmkSpikeClassicBaseType = 358;
 inline constexpr uint32_t kGmGmkSpikeClassicLayerType = 357;
@@ -49,7 +51,11 @@ inline constexpr uint32_t kGmGmkSpikeStepOn = 0x1;
 inline constexpr uint32_t kGmGmkSpikeStepGrow = 0x2;
 inline constexpr uint32_t kGmGmkSpikeStepShrink = 0x4;
 
+inline constexpr GM_OBJ_TYPE_IDS kGmGmkSpikeTypes[] = {{84, 87}, {445, 448}};
+
 GM_OBJ_WORK* gmGmkSpikeCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
+inline constexpr GM_OBJ_TYPE_IDS kGmGmkSpikeRetractTypes[] = {{88, 89}, {449, 450}};
+
 GM_OBJ_WORK* gmGmkSpikeRetractCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
 GM_OBJ_WORK* gmGmkSpikeBaseCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
 GM_OBJ_WORK* gmGmkSpikeLayerCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);

@@ -6,18 +6,23 @@
 #pragma once
 #include <cstdint>
 
+#include "game/objects/gmModelSlots.h"
+
 struct GM_EVT_REC;
 struct GM_HIT_BOX;
 struct GM_MODEL;
 struct GM_OBJ_WORK;
 
 // The spring model set (registered by the stage set-ups of stages 31 to 33).
-inline constexpr int32_t kGmGmkSpringModelSlot = 2006;
+inline constexpr int32_t kGmGmkSpringModelSlot = kGmSlotGmkSpring;
 
 // The shared memory of the last remembered throw.
 extern int16_t gmGmkSpringMemoryTimer;
 extern float gmGmkSpringMemoryVx;
 extern float gmGmkSpringMemoryVy;
+
+inline constexpr uint16_t kGmGmkSpringRightType = 148;
+inline constexpr uint16_t kGmGmkSpringLeftType = 149;
 
 GM_OBJ_WORK* gmGmkSpringCreateRight(GM_EVT_REC* rec, float x, float y, int32_t extra);
 GM_OBJ_WORK* gmGmkSpringCreateLeft(GM_EVT_REC* rec, float x, float y, int32_t extra);

@@ -9,11 +9,13 @@
 #include <cstdint>
 
 #include "game/gimmicks/common/gmGmkCommon.h"
+#include "game/objects/gmModelSlots.h"
+#include "game/objects/gmObjTypeTable.h"
 
 struct GM_EVT_REC;
 
 inline constexpr uint16_t kGmGmkSteamType = 219;  // up; + 1 right, + 2 down, + 3 left
-inline constexpr int32_t kGmGmkSteamModelSlot = 2076;
+inline constexpr int32_t kGmGmkSteamModelSlot = kGmSlotGmkSteam;
 
 // Contact flags.
 inline constexpr uint16_t kGmGmkSteamTouched = 0x1;  // the lead's box met the steam this frame
@@ -36,6 +38,8 @@ struct GM_GMK_STEAM {
 };
 // The second general word counts a continuous jet's burst cycle (0..180),
 // the third the shake index (0..9).
+
+inline constexpr GM_OBJ_TYPE_IDS kGmGmkSteamTypes[] = {{kGmGmkSteamType, kGmGmkSteamType + 3}};
 
 GM_OBJ_WORK* gmGmkSteamCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
 // The draw callback: the model drawn unturned. Jets are known by it.

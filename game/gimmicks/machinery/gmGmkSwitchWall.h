@@ -11,6 +11,8 @@
 #include <cstdint>
 
 #include "game/gimmicks/common/gmGmkCommon.h"
+#include "game/objects/gmModelSlots.h"
+#include "game/objects/gmObjTypeTable.h"
 
 struct GM_EVT_REC;
 
@@ -18,8 +20,8 @@ inline constexpr uint16_t kGmGmkSwitchWallFirst = 249;
 inline constexpr uint16_t kGmGmkSwitchWallLast = 260;
 inline constexpr uint16_t kGmGmkCoopPointType = 704;
 // The switch-wall model set (textures in 2085) and its material animation.
-inline constexpr int32_t kGmGmkSwitchWallModelSlot = 2084;
-inline constexpr int32_t kGmGmkSwitchWallMatSlot = 2086;
+inline constexpr int32_t kGmGmkSwitchWallModelSlot = kGmSlotGmkSwitchWall;
+inline constexpr int32_t kGmGmkSwitchWallMatSlot = kGmSlotGmkSwitchWall + 2;
 
 // Stage-object flags of the walls.
 inline constexpr uint32_t kGmGmkSwWallGear = 0x1;      // has the gear mechanism
@@ -41,6 +43,8 @@ struct GM_GMK_SWITCH_WALL {
   GM_VEC3 fixedPos;
   float speed;  // 4, or 0 while following an analog value
 };
+
+inline constexpr GM_OBJ_TYPE_IDS kGmGmkSwitchWallTypes[] = {{249, 260}};
 
 GM_OBJ_WORK* gmGmkSwitchWallCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
 // The solid along the span for the extent: a size in steps of 8 and its

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "game/gimmicks/common/gmGmkCommon.h"
+#include "game/objects/gmObjTypeTable.h"
 
 struct GM_EVT_REC;
 
@@ -63,6 +64,10 @@ struct GM_GMK_TIMED_PLATFORM {
 // The model set of set k (0..7, by kGmGmkTimedPlatformTypes). No stage
 // registers these: without a set a platform is made and runs undrawn.
 void gmGmkTimedPlatformSetModels(int32_t k, const GM_MODEL* set, int32_t count);
+
+// kGmGmkTimedPlatformTypes as the runs its type rows stand for.
+inline constexpr GM_OBJ_TYPE_IDS kGmGmkTimedPlatformTypeRuns[] = {{kGmGmkTimedPlatformTypes[0], kGmGmkTimedPlatformTypes[3]},
+                                                                 {kGmGmkTimedPlatformTypes[4], kGmGmkTimedPlatformTypes[7]}};
 
 GM_OBJ_WORK* gmGmkTimedPlatformCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
 

@@ -5,12 +5,14 @@
 #pragma once
 #include <cstdint>
 
+#include "game/objects/gmModelSlots.h"
+
 struct GM_EVT_REC;
 struct GM_OBJ_WORK;
 
 inline constexpr uint16_t kGmGmkTrapPillarTypeUp = 284;
 inline constexpr uint16_t kGmGmkTrapPillarTypeDown = 285;
-inline constexpr int32_t kGmGmkTrapPillarModelSlot = 2098;
+inline constexpr int32_t kGmGmkTrapPillarModelSlot = kGmSlotGmkTrapPillar;
 // The column's first general word: bit 0x1 once it has stopped.
 inline constexpr uint32_t kGmGmkTrapPillarArrived = 0x1;
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "game/gimmicks/common/gmGmkCommon.h"
+#include "game/objects/gmModelSlots.h"
 
 struct GM_EVT_REC;
 struct GM_HIT_BOX;
@@ -18,7 +19,7 @@ inline constexpr uint16_t kGmGmkLampSwitchType = 301;
 inline constexpr uint16_t kGmGmkLampAreaType = 312;
 inline constexpr uint16_t kGmGmkLightSwitchType = 313;
 // The candle model set (textures in 2135).
-inline constexpr int32_t kGmGmkCandleModelSlot = 2134;
+inline constexpr int32_t kGmGmkCandleModelSlot = kGmSlotGmkCandle;
 
 // First general word of the candle and the triggers.
 inline constexpr uint32_t kGmGmkCandleLit = 0x1;

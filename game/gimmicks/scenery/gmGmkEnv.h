@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "game/gimmicks/common/gmGmkCommon.h"
+#include "game/objects/gmObjTypeTable.h"
 
 struct GM_EVT_REC;
 
@@ -61,6 +62,8 @@ struct GM_GMK_ENV_AREA_OBJ {
 };
 
 GM_OBJ_WORK* gmGmkEnvCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
+inline constexpr GM_OBJ_TYPE_IDS kGmGmkEnvAreaTypes[] = {{476, 478}, {543, 554}};
+
 GM_OBJ_WORK* gmGmkEnvAreaCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
 GM_GMK_ENV* gmGmkEnvLive();
 

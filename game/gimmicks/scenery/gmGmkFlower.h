@@ -6,12 +6,13 @@
 #include <cstdint>
 
 #include "game/gimmicks/common/gmGmkCommon.h"
+#include "game/objects/gmModelSlots.h"
 
 inline constexpr uint32_t kGmGmkFlowerType = 649;
 inline constexpr uint32_t kGmGmkFlowerHeadType = 792;
 // Where the stage set-up keeps the flower's model set, and its motions.
-inline constexpr int32_t kGmGmkFlowerModelSlot = 2252;
-inline constexpr int32_t kGmGmkFlowerMotionSlot = 2254;
+inline constexpr int32_t kGmGmkFlowerModelSlot = kGmSlotGmkFlower;
+inline constexpr int32_t kGmGmkFlowerMotionSlot = kGmSlotGmkFlower + 2;
 // Below this blend step a brush does not sway the flower.
 inline constexpr float kGmGmkFlowerSwayMin = 0.016f;
 

@@ -6,13 +6,14 @@
 #include <cstdint>
 
 #include "game/gimmicks/common/gmGmkCommon.h"
+#include "game/objects/gmModelSlots.h"
 
 inline constexpr uint32_t kGmGmkSignType = 659;
 // Where the stage set-up keeps the sign's model set, and its motion and
 // material-animation slots.
-inline constexpr int32_t kGmGmkSignModelSlot = 2262;
-inline constexpr int32_t kGmGmkSignMotionSlot = 2264;
-inline constexpr int32_t kGmGmkSignMatSlot = 2265;
+inline constexpr int32_t kGmGmkSignModelSlot = kGmSlotGmkSign;
+inline constexpr int32_t kGmGmkSignMotionSlot = kGmSlotGmkSign + 2;
+inline constexpr int32_t kGmGmkSignMatSlot = kGmSlotGmkSign + 3;
 
 struct GM_GMK_SIGN {
   GM_STAGE_OBJ_WORK so;

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "game/gimmicks/common/gmGmkCommon.h"
+#include "game/objects/gmModelSlots.h"
 
 struct GM_EVT_REC;
 
@@ -16,7 +17,7 @@ inline constexpr uint32_t kGmGmkSnowfallType = 709;
 inline constexpr uint32_t kGmGmkSnowFloorType = 710;
 // The snowfall model set's resource slot (textures next), built by stage 4's
 // and 6's set-up rows.
-inline constexpr int32_t kGmGmkSnowfallModelSlot = 2272;
+inline constexpr int32_t kGmGmkSnowfallModelSlot = kGmSlotGmkSnowfall;
 inline constexpr uint32_t kGmSnowRingSize = 512;
 inline constexpr uint32_t kGmSnowFloorMax = 64;
 inline constexpr int32_t kGmSnowBatchVerts = 768;

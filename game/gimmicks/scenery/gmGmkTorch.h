@@ -6,14 +6,16 @@
 #include <cstdint>
 
 #include "game/gimmicks/common/gmGmkCommon.h"
+#include "game/objects/gmModelSlots.h"
+#include "game/objects/gmObjTypeTable.h"
 
 struct GM_EVT_REC;
 
 // The sconce and torch set (textures in the next slot), the swinging
 // torch's motions and material animations.
-inline constexpr int32_t kGmGmkTorchModelSlot = 2194;
-inline constexpr int32_t kGmGmkTorchMotionSlot = 2196;
-inline constexpr int32_t kGmGmkTorchMatSlot = 2197;
+inline constexpr int32_t kGmGmkTorchModelSlot = kGmSlotGmkTorch;
+inline constexpr int32_t kGmGmkTorchMotionSlot = kGmSlotGmkTorch + 2;
+inline constexpr int32_t kGmGmkTorchMatSlot = kGmSlotGmkTorch + 3;
 inline constexpr uint32_t kGmGmkGripType = 164;
 inline constexpr uint32_t kGmGmkSwingTorchType = 651;
 inline constexpr uint32_t kGmGmkFixedTorchType = 652;
@@ -26,6 +28,8 @@ struct GM_GMK_TORCH {
   GM_STAGE_OBJ_WORK so;
   GM_MODEL model;
 };
+
+inline constexpr GM_OBJ_TYPE_IDS kGmGmkSconceTypes[] = {{560, 565}};
 
 GM_OBJ_WORK* gmGmkSconceCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
 GM_OBJ_WORK* gmGmkTorchCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);

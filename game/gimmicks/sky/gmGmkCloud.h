@@ -6,11 +6,12 @@
 #include <cstdint>
 
 #include "game/gimmicks/common/gmGmkCommon.h"
+#include "game/objects/gmModelSlots.h"
 
 inline constexpr uint32_t kGmGmkCloudMakerType = 639;
 inline constexpr uint32_t kGmGmkCloudType = 791;
 // Where the stage set-up keeps the cloud model set.
-inline constexpr int32_t kGmGmkCloudModelSlot = 2247;
+inline constexpr int32_t kGmGmkCloudModelSlot = kGmSlotGmkCloud;
 inline constexpr float kGmGmkCloudReach = 720.0f;
 
 struct GM_GMK_CLOUD_MAKER {

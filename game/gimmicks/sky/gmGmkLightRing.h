@@ -9,6 +9,8 @@
 #include <cstdint>
 
 #include "game/gimmicks/common/gmGmkCommon.h"
+#include "game/objects/gmModelSlots.h"
+#include "game/objects/gmObjTypeTable.h"
 #include "game/objects/gmSnm.h"
 
 struct GM_EVT_REC;
@@ -23,9 +25,9 @@ inline constexpr uint16_t kGmGmkLightRingReceiverType = 774;
 inline constexpr uint16_t kGmGmkLightRingBodyType = 775;
 // The LRING set (textures in the next slot), its material animations and
 // motions.
-inline constexpr int32_t kGmGmkLightRingModelSlot = 2201;
-inline constexpr int32_t kGmGmkLightRingMatSlot = 2203;
-inline constexpr int32_t kGmGmkLightRingMotionSlot = 2204;
+inline constexpr int32_t kGmGmkLightRingModelSlot = kGmSlotGmkLightRing;
+inline constexpr int32_t kGmGmkLightRingMatSlot = kGmSlotGmkLightRing + 2;
+inline constexpr int32_t kGmGmkLightRingMotionSlot = kGmSlotGmkLightRing + 3;
 
 // Ring flags (first general word): spawn the side effect; released; restart
 // material animation 0; advance material animation 1 to 2.
@@ -90,6 +92,8 @@ struct GM_GMK_LRING_RECEIVER {
   GM_OBJ_HANDLE rider[2];
   GM_OBJ_HANDLE pillar;
 };
+
+inline constexpr GM_OBJ_TYPE_IDS kGmGmkLightRingTypes[] = {{kGmGmkLightRingType, kGmGmkLightRingType + 1}};
 
 GM_OBJ_WORK* gmGmkLightRingCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
 GM_OBJ_WORK* gmGmkLightRingTriggerCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);

@@ -14,6 +14,7 @@
 #include <initializer_list>
 
 #include "game/gimmicks/common/gmGmkCommon.h"
+#include "game/objects/gmModelSlots.h"
 #include "game/objects/gmObjDamageFlash.h"
 
 struct GM_EVT_REC;
@@ -34,11 +35,11 @@ inline constexpr uint16_t kGmGmkMetalEndPointType = 638;
 // ---- resources ----
 // The machine set (textures in the next slot), its motions and material
 // animations; the rider figure's set (textures next) and its motions.
-inline constexpr int32_t kGmGmkMetalModelSlot = 2227;
-inline constexpr int32_t kGmGmkMetalMotionSlot = 2229;
-inline constexpr int32_t kGmGmkMetalMatSlot = 2230;
-inline constexpr int32_t kGmGmkMetalFigureSlot = 2231;
-inline constexpr int32_t kGmGmkMetalFigureMotionSlot = 2233;
+inline constexpr int32_t kGmGmkMetalModelSlot = kGmSlotGmkMetal;
+inline constexpr int32_t kGmGmkMetalMotionSlot = kGmSlotGmkMetal + 2;
+inline constexpr int32_t kGmGmkMetalMatSlot = kGmSlotGmkMetal + 3;
+inline constexpr int32_t kGmGmkMetalFigureSlot = kGmSlotRival;
+inline constexpr int32_t kGmGmkMetalFigureMotionSlot = kGmSlotRival + 2;
 // Models of the machine set: 0 the machine, 1 a carried unit.
 inline constexpr int32_t kGmGmkMetalModelMachine = 0;
 inline constexpr int32_t kGmGmkMetalModelUnit = 1;

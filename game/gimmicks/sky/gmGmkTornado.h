@@ -12,6 +12,7 @@
 
 #include "game/gimmicks/common/gmGmkCommon.h"
 #include "game/gimmicks/common/gmGmkSolidProfile.h"
+#include "game/objects/gmModelSlots.h"
 
 struct GM_EVT_REC;
 struct GM_PLY_WORK;
@@ -23,9 +24,9 @@ inline constexpr uint16_t kGmGmkTornadoTargetType = 648;
 inline constexpr uint16_t kGmGmkTornadoGuideType = 797;
 
 // Resource slots of its archives (the model's textures are the next slot).
-inline constexpr int32_t kGmGmkTornadoModelSlot = 2209;
-inline constexpr int32_t kGmGmkTornadoMotionSlot = 2211;
-inline constexpr int32_t kGmGmkTornadoCollisionSlot = 2212;
+inline constexpr int32_t kGmGmkTornadoModelSlot = kGmSlotGmkTornado;
+inline constexpr int32_t kGmGmkTornadoMotionSlot = kGmSlotGmkTornado + 2;
+inline constexpr int32_t kGmGmkTornadoCollisionSlot = kGmSlotGmkTornado + 3;
 // Models of the set: body, propeller, guide.
 inline constexpr int32_t kGmGmkTornadoModels = 3;
 

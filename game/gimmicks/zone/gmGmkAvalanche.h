@@ -9,6 +9,8 @@
 #include <cstdint>
 
 #include "game/gimmicks/common/gmGmkCommon.h"
+#include "game/objects/gmModelSlots.h"
+#include "game/objects/gmObjTypeTable.h"
 
 inline constexpr uint32_t kGmGmkAvalancheTriggerType = 607;
 inline constexpr uint32_t kGmGmkAvalancheSlabType = 608;  // 608..610
@@ -16,10 +18,10 @@ inline constexpr uint32_t kGmGmkAvalancheSlabFlatType = 627;
 inline constexpr uint32_t kGmGmkAvalancheType = 786;
 // Resource slots of the avalanche's models (textures next), motions,
 // material animations and collision shapes.
-inline constexpr int32_t kGmGmkAvalancheModelSlot = 2219;
-inline constexpr int32_t kGmGmkAvalancheMotionSlot = 2221;
-inline constexpr int32_t kGmGmkAvalancheMatSlot = 2222;
-inline constexpr int32_t kGmGmkAvalancheColSlot = 2223;
+inline constexpr int32_t kGmGmkAvalancheModelSlot = kGmSlotGmkAvalanche;
+inline constexpr int32_t kGmGmkAvalancheMotionSlot = kGmSlotGmkAvalanche + 2;
+inline constexpr int32_t kGmGmkAvalancheMatSlot = kGmSlotGmkAvalanche + 3;
+inline constexpr int32_t kGmGmkAvalancheColSlot = kGmSlotGmkAvalanche + 4;
 // The fixed z angle the avalanche and its boards are drawn with.
 inline constexpr uint16_t kGmGmkAvalancheDrawAngle = 0x1300;
 
@@ -63,5 +65,9 @@ float gmGmkAvalancheChaseSpeed(float x, float r, float s);
 
 GM_OBJ_WORK* gmGmkAvalancheTriggerCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
 GM_OBJ_WORK* gmGmkAvalancheCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
+inline constexpr GM_OBJ_TYPE_IDS kGmGmkAvalancheSlabTypes[] = {
+    {kGmGmkAvalancheSlabType, kGmGmkAvalancheSlabType + 2}
+};
+
 GM_OBJ_WORK* gmGmkAvalancheSlabCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
 GM_OBJ_WORK* gmGmkAvalancheSlabCreate2(GM_EVT_REC* rec, float x, float y, int32_t extra);

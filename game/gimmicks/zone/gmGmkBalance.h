@@ -7,13 +7,14 @@
 
 #include "game/gimmicks/common/gmGmkCommon.h"
 #include "game/gimmicks/common/gmGmkSolidProfile.h"
+#include "game/objects/gmModelSlots.h"
 
 struct GM_EVT_REC;
 
 inline constexpr uint32_t kGmGmkBalanceType = 558;
-inline constexpr int32_t kGmGmkBalanceModelSlot = 2179;
-inline constexpr int32_t kGmGmkBalanceMotionSlot = 2181;
-inline constexpr int32_t kGmGmkBalanceColSlot = 2182;
+inline constexpr int32_t kGmGmkBalanceModelSlot = kGmSlotGmkBalance;
+inline constexpr int32_t kGmGmkBalanceMotionSlot = kGmSlotGmkBalance + 2;
+inline constexpr int32_t kGmGmkBalanceColSlot = kGmSlotGmkBalance + 3;
 
 struct GM_GMK_BALANCE {
   GM_STAGE_OBJ_WORK so;

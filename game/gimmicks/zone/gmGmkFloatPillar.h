@@ -9,12 +9,14 @@
 #include <cstdint>
 
 #include "game/gimmicks/common/gmGmkCommon.h"
+#include "game/objects/gmModelSlots.h"
+#include "game/objects/gmObjTypeTable.h"
 
 struct GM_EVT_REC;
 struct GM_PLY_WORK;
 
-inline constexpr int32_t kGmGmkFloatPillarModelSlot = 2169;
-inline constexpr int32_t kGmGmkFloatPillarMatSlot = 2171;
+inline constexpr int32_t kGmGmkFloatPillarModelSlot = kGmSlotGmkFloatPillar;
+inline constexpr int32_t kGmGmkFloatPillarMatSlot = kGmSlotGmkFloatPillar + 2;
 
 // Own flags.
 inline constexpr uint32_t kGmFltReversed = 0x1;  // reversed, standing (507) or returning (508)
@@ -39,6 +41,8 @@ struct GM_GMK_FLOAT_PILLAR {
   int32_t wait;
   float carry[2];
 };
+
+inline constexpr GM_OBJ_TYPE_IDS kGmGmkFloatPillarTypes[] = {{500, 510}, {556, 557}};
 
 GM_OBJ_WORK* gmGmkFloatPillarCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
 

@@ -12,6 +12,7 @@
 #include "game/enemies/gmEneAzara.h"
 #include "game/gimmicks/common/gmGmkCommon.h"
 #include "game/manager/scenery/gmWater.h"
+#include "game/objects/gmModelSlots.h"
 #include "game/objects/gmSolid.h"
 #include "platform/plDevice.h"
 
@@ -19,8 +20,8 @@ struct QX_DRAW_CONTEXT;
 
 // The model set the stage set-up keeps under this slot (textures next): the
 // water model, then the ice model; the water's motion in the motion slot.
-inline constexpr int32_t kGmGmkFrozenWaterModelSlot = 2237;
-inline constexpr int32_t kGmGmkFrozenWaterMotionSlot = 2239;
+inline constexpr int32_t kGmGmkFrozenWaterModelSlot = kGmSlotGmkFrozenWater;
+inline constexpr int32_t kGmGmkFrozenWaterMotionSlot = kGmSlotGmkFrozenWater + 2;
 
 // General word 1 holds the shine step (float), general word 2 a frame
 // counter. The scales are in model units of the water model (R = its radius

@@ -8,6 +8,8 @@
 #include <cstdint>
 
 #include "game/gimmicks/common/gmGmkCommon.h"
+#include "game/objects/gmModelSlots.h"
+#include "game/objects/gmObjTypeTable.h"
 #include "game/player/react/gmPlyReactJet.h"
 
 struct GM_EVT_REC;
@@ -15,9 +17,9 @@ struct GM_PLY_WORK;
 
 inline constexpr uint32_t kGmGmkJetPlugType = 765;
 inline constexpr uint32_t kGmGmkJetHolderType = 766;
-inline constexpr int32_t kGmGmkJetWallModelSlot = 2162;
-inline constexpr int32_t kGmGmkJetWallMotionSlot = 2164;
-inline constexpr int32_t kGmGmkJetWallMatSlot = 2165;
+inline constexpr int32_t kGmGmkJetWallModelSlot = kGmSlotGmkJetWall;
+inline constexpr int32_t kGmGmkJetWallMotionSlot = kGmSlotGmkJetWall + 2;
+inline constexpr int32_t kGmGmkJetWallMatSlot = kGmSlotGmkJetWall + 3;
 
 // Phases (the ride's scale mode 3 is the retraction).
 enum : uint8_t {
@@ -54,6 +56,8 @@ struct GM_GMK_JETWALL_PLUG {
 
 GM_GMK_JETWALL* gmGmkJetWallOf(GM_OBJ_WORK* obj);
 inline GM_OBJ_WORK* gmGmkJetWallObj(GM_GMK_JETWALL* w) { return &w->ride.stage.obj; }
+
+inline constexpr GM_OBJ_TYPE_IDS kGmGmkJetWallTypes[] = {{466, 473}};
 
 GM_OBJ_WORK* gmGmkJetWallCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
 GM_OBJ_WORK* gmGmkJetPlugCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);

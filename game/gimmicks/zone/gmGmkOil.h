@@ -10,6 +10,8 @@
 #include <cstdint>
 
 #include "game/gimmicks/common/gmGmkCommon.h"
+#include "game/objects/gmModelSlots.h"
+#include "game/objects/gmObjTypeTable.h"
 
 struct GM_EVT_REC;
 struct GS_SND_CUE;
@@ -26,11 +28,11 @@ inline constexpr uint16_t kGmGmkOilSoundType = 801;
 inline constexpr uint16_t kGmGmkOilDropParentType = 734;
 // Resource slots: the wave model set, its motions and material
 // animations; the chute model set and its material animations.
-inline constexpr int32_t kGmGmkOilWaveModelSlot = 2240;
-inline constexpr int32_t kGmGmkOilWaveMotionSlot = 2242;
-inline constexpr int32_t kGmGmkOilWaveMatSlot = 2243;
-inline constexpr int32_t kGmGmkOilSliderModelSlot = 2249;
-inline constexpr int32_t kGmGmkOilSliderMatSlot = 2251;
+inline constexpr int32_t kGmGmkOilWaveModelSlot = kGmSlotGmkOilWave;
+inline constexpr int32_t kGmGmkOilWaveMotionSlot = kGmSlotGmkOilWave + 2;
+inline constexpr int32_t kGmGmkOilWaveMatSlot = kGmSlotGmkOilWave + 3;
+inline constexpr int32_t kGmGmkOilSliderModelSlot = kGmSlotGmkOilSlider;
+inline constexpr int32_t kGmGmkOilSliderMatSlot = kGmSlotGmkOilSlider + 2;
 // The drops the manager remembers at once.
 inline constexpr int kGmGmkOilSlots = 10;
 // Player bit (fourth flag word) of a player on oil, and its floor-oil value.
@@ -72,6 +74,8 @@ float gmGmkOilRoadSpeed(uint16_t flags);
 GM_OBJ_WORK* gmGmkOilRoadCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
 GM_OBJ_WORK* gmGmkOilWaveCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
 GM_OBJ_WORK* gmGmkOilEndCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
+inline constexpr GM_OBJ_TYPE_IDS kGmGmkOilSliderTypes[] = {{641, 647}};
+
 GM_OBJ_WORK* gmGmkOilSliderCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
 GM_OBJ_WORK* gmGmkOilSliderSoundCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
 

@@ -12,6 +12,7 @@
 
 #include "game/gimmicks/common/gmGmkCommon.h"
 #include "game/gimmicks/common/gmGmkHooks.h"
+#include "game/objects/gmModelSlots.h"
 
 inline constexpr uint32_t kGmGmkSnowWallType = 625;
 inline constexpr uint32_t kGmGmkSnowBitType = 626;
@@ -19,8 +20,8 @@ inline constexpr uint32_t kGmGmkPloughType = 787;
 inline constexpr uint32_t kGmGmkPloughEdgeType = 788;
 inline constexpr uint32_t kGmGmkPloughCtrlType = 789;
 // The plough model set's resource slot (textures next) and its motions.
-inline constexpr int32_t kGmGmkPloughModelSlot = 2234;
-inline constexpr int32_t kGmGmkPloughMotionSlot = 2236;
+inline constexpr int32_t kGmGmkPloughModelSlot = kGmSlotGmkPlough;
+inline constexpr int32_t kGmGmkPloughMotionSlot = kGmSlotGmkPlough + 2;
 inline constexpr int32_t kGmGmkPloughChunks = 16;
 inline constexpr float kGmGmkPloughChunkScale = 3.2f;
 

@@ -6,15 +6,16 @@
 #include <cstdint>
 
 #include "game/gimmicks/common/gmGmkCommon.h"
+#include "game/objects/gmModelSlots.h"
 
 struct GM_EVT_REC;
 
 inline constexpr uint16_t kGmGmkPropellerType = 576;
 // The propeller set (textures in the next slot), its motions and material
 // animations.
-inline constexpr int32_t kGmGmkPropellerModelSlot = 2205;
-inline constexpr int32_t kGmGmkPropellerMotionSlot = 2207;
-inline constexpr int32_t kGmGmkPropellerMatSlot = 2208;
+inline constexpr int32_t kGmGmkPropellerModelSlot = kGmSlotGmkPropeller;
+inline constexpr int32_t kGmGmkPropellerMotionSlot = kGmSlotGmkPropeller + 2;
+inline constexpr int32_t kGmGmkPropellerMatSlot = kGmSlotGmkPropeller + 3;
 
 // Record flags: the column lifts the other way; riders are drawn to the
 // centre; riders of another column are taken whatever its height; bits 3-4

@@ -8,14 +8,16 @@
 #include <cstdint>
 
 #include "game/gimmicks/common/gmGmkCommon.h"
+#include "game/objects/gmModelSlots.h"
+#include "game/objects/gmObjTypeTable.h"
 
 struct GM_EVT_REC;
 
 inline constexpr uint32_t kGmGmkPstandTriggerType = 521;
 inline constexpr uint32_t kGmGmkPstandFirstType = 522;
 inline constexpr uint32_t kGmGmkPstandPostType = 531;
-inline constexpr int32_t kGmGmkPstandModelSlot = 1978;
-inline constexpr int32_t kGmGmkPstandMotionSlot = 1980;
+inline constexpr int32_t kGmGmkPstandModelSlot = kGmSlotGmkPstand;
+inline constexpr int32_t kGmGmkPstandMotionSlot = kGmSlotGmkPstand + 2;
 inline constexpr int32_t kGmGmkPstandLinkCount = 64;
 
 // Link commands, carried out (and set back to 0) by the link's post.
@@ -81,7 +83,11 @@ struct GM_GMK_PSTAND_TRIGGER {
 float gmGmkPstandPlayDepth();
 float gmGmkPstandAwayDepth();
 
+inline constexpr GM_OBJ_TYPE_IDS kGmGmkPstandTypes[] = {{522, 530}};
+
 GM_OBJ_WORK* gmGmkPstandCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
+inline constexpr GM_OBJ_TYPE_IDS kGmGmkPstandPostTypes[] = {{531, 533}};
+
 GM_OBJ_WORK* gmGmkPstandPostCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
 GM_OBJ_WORK* gmGmkPstandTriggerCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
 

@@ -10,15 +10,17 @@
 
 #include "game/gimmicks/common/gmGmkCommon.h"
 #include "game/gimmicks/common/gmGmkSolidProfile.h"
+#include "game/objects/gmModelSlots.h"
+#include "game/objects/gmObjTypeTable.h"
 
 struct GM_EVT_REC;
 struct GM_PLY_WORK;
 
 inline constexpr uint32_t kGmGmkPlaneSwitchType = 592;
 inline constexpr uint32_t kGmGmkRailTurnType = 593;
-inline constexpr int32_t kGmGmkRailModelSlot = 2215;
-inline constexpr int32_t kGmGmkRailMatSlot = 2217;
-inline constexpr int32_t kGmGmkRailColSlot = 2218;
+inline constexpr int32_t kGmGmkRailModelSlot = kGmSlotGmkRail;
+inline constexpr int32_t kGmGmkRailMatSlot = kGmSlotGmkRail + 2;
+inline constexpr int32_t kGmGmkRailColSlot = kGmSlotGmkRail + 3;
 inline constexpr int32_t kGmGmkRailPairs = 6;
 // Stage flag of the switched depth plane; the ring manager's matching bit.
 inline constexpr uint32_t kGmStPlaneSwitched = 0x20000000;
@@ -45,6 +47,8 @@ struct GM_GMK_RAIL {
 void gmGmkRailBuild();
 void gmGmkRailRelease();
 extern GM_GMK_PROFILE gmGmkRailProfiles[kGmGmkRailPairs];
+
+inline constexpr GM_OBJ_TYPE_IDS kGmGmkRailTypes[] = {{593, 603}, {611, 612}};
 
 GM_OBJ_WORK* gmGmkRailCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
 GM_OBJ_WORK* gmGmkPlaneSwitchCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);

@@ -9,11 +9,13 @@
 
 #include "game/gimmicks/common/gmGmkCommon.h"
 #include "game/gimmicks/common/gmGmkSolidProfile.h"
+#include "game/objects/gmModelSlots.h"
+#include "game/objects/gmObjTypeTable.h"
 
 struct GM_EVT_REC;
 
-inline constexpr int32_t kGmGmkRailBlockModelSlot = 2224;
-inline constexpr int32_t kGmGmkRailBlockColSlot = 2226;
+inline constexpr int32_t kGmGmkRailBlockModelSlot = kGmSlotGmkRailBlock;
+inline constexpr int32_t kGmGmkRailBlockColSlot = kGmSlotGmkRailBlock + 2;
 // The twelve profiles of the collision archive, as six pairs (heights,
 // angles) of entries (2k, 2k + 1).
 inline constexpr int32_t kGmGmkRailBlockPairs = 6;
@@ -32,6 +34,8 @@ extern GM_GMK_PROFILE gmGmkRailBlockProfiles[kGmGmkRailBlockPairs];
 // model set; the exit gives the set back and forgets the profiles.
 void gmGmkRailBlockBuild();
 void gmGmkRailBlockRelease();
+
+inline constexpr GM_OBJ_TYPE_IDS kGmGmkRailBlockTypes[] = {{613, 616}, {622, 623}};
 
 GM_OBJ_WORK* gmGmkRailBlockCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
 // The variant of a type id (-1 for other ids).

@@ -8,6 +8,7 @@
 
 #include "game/gimmicks/common/gmGmkCommon.h"
 #include "game/gimmicks/common/gmGmkSolidProfile.h"
+#include "game/objects/gmModelSlots.h"
 
 struct GM_EVT_REC;
 struct GS_SND_CUE;
@@ -15,8 +16,8 @@ struct GS_SND_CUE;
 inline constexpr uint16_t kGmGmkRotarySwitchType = 497;
 inline constexpr uint16_t kGmGmkRotaryBaseType = 770;
 // The rotary-switch model set (textures in 2167) and its collision archive.
-inline constexpr int32_t kGmGmkRotaryModelSlot = 2166;
-inline constexpr int32_t kGmGmkRotaryColSlot = 2168;
+inline constexpr int32_t kGmGmkRotaryModelSlot = kGmSlotGmkRotarySwitch;
+inline constexpr int32_t kGmGmkRotaryColSlot = kGmSlotGmkRotarySwitch + 2;
 
 struct GM_GMK_ROTARY_SWITCH {
   GM_STAGE_OBJ_WORK so;

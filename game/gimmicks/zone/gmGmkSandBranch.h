@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "game/gimmicks/common/gmGmkCommon.h"
+#include "game/objects/gmModelSlots.h"
 
 struct GM_EVT_REC;
 
@@ -15,9 +16,9 @@ inline constexpr uint16_t kGmGmkSandBranchType = 653;
 inline constexpr uint16_t kGmGmkSandVineType = 654;
 // The model set (0 branch, 1 its second part, 2 vine, 3 decoration), the
 // motions and the material animations.
-inline constexpr int32_t kGmGmkSandBranchModelSlot = 2255;
-inline constexpr int32_t kGmGmkSandBranchMotionSlot = 2257;
-inline constexpr int32_t kGmGmkSandBranchMatSlot = 2258;
+inline constexpr int32_t kGmGmkSandBranchModelSlot = kGmSlotGmkSandBranch;
+inline constexpr int32_t kGmGmkSandBranchMotionSlot = kGmSlotGmkSandBranch + 2;
+inline constexpr int32_t kGmGmkSandBranchMatSlot = kGmSlotGmkSandBranch + 3;
 // The nodes whose world matrices the branch reads while drawn.
 inline constexpr int32_t kGmGmkSandBranchTipNode = 2;
 inline constexpr int32_t kGmGmkSandBranchNodeA = 76;

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "game/gimmicks/common/gmGmkCommon.h"
+#include "game/objects/gmModelSlots.h"
 
 struct GM_EVT_REC;
 
@@ -17,8 +18,8 @@ inline constexpr uint16_t kGmGmkSandTankLevelType = 675;
 inline constexpr uint16_t kGmGmkSandTankBodyType = 796;
 // The model set (0 surface, 1 stream, 2 drop block) and the material
 // animations.
-inline constexpr int32_t kGmGmkSandTankModelSlot = 2266;
-inline constexpr int32_t kGmGmkSandTankMatSlot = 2268;
+inline constexpr int32_t kGmGmkSandTankModelSlot = kGmSlotGmkSandTank;
+inline constexpr int32_t kGmGmkSandTankMatSlot = kGmSlotGmkSandTank + 2;
 // The surface animation frame from which the rise runs at full speed.
 inline constexpr float kGmGmkSandTankRiseFrame = 60.0f;
 inline constexpr float kGmGmkSandTankAnimRatio = 1.0666667f;

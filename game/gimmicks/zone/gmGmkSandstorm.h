@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "game/gimmicks/common/gmGmkCommon.h"
+#include "game/objects/gmModelSlots.h"
 
 struct GM_EVT_REC;
 struct GS_SND_CUE;
@@ -16,8 +17,8 @@ inline constexpr uint16_t kGmGmkSandstormType = 632;
 inline constexpr uint16_t kGmGmkSandBoundaryType = 633;
 inline constexpr uint16_t kGmGmkSandTriggerType = 672;
 // The veil model set (16 models) and their material animations.
-inline constexpr int32_t kGmGmkSandstormModelSlot = 2244;
-inline constexpr int32_t kGmGmkSandstormMatSlot = 2246;
+inline constexpr int32_t kGmGmkSandstormModelSlot = kGmSlotGmkSandstorm;
+inline constexpr int32_t kGmGmkSandstormMatSlot = kGmSlotGmkSandstorm + 2;
 inline constexpr int kGmGmkSandVeils = 16;
 inline constexpr int kGmGmkSandAreas = 9;
 

@@ -8,13 +8,14 @@
 #include <cstdint>
 
 #include "game/gimmicks/common/gmGmkCommon.h"
+#include "game/objects/gmModelSlots.h"
 #include "game/objects/gmSolid.h"
 
 inline constexpr uint32_t kGmGmkSnowBallType = 589;
 inline constexpr uint32_t kGmGmkRollingSnowBallType = 590;
 // The snow ball model set's resource slot (textures next), built by stage
 // 4's set-up rows.
-inline constexpr int32_t kGmGmkSnowBallModelSlot = 2213;
+inline constexpr int32_t kGmGmkSnowBallModelSlot = kGmSlotGmkSnowBall;
 inline constexpr float kGmGmkSnowBallPushStep = 0.035400390625f;
 inline constexpr float kGmGmkSnowBallPushCap = 3.5f;
 

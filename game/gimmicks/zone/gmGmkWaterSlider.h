@@ -7,14 +7,16 @@
 #include <cstdint>
 
 #include "game/gimmicks/common/gmGmkCommon.h"
+#include "game/objects/gmModelSlots.h"
+#include "game/objects/gmObjTypeTable.h"
 
 struct GM_EVT_REC;
 
 inline constexpr uint16_t kGmGmkWaterSliderFirst = 132;
 inline constexpr uint16_t kGmGmkWaterSliderLast = 139;
-inline constexpr int32_t kGmGmkWaterSliderModelSlot = 1988;
-inline constexpr int32_t kGmGmkWaterSliderMotionSlot = 1990;
-inline constexpr int32_t kGmGmkWaterSliderMatSlot = 1991;
+inline constexpr int32_t kGmGmkWaterSliderModelSlot = kGmSlotGmkWaterSlider;
+inline constexpr int32_t kGmGmkWaterSliderMotionSlot = kGmSlotGmkWaterSlider + 2;
+inline constexpr int32_t kGmGmkWaterSliderMatSlot = kGmSlotGmkWaterSlider + 3;
 inline constexpr float kGmGmkWaterSliderSpeed = 15.0f;
 
 struct GM_GMK_WATER_SLIDER {
@@ -28,6 +30,8 @@ struct GM_GMK_WATER_SLIDER {
 // and the contact height by index.
 int32_t gmGmkWaterSliderIndex(uint32_t type);
 int32_t gmGmkWaterSliderHeight(int32_t index);
+
+inline constexpr GM_OBJ_TYPE_IDS kGmGmkWaterSliderTypes[] = {{132, 139}};
 
 GM_OBJ_WORK* gmGmkWaterSliderCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
 void gmGmkWaterSliderHit(GM_HIT_BOX* own, GM_HIT_BOX* other);

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "game/gimmicks/common/gmGmkCommon.h"
+#include "game/objects/gmObjTypeTable.h"
 
 struct GM_EVT_REC;
 struct GM_PLY_WORK;
@@ -20,6 +21,8 @@ struct GM_GMK_WATER_SWITCH {
   GM_STAGE_OBJ_WORK so;
   int32_t armed[2];
 };
+
+inline constexpr GM_OBJ_TYPE_IDS kGmGmkWaterSwitchTypes[] = {{123, 127}, {492, 496}};
 
 GM_OBJ_WORK* gmGmkWaterSwitchCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
 

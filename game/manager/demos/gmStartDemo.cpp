@@ -327,7 +327,7 @@ void CStartDemo::StOutro() {
         gmStartDemoSignal(this);
         break;
       case GmStartDemoVariant::Versatile:
-        if (gsSeqState.currentNo != 5) gmStartDemoSignal(this);
+        if (gsSeqState.currentNo != kGsSceneSave) gmStartDemoSignal(this);
         if (layouts_[0].IsReady()) layouts_[0].SetClip(1, (layouts_[0].flags & er::script::kLayoutObjectTrack) != 0);
         for (int32_t i = 1; i < 6; ++i) layouts_[i].flags |= er::script::kLayoutHidden;
         break;

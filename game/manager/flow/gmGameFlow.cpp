@@ -242,8 +242,8 @@ int gmDrawKeyRows(bool campaign, const GM_DRAW_KEY_ROW** rows) {
 }
 
 void gmScenesInstall() {
-  gsSeqSetCreate(6, [](void* args) { gmGameStart(args); });
-  gsSeqSetCreate(7, [](void* args) { gmSpecialStagePick(args); });
+  gsSeqSetCreate(kGsSceneGame, [](void* args) { gmGameStart(args); });
+  gsSeqSetCreate(kGsSceneSpecialEnter, [](void* args) { gmSpecialStagePick(args); });
 }
 
 GS_TASK_HEAD* gmEffServerTask() {

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "game/objects/gmModel.h"
+#include "game/objects/gmModelSlots.h"
 #include "graphics/qxMath.h"
 
 struct GS_TASK_HEAD;
@@ -70,10 +71,10 @@ void gmWaterQuadBuild(GM_WATER_QUAD* out, float x0, float y0, float x1, float y1
 
 // Resource slots of the surface set (models and textures), its texture
 // animations, the body set and its texture animations.
-inline constexpr int32_t kGmWaterSurfaceSlot = 2176;
-inline constexpr int32_t kGmWaterSurfaceAnimSlot = 2178;
-inline constexpr int32_t kGmWaterBodySlot = 2185;
-inline constexpr int32_t kGmWaterBodyAnimSlot = 2187;
+inline constexpr int32_t kGmWaterSurfaceSlot = kGmSlotWaterSurface;
+inline constexpr int32_t kGmWaterSurfaceAnimSlot = kGmSlotWaterSurface + 2;
+inline constexpr int32_t kGmWaterBodySlot = kGmSlotWaterBody;
+inline constexpr int32_t kGmWaterBodyAnimSlot = kGmSlotWaterBody + 2;
 // Depth layer the water models sit on.
 inline constexpr int32_t kGmWaterModelDepthLayer = 10;
 

@@ -26,7 +26,7 @@
 namespace {
 
 // id, create function, view size (0 keeps the table's).
-constexpr std::array<GM_OBJ_TYPE_REG, 65> kBossTypeRows{{
+constexpr std::array<GM_OBJ_TYPE_REG, 61> kBossTypeRows{{
     {kGmBoss1StageType, gmBoss1StageObjCreate, 0, "boss Boss1Stage"},
     {kGmBoss1BodyType, gmBoss1BodyCreate, 0, "boss Boss1Body"},
     {kGmBoss1StrikerType, gmBoss1StrikerCreate, 0, "boss Boss1Striker"},
@@ -43,11 +43,7 @@ constexpr std::array<GM_OBJ_TYPE_REG, 65> kBossTypeRows{{
     {kGmBoss4ArmType, gmBoss4ArmCreate, 0, "boss Boss4Arm"},
     {kGmBoss4OrbitType, gmBoss4OrbitCreate, 0, "boss Boss4Orbit"},
     {kGmBoss4ThrownType, gmBoss4ThrownCreate, 0, "boss Boss4Thrown"},
-    {kGmBoss4DropType, gmBoss4DropCreate, 0, "boss Boss4Drop"},
-    {kGmBoss4DropType + 1, gmBoss4DropCreate, 0, "boss Boss4Drop"},
-    {kGmBoss4DropType + 2, gmBoss4DropCreate, 0, "boss Boss4Drop"},
-    {kGmBoss4DropType + 3, gmBoss4DropCreate, 0, "boss Boss4Drop"},
-    {kGmBoss4DropType + 4, gmBoss4DropCreate, 0, "boss Boss4Drop"},
+    gmObjTypeRange(kGmBoss4DropTypes, gmBoss4DropCreate, "boss Boss4Drop"),
     {kGmBossZone1ArenaType, gmBossZone1ArenaCreate, 0, "boss Zone1Arena"},
     {kGmBossZone1BackdropType, gmBossZone1BackdropCreate, 0, "boss Zone1Backdrop"},
     {kGmBossZone1CoreType, gmBossZone1CoreCreate, 0, "boss Zone1Core"},

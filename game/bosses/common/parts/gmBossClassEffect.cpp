@@ -7,13 +7,14 @@
 #include "game/bosses/common/parts/gmBossClassPart.h"
 #include "game/bosses/common/parts/gmBossPartList.h"
 #include "game/objects/gmDraw.h"
+#include "game/objects/gmModelSlots.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmResTable.h"
 
 namespace {
 
 constexpr uint32_t kClassEffTag = 0x58464543u;  // "CEFX"
-constexpr int32_t kNodeEffTexSlot = 2230;
+constexpr int32_t kNodeEffTexSlot = kGmSlotGmkMetal + 3;
 constexpr int32_t kNodeEffMotionTable = 64;
 constexpr int32_t kNodeEffMatTable = 16;
 

@@ -1,4 +1,4 @@
-#include "frontend/dmFrontStandIn.h"
+#include "frontend/dmFrontScenes.h"
 
 #include "frontend/boot/dmLogoScreen.h"
 #include "frontend/boot/dmMainMenu.h"
@@ -16,17 +16,17 @@
 #include "ui/dmPreload.h"
 
 void dmFrontScenesInstall() {
-  gsSeqSetCreate(2, dmMakerLogo);
-  gsSeqSetCreate(3, dmTitle);
-  gsSeqSetCreate(4, dmMainMenu);
+  gsSeqSetCreate(kGsSceneMakerLogo, dmMakerLogo);
+  gsSeqSetCreate(kGsSceneTitle, dmTitle);
+  gsSeqSetCreate(kGsSceneMainMenu, dmMainMenu);
   // The main menu's second form (the game's exit 8, the forced end's exit 3)
   // is the same menu with the same successors.
-  gsSeqSetCreate(8, dmMainMenu);
-  gsSeqSetCreate(9, dmProductLogo);
-  gsSeqSetCreate(10, dmRatingLogo);
-  gsSeqSetCreate(11, dmLanguageNotice);
-  gsSeqSetCreate(12, dmBootNotice);
-  gsSeqSetCreate(19, dmWarningScreen);
+  gsSeqSetCreate(kGsSceneMainMenu2, dmMainMenu);
+  gsSeqSetCreate(kGsSceneProductLogo, dmProductLogo);
+  gsSeqSetCreate(kGsSceneRatingLogo, dmRatingLogo);
+  gsSeqSetCreate(kGsSceneLanguageNotice, dmLanguageNotice);
+  gsSeqSetCreate(kGsSceneBootNotice, dmBootNotice);
+  gsSeqSetCreate(kGsSceneLegalWarning, dmWarningScreen);
 }
 
 int dmFrontPreloadDescribe(int kind, DM_PRELOAD_KIND* out) {

@@ -8,9 +8,9 @@
 struct DM_KIT_HOOKS;
 struct DM_PRELOAD_KIND;
 
-// Installs the front end's scenes with gsSeqSetCreate: the maker logo (2),
-// the title (3), the main menu (4, and 8 its second form), the product logo
-// (9), the rating logo (10) and the warning (19).
+// Installs the front end's scenes in the sequencer's entries: the maker
+// logo, the title, the main menu (in both its forms), the product and rating
+// logos, the language and boot notices and the legal warning.
 void dmFrontScenesInstall();
 
 // The descriptor of a front-end screen's preload kind: the title (6), the
