@@ -53,7 +53,7 @@ endfunction()
 # when it cannot). Test sources are compiled without optimisation in every
 # build type: the code under test is in the libraries, which keep theirs,
 # while optimising the test bodies' expanded assertions took about two
-# fifths of the normal build (docs/architecture.md, "Build and CI cost").
+# fifths of the normal build (docs/measurements.md, "Build and CI cost").
 function(ky_test_options target)
   ky_unity(${target})
   target_compile_options(${target} PRIVATE -Winvalid-pch -O0)

@@ -123,6 +123,24 @@ T* as(HlCommon* c) {
   return reinterpret_cast<T*>(c);
 }
 
+// A slot's setter: binds `c` (null empties the slot) when it is this
+// device's object.
+PlResult bindOwnSlot(HlDevice* d, HlCommon*& slot, HlCommon* c) {
+  if (c && c->dev != d) return kPlErrInvalidCall;
+  bindSlot(slot, c);
+  return kPlOk;
+}
+
+// A slot's getter: what the slot holds as a T, with a reference the caller
+// releases; null when the slot is empty.
+template <class T, class Out>
+PlResult takeSlot(HlCommon* c, Out** out) {
+  if (!out) return kPlErrInvalidCall;
+  *out = c ? as<T>(c) : nullptr;
+  if (c) ++c->refs;
+  return kPlOk;
+}
+
 HlImage* imageOf(HlCommon* c) {
   switch (c->type) {
     case PL_RTYPE_TEXTURE: return &as<HlTexture>(c)->img;
@@ -1213,9 +1231,7 @@ PlResult plVertexDeclGetElements(PlVertexDecl* decl, PlVertexElement* out, uint3
 PlResult plDeviceSetVertexDecl(PlDevice* dev, PlVertexDecl* decl) {
   HlDevice* d = devOf(dev);
   Guard g(d, "plDeviceSetVertexDecl");
-  HlCommon* c = com(decl);
-  if (c && c->dev != d) return kPlErrInvalidCall;
-  bindSlot(d->decl, c);
+  if (PlResult r = bindOwnSlot(d, d->decl, com(decl)); plFailed(r)) return r;
   d->rec.state.fvf = 0;
   declMirror(d);
   return kPlOk;
@@ -1224,10 +1240,7 @@ PlResult plDeviceSetVertexDecl(PlDevice* dev, PlVertexDecl* decl) {
 PlResult plDeviceGetVertexDecl(PlDevice* dev, PlVertexDecl** out) {
   HlDevice* d = devOf(dev);
   Guard g(d, "plDeviceGetVertexDecl");
-  if (!out) return kPlErrInvalidCall;
-  *out = d->decl ? as<HlDecl>(d->decl) : nullptr;
-  if (d->decl) ++d->decl->refs;
-  return kPlOk;
+  return takeSlot<HlDecl>(d->decl, out);
 }
 
 PlResult plDeviceSetFVF(PlDevice* dev, uint32_t fvf) {
@@ -1325,8 +1338,7 @@ PlResult plDeviceSetStreamSource(PlDevice* dev, uint32_t stream, PlVertexBuffer*
   Guard g(d, "plDeviceSetStreamSource");
   if (stream >= kPlMaxStreams) return kPlErrInvalidCall;
   HlCommon* c = com(b);
-  if (c && c->dev != d) return kPlErrInvalidCall;
-  bindSlot(d->stream[stream], c);
+  if (PlResult r = bindOwnSlot(d, d->stream[stream], c); plFailed(r)) return r;
   d->rec.state.stream[stream] = c ? PlStreamBinding{c->handle, offset, stride} : PlStreamBinding{};
   return kPlOk;
 }
@@ -1335,10 +1347,8 @@ PlResult plDeviceGetStreamSource(PlDevice* dev, uint32_t stream, PlVertexBuffer*
                                  uint32_t* stride) {
   HlDevice* d = devOf(dev);
   Guard g(d, "plDeviceGetStreamSource");
-  if (stream >= kPlMaxStreams || !out) return kPlErrInvalidCall;
-  HlCommon* c = d->stream[stream];
-  *out = c ? as<HlVB>(c) : nullptr;
-  if (c) ++c->refs;
+  if (stream >= kPlMaxStreams) return kPlErrInvalidCall;
+  if (PlResult r = takeSlot<HlVB>(d->stream[stream], out); plFailed(r)) return r;
   if (offset) *offset = d->rec.state.stream[stream].offset;
   if (stride) *stride = d->rec.state.stream[stream].stride;
   return kPlOk;
@@ -1348,8 +1358,7 @@ PlResult plDeviceSetIndices(PlDevice* dev, PlIndexBuffer* b) {
   HlDevice* d = devOf(dev);
   Guard g(d, "plDeviceSetIndices");
   HlCommon* c = com(b);
-  if (c && c->dev != d) return kPlErrInvalidCall;
-  bindSlot(d->indices, c);
+  if (PlResult r = bindOwnSlot(d, d->indices, c); plFailed(r)) return r;
   d->rec.state.indices = handleOf(c);
   return kPlOk;
 }
@@ -1357,10 +1366,7 @@ PlResult plDeviceSetIndices(PlDevice* dev, PlIndexBuffer* b) {
 PlResult plDeviceGetIndices(PlDevice* dev, PlIndexBuffer** out) {
   HlDevice* d = devOf(dev);
   Guard g(d, "plDeviceGetIndices");
-  if (!out) return kPlErrInvalidCall;
-  *out = d->indices ? as<HlIB>(d->indices) : nullptr;
-  if (d->indices) ++d->indices->refs;
-  return kPlOk;
+  return takeSlot<HlIB>(d->indices, out);
 }
 
 // ===========================================================================
@@ -1400,9 +1406,7 @@ PlResult plDeviceCreatePixelShader(PlDevice* dev, const void* code, size_t size,
 PlResult plDeviceSetVertexShader(PlDevice* dev, PlVertexShader* s) {
   HlDevice* d = devOf(dev);
   Guard g(d, "plDeviceSetVertexShader");
-  HlCommon* c = com(s);
-  if (c && c->dev != d) return kPlErrInvalidCall;
-  bindSlot(d->vs, c);
+  if (PlResult r = bindOwnSlot(d, d->vs, com(s)); plFailed(r)) return r;
   setShaderMirror(d);
   return kPlOk;
 }
@@ -1410,18 +1414,13 @@ PlResult plDeviceSetVertexShader(PlDevice* dev, PlVertexShader* s) {
 PlResult plDeviceGetVertexShader(PlDevice* dev, PlVertexShader** out) {
   HlDevice* d = devOf(dev);
   Guard g(d, "plDeviceGetVertexShader");
-  if (!out) return kPlErrInvalidCall;
-  *out = d->vs ? as<HlVS>(d->vs) : nullptr;
-  if (d->vs) ++d->vs->refs;
-  return kPlOk;
+  return takeSlot<HlVS>(d->vs, out);
 }
 
 PlResult plDeviceSetPixelShader(PlDevice* dev, PlPixelShader* s) {
   HlDevice* d = devOf(dev);
   Guard g(d, "plDeviceSetPixelShader");
-  HlCommon* c = com(s);
-  if (c && c->dev != d) return kPlErrInvalidCall;
-  bindSlot(d->ps, c);
+  if (PlResult r = bindOwnSlot(d, d->ps, com(s)); plFailed(r)) return r;
   setShaderMirror(d);
   return kPlOk;
 }
@@ -1429,10 +1428,7 @@ PlResult plDeviceSetPixelShader(PlDevice* dev, PlPixelShader* s) {
 PlResult plDeviceGetPixelShader(PlDevice* dev, PlPixelShader** out) {
   HlDevice* d = devOf(dev);
   Guard g(d, "plDeviceGetPixelShader");
-  if (!out) return kPlErrInvalidCall;
-  *out = d->ps ? as<HlPS>(d->ps) : nullptr;
-  if (d->ps) ++d->ps->refs;
-  return kPlOk;
+  return takeSlot<HlPS>(d->ps, out);
 }
 
 PlResult plDeviceSetVertexShaderConstantF(PlDevice* dev, uint32_t start, const float* data, uint32_t n) {

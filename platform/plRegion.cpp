@@ -57,7 +57,7 @@ bool plRegionInit() {
     if (p != MAP_FAILED) {
       // Small pages throughout, whatever the system's default: a large
       // page's first touch commits 2 MiB the kernel must clear, and none
-      // made a frame faster (docs/architecture.md, "Performance").
+      // made a frame faster (docs/measurements.md, "Performance").
       madvise(p, size, MADV_NOHUGEPAGE);
       r.base = static_cast<uint8_t*>(p);
       r.size = size;

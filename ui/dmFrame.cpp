@@ -41,24 +41,8 @@ void dmFrameDrawMirrored(uint32_t key, QX_TEXLIST* texList, float x, float y, fl
   const float l = x - w / 2, r = x + w / 2, t = y - h / 2, b = y + h / 2;
   const float border = kDmFrameBorder;
 
-  KY_PRIM_BATCH batch{};
-  batch.matrix = nullptr;
-  batch.kind = 4;
-  batch.primType = 1;
-  batch.count = 8;
-  batch.texList = texList;
-  batch.texIndex = 0;
-  batch.blend = 1;
-  batch.srcFactor = KY_GL_SRC_ALPHA;
-  batch.dstFactor = KY_GL_ONE_MINUS_SRC_ALPHA;
-  batch.equation = KY_GL_FUNC_ADD;
-  batch.depth = depth;
-  batch.alphaTest = 0;
-  batch.noDepthWrite = 1;
-  batch.depthTest = 0;
-  batch.noSort = 1;
-  batch.clampU = 1;
-  batch.clampV = 1;
+  KY_PRIM_BATCH batch;
+  dmLayoutQuadBatch(&batch, texList, 0, 8, depth);
 
   // Rows of the three strips (top, middle, bottom): upper y, lower y and
   // their v. The texture's last row stretches down the sides and over the
@@ -97,14 +81,8 @@ void dmFrameDrawTiled(QX_TEXLIST* texList, int first, float x, float y, float w,
   // centre (u and v 0 there).
   const float uw = w / 16, vh = h / 16;
 
-  kyRenderStatePush();
-  kyRenderStateReset();
-  const KY_DRAW_BACKEND& be = kyDrawBackend();
-  if (be.prim3D.alphaTestEnable) be.prim3D.alphaTestEnable(0);
-  if (be.prim3D.depthMask) be.prim3D.depthMask(0);
-  if (be.prim3D.depthTestEnable) be.prim3D.depthTestEnable(0);
-  if (be.prim3D.blendFunc) be.prim3D.blendFunc(KY_GL_SRC_ALPHA, KY_GL_ONE_MINUS_SRC_ALPHA, KY_GL_FUNC_ADD);
-  kyRenderSetFogEnable(0);
+  dmLayout2DStateBegin(false);
+  dmLayout2DAlphaBlend();
 
   const Piece corners[4] = {
       {l - border, l, t - border, t, 0, 1, 0, 1},  // top left

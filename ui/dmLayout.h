@@ -16,6 +16,7 @@
 
 #include "ui/dmLayoutFormat.h"
 
+struct KY_PRIM_BATCH;
 struct QX_TEXLIST;
 struct KY_TCB;
 
@@ -265,6 +266,17 @@ void dmLayoutPillarbox(int count, int mode, void* vertices);
 void dmLayoutSetOrtho();
 // The same as a draw callback (kyDrawPushCall).
 void dmLayoutSetOrthoCb(void* arg, uint32_t a, uint32_t b);
+// Render thread: the state the kit's 2D draws start from: the render state
+// pushed (the caller pops it) and reset, the layout's projection when
+// `ortho`, no alpha test, no depth write, no depth test.
+void dmLayout2DStateBegin(bool ortho);
+// Render thread: alpha blending (source alpha, one minus source alpha, add)
+// and no fog, for the 2D draws that blend every picture alike.
+void dmLayout2DAlphaBlend();
+// A strip batch of `count` textured, alpha-blended 2D vertices at `depth`,
+// drawn in recording order with no depth write and clamped texture
+// coordinates; the caller sets the vertices.
+void dmLayoutQuadBatch(KY_PRIM_BATCH* batch, QX_TEXLIST* texList, int32_t texIndex, int32_t count, float depth);
 // dmLayoutCommandMode = *value.
 void dmLayoutSetImmediate(const int32_t* value);
 // The DRAW task of dmLayoutSubmit (render thread).

@@ -232,12 +232,7 @@ int dmLayoutDrawTask(KY_TCB* task) {
   const auto* trailer = reinterpret_cast<const DrawTrailer*>(kyDrawTaskUser(task)[0]);
   if (!trailer) return 0;
   const KY_DRAW_BACKEND& b = kyDrawBackend();
-  kyRenderStatePush();
-  kyRenderStateReset();
-  dmLayoutSetOrtho();
-  if (b.prim3D.alphaTestEnable) b.prim3D.alphaTestEnable(0);
-  if (b.prim3D.depthMask) b.prim3D.depthMask(0);
-  if (b.prim3D.depthTestEnable) b.prim3D.depthTestEnable(0);
+  dmLayout2DStateBegin(true);
   const DM_LAYOUT_ITEM* items = trailer->items;
   const uint32_t count = trailer->count;
   Turn turn{};
@@ -324,6 +319,29 @@ void dmLayoutSetOrtho() {
 
 void dmLayoutSetOrthoCb(void*, uint32_t, uint32_t) {
   dmLayoutSetOrtho();
+}
+
+void dmLayout2DStateBegin(bool ortho) {
+  const KY_DRAW_BACKEND& b = kyDrawBackend();
+  kyRenderStatePush();
+  kyRenderStateReset();
+  if (ortho) dmLayoutSetOrtho();
+  if (b.prim3D.alphaTestEnable) b.prim3D.alphaTestEnable(0);
+  if (b.prim3D.depthMask) b.prim3D.depthMask(0);
+  if (b.prim3D.depthTestEnable) b.prim3D.depthTestEnable(0);
+}
+
+void dmLayout2DAlphaBlend() {
+  const KY_DRAW_BACKEND& b = kyDrawBackend();
+  if (b.prim3D.blendFunc) b.prim3D.blendFunc(KY_GL_SRC_ALPHA, KY_GL_ONE_MINUS_SRC_ALPHA, KY_GL_FUNC_ADD);
+  kyRenderSetFogEnable(0);
+}
+
+void dmLayoutQuadBatch(KY_PRIM_BATCH* batch, QX_TEXLIST* texList, int32_t texIndex, int32_t count, float depth) {
+  *batch = KY_PRIM_BATCH{.kind = 4, .primType = 1, .count = count, .texList = texList, .texIndex = texIndex,
+                         .blend = 1, .depth = depth, .srcFactor = KY_GL_SRC_ALPHA,
+                         .dstFactor = KY_GL_ONE_MINUS_SRC_ALPHA, .equation = KY_GL_FUNC_ADD, .noDepthWrite = 1,
+                         .noSort = 1, .clampU = 1, .clampV = 1};
 }
 
 void dmLayoutSetImmediate(const int32_t* value) {

@@ -35,22 +35,9 @@ void dmMsgDrawQuad(uint32_t key, QX_TEXLIST* texList, int32_t texIndex, float x,
   v[3] = QuadVertex{r, b, kQuadDepth, kMsgOpaqueWhite, 1, 1};
   dmLayoutPillarbox(4, kDmPillarCentre, v);
 
-  KY_PRIM_BATCH batch{};
+  KY_PRIM_BATCH batch;  // drawn in recording order with the rest of the box
+  dmLayoutQuadBatch(&batch, texList, texIndex, 4, kQuadDepth);
   batch.vertices = v;
-  batch.kind = 4;
-  batch.primType = 1;
-  batch.count = 4;
-  batch.texList = texList;
-  batch.texIndex = texIndex;
-  batch.blend = 1;
-  batch.srcFactor = KY_GL_SRC_ALPHA;
-  batch.dstFactor = KY_GL_ONE_MINUS_SRC_ALPHA;
-  batch.equation = KY_GL_FUNC_ADD;
-  batch.depth = kQuadDepth;
-  batch.noDepthWrite = 1;
-  batch.noSort = 1;  // drawn in recording order with the rest of the box
-  batch.clampU = 1;
-  batch.clampV = 1;
   kyDrawPushCall(key, dmLayoutSetOrthoCb, nullptr, 0);
   kyDrawPushMatrixBlock(key, &batch);
 }

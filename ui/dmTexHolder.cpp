@@ -62,14 +62,8 @@ void dmTexHolderDrawImage(const DM_TEX_HOLDER* holder, int index, uint32_t color
                           float height, float u, float v, float uExtent, float vExtent) {
   if (holder->state != kDmTexLoaded) return;
   const KY_DRAW_BACKEND& be = kyDrawBackend();
-  kyRenderStatePush();
-  kyRenderStateReset();
-  dmLayoutSetOrtho();
-  if (be.prim3D.alphaTestEnable) be.prim3D.alphaTestEnable(0);
-  if (be.prim3D.depthMask) be.prim3D.depthMask(0);
-  if (be.prim3D.depthTestEnable) be.prim3D.depthTestEnable(0);
-  if (be.prim3D.blendFunc) be.prim3D.blendFunc(KY_GL_SRC_ALPHA, KY_GL_ONE_MINUS_SRC_ALPHA, KY_GL_FUNC_ADD);
-  kyRenderSetFogEnable(0);
+  dmLayout2DStateBegin(true);
+  dmLayout2DAlphaBlend();
   if (be.primSetTexture) be.primSetTexture(holder->list.texList, index);
   if (be.primSetTextureMode) be.primSetTextureMode(0, 0, 1, 1);
   if (be.prim3DBegin) be.prim3DBegin(4, 1, 0, 0);

@@ -28,14 +28,8 @@ struct DmFontBatchCall {
 
   void operator()() const {
     const KY_DRAW_BACKEND& be = kyDrawBackend();
-    kyRenderStatePush();
-    kyRenderStateReset();
-    dmLayoutSetOrtho();
-    if (be.prim3D.alphaTestEnable) be.prim3D.alphaTestEnable(0);
-    if (be.prim3D.depthMask) be.prim3D.depthMask(0);
-    if (be.prim3D.depthTestEnable) be.prim3D.depthTestEnable(0);
-    if (be.prim3D.blendFunc) be.prim3D.blendFunc(KY_GL_SRC_ALPHA, KY_GL_ONE_MINUS_SRC_ALPHA, KY_GL_FUNC_ADD);
-    kyRenderSetFogEnable(0);
+    dmLayout2DStateBegin(true);
+    dmLayout2DAlphaBlend();
     for (int i = 0; i < count; ++i) {
       const DM_MAP_GLYPH_QUAD& q = quads[i];
       if (be.primSetTexture) be.primSetTexture(texList, q.texture);

@@ -33,6 +33,22 @@ std::vector<GM_ENE_STATE_NAME>& eneStateNames() {
 
 }  // namespace
 
+void GM_ENE_MODEL_SETS::Register(int n, KY_ARCHIVE* models, KY_ARCHIVE* textures, void* texBundle) {
+  set[n] = gmModelSetRegister(0, models, textures, 0, 0, texBundle);
+  count[n] = set[n] ? gmModelSetRow(gmModelSetRows() - 1)->count : 0;
+}
+
+void GM_ENE_MODEL_SETS::Release() {
+  for (int n = 0; n < 2; ++n)
+    if (set[n]) gmModelSetQueueRelease(set[n], count[n]);
+  *this = GM_ENE_MODEL_SETS{};
+}
+
+GM_MODEL* GM_ENE_MODEL_SETS::Models(int n, int32_t* outCount) const {
+  if (outCount) *outCount = count[n];
+  return set[n];
+}
+
 GM_MODEL* gmEneKindModels(int32_t motionSlot, int32_t* count) {
   return gmModelSetKept(motionSlot - kEneModelSlotBelowMotion, count);
 }

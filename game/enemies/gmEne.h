@@ -39,6 +39,24 @@ struct GM_ENE_WORK {
 inline GM_ENE_WORK* gmEne(GM_OBJ_WORK* obj) { return reinterpret_cast<GM_ENE_WORK*>(obj); }
 inline GM_OBJ_WORK* gmEneObj(GM_ENE_WORK* e) { return &e->so.obj; }
 
+struct KY_ARCHIVE;
+
+// Two model sets a kind registers for itself at its load (two colourings,
+// two forms) and queues for release, first set first, at its release.
+struct GM_ENE_MODEL_SETS {
+  GM_MODEL* set[2] = {};
+  int32_t count[2] = {};
+
+  // Set n (0 or 1) from the model set registry (light mask 0, no flags);
+  // empty when the registry refuses it.
+  void Register(int n, KY_ARCHIVE* models, KY_ARCHIVE* textures, void* texBundle);
+  void Release();
+  // Set n, its size in *outCount when asked.
+  GM_MODEL* Models(int n, int32_t* outCount) const;
+  // The first model of set n, null when the set is empty.
+  const GM_MODEL* First(int n) const { return set[n] && count[n] > 0 ? &set[n][0] : nullptr; }
+};
+
 // What the create sequence needs of a kind.
 struct GM_ENE_KIND {
   int32_t motionSlot;  // stage resource slot of the kind's motion archive

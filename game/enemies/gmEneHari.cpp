@@ -17,10 +17,7 @@
 
 namespace {
 
-GM_MODEL* gHariSetA = nullptr;
-GM_MODEL* gHariSetB = nullptr;
-int32_t gHariCountA = 0;
-int32_t gHariCountB = 0;
+GM_ENE_MODEL_SETS gHariSets;
 
 constexpr uint32_t kHariEffFlags = 0x80010;  // no second main, never culled
 constexpr uint32_t kPlyModeCoopHold = 0x400;
@@ -243,9 +240,7 @@ GM_OBJ_WORK* hariEffect(GM_OBJ_WORK* o, int32_t id) {
 }
 
 void hariModels(uint16_t type, const GM_MODEL** src) {
-  GM_MODEL* set = hariSetB(type) ? gHariSetB : gHariSetA;
-  const int32_t count = hariSetB(type) ? gHariCountB : gHariCountA;
-  *src = set && count > 0 ? &set[0] : nullptr;
+  *src = gHariSets.First(hariSetB(type) ? 1 : 0);
 }
 
 }  // namespace
@@ -255,25 +250,20 @@ void gmEneHariLoad() {
   GM_RES_SLOT* tex = gmResSlot(kGmEneHariModelSlot + 1);
   auto* modelArc = model ? static_cast<KY_ARCHIVE*>(model->data) : nullptr;
   auto* texArc = tex ? static_cast<KY_ARCHIVE*>(tex->data) : nullptr;
-  gHariSetA = gmModelSetRegister(0, modelArc, texArc, 0, 0, nullptr);
-  gHariCountA = gHariSetA ? gmModelSetRow(gmModelSetRows() - 1)->count : 0;
+  gHariSets = GM_ENE_MODEL_SETS{};
+  gHariSets.Register(0, modelArc, texArc, nullptr);
   // The second colouring: the texture archive's last entry as override.
   void* override = nullptr;
   if (texArc && gmKybUse(texArc) && texArc->count > 0) override = kyArchiveEntry(texArc, texArc->count - 1, nullptr);
-  gHariSetB = override ? gmModelSetRegister(0, modelArc, texArc, 0, 0, override) : nullptr;
-  gHariCountB = gHariSetB ? gmModelSetRow(gmModelSetRows() - 1)->count : 0;
+  if (override) gHariSets.Register(1, modelArc, texArc, override);
 }
 
 void gmEneHariRelease() {
-  if (gHariSetA) gmModelSetQueueRelease(gHariSetA, gHariCountA);
-  if (gHariSetB) gmModelSetQueueRelease(gHariSetB, gHariCountB);
-  gHariSetA = gHariSetB = nullptr;
-  gHariCountA = gHariCountB = 0;
+  gHariSets.Release();
 }
 
 GM_MODEL* gmEneHariModels(int32_t set, int32_t* count) {
-  if (count) *count = set == 0 ? gHariCountA : gHariCountB;
-  return set == 0 ? gHariSetA : gHariSetB;
+  return gHariSets.Models(set == 0 ? 0 : 1, count);
 }
 
 int32_t gmEneHariPhase(const GM_ENE_HARI* h, int32_t frame) {

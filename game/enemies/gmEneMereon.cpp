@@ -27,10 +27,7 @@ constexpr uint32_t kMereonDrawLayer = 9;
 constexpr uint32_t kMereonNoLockOn = 0x8000;
 constexpr uint32_t kMereonRenderState = 0x8000000;
 
-GM_MODEL* gSetA = nullptr;
-GM_MODEL* gSetB = nullptr;
-int32_t gCountA = 0;
-int32_t gCountB = 0;
+GM_ENE_MODEL_SETS gMereonSets;
 
 GM_ENE_MEREON* mereon(GM_OBJ_WORK* o) { return reinterpret_cast<GM_ENE_MEREON*>(o); }
 bool runner(GM_OBJ_WORK* o) { return mereon(o)->type == kGmEneMereonRunnerType; }
@@ -184,9 +181,10 @@ void mereonFadeOut(GM_OBJ_WORK* o) {
 // The run form: set B's model, the motions bound again without a blend.
 void mereonChange(GM_OBJ_WORK* o) {
   GM_ENE_MEREON* m = mereon(o);
-  if (o->model && gSetB && gCountB > 0) {
+  const GM_MODEL* run = gMereonSets.First(1);
+  if (o->model && run) {
     gmModelReleaseAnims(o->model);
-    gmObjAttachModel(&m->e.model, o, &gSetB[0]);
+    gmObjAttachModel(&m->e.model, o, run);
     if (GM_RES_SLOT* slot = gmResSlot(kGmEneMereonMotionSlot)) {
       gmModelLoadMotion(nullptr, o->model, 0, 1, slot, nullptr, 0, 64, 16);
     }
@@ -274,27 +272,21 @@ KY_ARCHIVE* slotArchive(int32_t slot) {
 
 void gmEneMereonLoad() {
   KY_ARCHIVE* tex = slotArchive(kGmEneMereonTexSlot);
-  gSetA = gmModelSetRegister(0, slotArchive(kGmEneMereonModelSlot), tex, 0, 0, nullptr);
-  gCountA = gSetA ? gmModelSetRow(gmModelSetRows() - 1)->count : 0;
-  gSetB = gmModelSetRegister(0, slotArchive(kGmEneMereonRunModelSlot), tex, 0, 0, nullptr);
-  gCountB = gSetB ? gmModelSetRow(gmModelSetRows() - 1)->count : 0;
+  gMereonSets.Register(0, slotArchive(kGmEneMereonModelSlot), tex, nullptr);
+  gMereonSets.Register(1, slotArchive(kGmEneMereonRunModelSlot), tex, nullptr);
 }
 
 void gmEneMereonRelease() {
-  if (gSetA) gmModelSetQueueRelease(gSetA, gCountA);
-  if (gSetB) gmModelSetQueueRelease(gSetB, gCountB);
-  gSetA = gSetB = nullptr;
-  gCountA = gCountB = 0;
+  gMereonSets.Release();
 }
 
 GM_MODEL* gmEneMereonModels(int32_t set, int32_t* count) {
-  if (count) *count = set == 0 ? gCountA : gCountB;
-  return set == 0 ? gSetA : gSetB;
+  return gMereonSets.Models(set == 0 ? 0 : 1, count);
 }
 
 GM_OBJ_WORK* gmEneMereonCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
   gmEneStateNamesAdd(kMereonStates, 6);
-  const GM_MODEL* src = gSetA && gCountA > 0 ? &gSetA[0] : nullptr;
+  const GM_MODEL* src = gMereonSets.First(0);
   GM_ENE_WORK* e = gmEneCreate(rec, x, y, sizeof(GM_ENE_MEREON), src, kGmEneMereonMotionSlot);
   if (!e) return nullptr;
   GM_OBJ_WORK* o = gmEneObj(e);

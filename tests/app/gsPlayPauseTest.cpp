@@ -30,6 +30,17 @@ const std::vector<std::string> kStageZero = {"scene 1 gsSysInitScene (from 0, ex
 
 std::vector<std::string> afterStart(const std::vector<std::string>& rest) { return traceThen(kStageZero, rest); }
 
+// Stage 0 played by the script, with its save and message box: the program
+// ends on its own, closes clean, and traces the events after the start.
+void expectStageZeroRun(const std::string& script, const std::vector<std::string>& events) {
+  ScopedTempCwd cwd;
+  writeStageZero(cwd.path());
+  GameOutput r = runScript(cwd.path(), script, "--stage=0");
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  expectCleanClose(r.output);
+  EXPECT_EQ(traceEvents(r.output), afterStart(events)) << r.output;
+}
+
 // Back pauses; on the menu down four times to the end row (the fifth) and
 // A, which asks first.
 constexpr const char* kToTheEndRow =
@@ -40,25 +51,17 @@ constexpr const char* kToTheEndRow =
 // Back pauses; on the menu down twice to help and options, A; B leaves it;
 // B on the menu again continues, and right is held to the goal.
 TEST(PlayPause, HelpAndOptionsAndBackThenTheStagePlaysOn) {
-  ScopedTempCwd cwd;
-  writeStageZero(cwd.path());
-  GameOutput r = runScript(cwd.path(),
-                           "0 0 -\n"
-                           "stage\n60 0 back\n"
-                           "on pause menu takes input\n2 0 down\n4 0 down\n6 0 a\n"
-                           "on help and options takes input\n2 0 b\n"
-                           "on pause menu takes input\n2 0 b\n"
-                           "on pause menu closed\n0+ 0 right\n"
-                           "scene 5\n0 quit\n",
-                           "--stage=0");
-  ASSERT_EQ(r.exitCode, 0) << r.output;
-  expectCleanClose(r.output);
-  EXPECT_EQ(traceEvents(r.output),
-            afterStart({"pause menu takes input", "pause menu closed: help and options", "help and options takes input",
-                        "pause back from help and options", "pause menu takes input", "pause menu closed: continue",
-                        "goal reached on stage 0", "stage 0 end (exit code 0)",
-                        "scene 5 dmSaveScene (from 6, exit code 0)"}))
-      << r.output;
+  expectStageZeroRun("0 0 -\n"
+                     "stage\n60 0 back\n"
+                     "on pause menu takes input\n2 0 down\n4 0 down\n6 0 a\n"
+                     "on help and options takes input\n2 0 b\n"
+                     "on pause menu takes input\n2 0 b\n"
+                     "on pause menu closed\n0+ 0 right\n"
+                     "scene 5\n0 quit\n",
+                     {"pause menu takes input", "pause menu closed: help and options", "help and options takes input",
+                      "pause back from help and options", "pause menu takes input", "pause menu closed: continue",
+                      "goal reached on stage 0", "stage 0 end (exit code 0)",
+                      "scene 5 dmSaveScene (from 6, exit code 0)"});
 }
 
 // The end row (the fifth) asks first: up to "yes" and A. Stage 1 is open,
@@ -66,46 +69,30 @@ TEST(PlayPause, HelpAndOptionsAndBackThenTheStagePlaysOn) {
 // what the save opened (A closes each notice) and takes input on the
 // stage's window.
 TEST(PlayPause, TheEndRowWithStageOneOpenGoesToTheWorldMap) {
-  ScopedTempCwd cwd;
-  writeStageZero(cwd.path());
-  GameOutput r = runScript(cwd.path(),
-                           std::string(kToTheEndRow) +
-                               "on message box\n10 0 up\n14 0 a\n"
-                               "on message box 32\n10 0 a\n"
-                               "on message box 11\n10 0 a\n"
-                               "on world map takes input\n30 quit\n",
-                           "--stage=0");
-  ASSERT_EQ(r.exitCode, 0) << r.output;
-  expectCleanClose(r.output);
-  EXPECT_EQ(traceEvents(r.output),
-            afterStart({"pause menu takes input", "pause menu asks whether to end (the answer starts on no)",
-                        "message box 3 shown", "pause menu answer: yes", "pause menu closed: end",
-                        "stage 0 end (exit code 0)", "scene 5 dmSaveScene (from 6, exit code 0)",
-                        "message box 32 shown", "message box 95 shown", "message box 11 shown",
-                        "world map takes input: the stage window"}))
-      << r.output;
+  expectStageZeroRun(std::string(kToTheEndRow) +
+                         "on message box\n10 0 up\n14 0 a\n"
+                         "on message box 32\n10 0 a\n"
+                         "on message box 11\n10 0 a\n"
+                         "on world map takes input\n30 quit\n",
+                     {"pause menu takes input", "pause menu asks whether to end (the answer starts on no)",
+                      "message box 3 shown", "pause menu answer: yes", "pause menu closed: end",
+                      "stage 0 end (exit code 0)", "scene 5 dmSaveScene (from 6, exit code 0)",
+                      "message box 32 shown", "message box 95 shown", "message box 11 shown",
+                      "world map takes input: the stage window"});
 }
 
 // The end row's question declined: A on the answer it starts on ("no")
 // takes the menu back to its input, and B then goes back to play. The trace
 // tells the declined question from a row that does nothing.
 TEST(PlayPause, ADeclinedQuestionGoesBackToTheMenu) {
-  ScopedTempCwd cwd;
-  writeStageZero(cwd.path());
-  GameOutput r = runScript(cwd.path(),
-                           std::string(kToTheEndRow) +
-                               "on message box\n14 0 a\n"
-                               "on pause menu answer\n0 0 -\n"
-                               "on pause menu takes input\n2 0 b\n"
-                               "on pause menu closed\n30 quit\n",
-                           "--stage=0");
-  ASSERT_EQ(r.exitCode, 0) << r.output;
-  expectCleanClose(r.output);
-  EXPECT_EQ(traceEvents(r.output),
-            afterStart({"pause menu takes input", "pause menu asks whether to end (the answer starts on no)",
-                        "message box 3 shown", "pause menu answer: no", "pause menu takes input",
-                        "pause menu closed: continue", "stage 0 end (the program closes)"}))
-      << r.output;
+  expectStageZeroRun(std::string(kToTheEndRow) +
+                         "on message box\n14 0 a\n"
+                         "on pause menu answer\n0 0 -\n"
+                         "on pause menu takes input\n2 0 b\n"
+                         "on pause menu closed\n30 quit\n",
+                     {"pause menu takes input", "pause menu asks whether to end (the answer starts on no)",
+                      "message box 3 shown", "pause menu answer: no", "pause menu takes input",
+                      "pause menu closed: continue", "stage 0 end (the program closes)"});
 }
 
 // The program closed (as the window is) while a question shows: the pause's

@@ -40,7 +40,8 @@
 
 namespace {
 
-using lobbytest::stateNames;
+using lobbytest::noteState;
+using lobbytest::stateNow;
 
 constexpr uint16_t kMatchA = kPlPadA, kMatchB = kPlPadB, kMatchDown = kPlPadDown, kMatchUp = kPlPadUp;
 constexpr uint16_t kMatchRight = kPlPadRight;
@@ -119,12 +120,7 @@ class MatchTest : public uitest::MsgBoxFrame {
   }
 
   dmLobby* lobby() const { return dmLobbyCurrent(); }
-  std::string now() const {
-    if (!lobby()) return "gone";
-    for (const auto& [fn, name] : stateNames())
-      if (lobby()->state.fn == fn) return name;
-    return "?";
-  }
+  std::string now() const { return stateNow(); }
   // One frame of the lobby (context 0), then one of the scripted peer.
   void tick(uint16_t buttons = 0) {
     aoContextUse(&ctx[0]);
@@ -138,8 +134,7 @@ class MatchTest : public uitest::MsgBoxFrame {
     peerLink.Update();
     if (gmNetExchange* x = gmNetExchangeGet()) x->Update(0);
     aoContextUse(&ctx[0]);
-    const std::string s = now();
-    if (seen.empty() || seen.back() != s) seen.push_back(s);
+    noteState(&seen, now());
   }
   // Ticks until the lobby is in state `want`; the peer's and the service's
   // answers come on their own time, so the bound is wall time.
@@ -158,12 +153,7 @@ class MatchTest : public uitest::MsgBoxFrame {
     tick(buttons);
     tick();
   }
-  bool seenInOrder(const std::vector<std::string>& want) const {
-    size_t k = 0;
-    for (const std::string& s : seen)
-      if (k < want.size() && s == want[k]) ++k;
-    return k == want.size();
-  }
+  bool seenInOrder(const std::vector<std::string>& want) const { return lobbytest::seenInOrder(seen, want); }
   // From the start to the online menu (signed in).
   void toOnlineMenu() {
     ASSERT_EQ(dmLobbyStart(dmLobbyGet()), 1);
@@ -177,6 +167,36 @@ class MatchTest : public uitest::MsgBoxFrame {
     aoContextUse(&ctx[1]);
     f();
     aoContextUse(&ctx[0]);
+  }
+  // The peer opens a lobby of (mode, act) and hosts it.
+  void peerHosts(int32_t mode, int32_t act) {
+    peer([=] {
+      aoSessionOpen(AO_LOBBY_SETTINGS{1, 0, mode, act, aoSessionRegion(), 0, static_cast<int32_t>(gmNetOpenBothMask())});
+      aoSessionCreateLobby(0);
+    });
+  }
+  // In the peer's script: the peer searches, joins the first lobby found and
+  // sets its link up as a guest, a step a frame as each is ready (*step 0 to
+  // 3); false when it took no step.
+  bool peerJoinStep(int* step) {
+    if (*step == 0 && aoSessionState() == 0) {
+      aoSessionSearch();
+    } else if (*step == 1 && aoSessionSearchDone() && aoSessionFoundCount() > 0) {
+      aoSessionJoinFound(0);
+    } else if (*step == 2 && aoSessionJoinDone() && aoSessionState() == aoLobbySession::kInLobby) {
+      peerLink.Setup(false, true);
+    } else {
+      return false;
+    }
+    ++*step;
+    return true;
+  }
+  // In the peer's script: the hosting peer's link, set up once the lobby's
+  // player has joined its lobby.
+  void peerHostLinkStep(bool modeZero) {
+    if (aoSessionLobbyCount() == 2 && peerLink.IsReleased() && !(peerLink.flags & kDmLinkDone) &&
+        aoSessionState() == aoLobbySession::kInLobby)
+      peerLink.Setup(true, modeZero);
   }
 
   StageHooks hooks;
@@ -233,16 +253,10 @@ TEST_F(MatchTest, LosingTheOnlineModeInAQuickMatchShowsNoSession) {
 TEST_F(MatchTest, AQuickMatchJoinsAHostAndStartsTheStageAsGuest) {
   gmPlayMode = 4;
   gmNetProgress[0].clearedMask = 0;
-  peer([] {
-    AO_LOBBY_SETTINGS s{1, 0, 1, 20, aoSessionRegion(), 0, static_cast<int32_t>(gmNetOpenBothMask())};
-    aoSessionOpen(s);
-    aoSessionCreateLobby(0);
-  });
+  peerHosts(1, 20);
   bool peerReady = false;
   peerScript = [&] {
-    if (aoSessionLobbyCount() == 2 && peerLink.IsReleased() && !(peerLink.flags & kDmLinkDone) &&
-        aoSessionState() == aoLobbySession::kInLobby)
-      peerLink.Setup(true, false);
+    peerHostLinkStep(false);
     if (peerReady && peerLink.IsReady()) peerLink.own.flags |= kAoReadyReady;
   };
   toOnlineMenu();
@@ -351,16 +365,7 @@ TEST_F(MatchTest, HostingWaitsAloneThenStartsWithTheGuest) {
   int peerStep = 0;
   bool peerReady = false;
   peerScript = [&] {
-    if (peerStep == 0 && aoSessionState() == 0) {
-      aoSessionSearch();
-      peerStep = 1;
-    } else if (peerStep == 1 && aoSessionSearchDone() && aoSessionFoundCount() > 0) {
-      aoSessionJoinFound(0);
-      peerStep = 2;
-    } else if (peerStep == 2 && aoSessionJoinDone() && aoSessionState() == aoLobbySession::kInLobby) {
-      peerLink.Setup(false, true);
-      peerStep = 3;
-    }
+    peerJoinStep(&peerStep);
     if (peerReady && peerLink.IsReady()) peerLink.own.flags |= kAoReadyReady;
   };
   ASSERT_TRUE(tickTo("HostIdle")) << now();
@@ -404,16 +409,8 @@ TEST_F(MatchTest, ASearchThatFindsNothingShowsOneEmptyRowAndCancelsBackToTheSett
 }
 
 TEST_F(MatchTest, ASearchListsTheHostsLobbyJoinsItAndLeavesTheRoomBackToTheSettings) {
-  peer([] {
-    AO_LOBBY_SETTINGS s{1, 0, 0, 5, aoSessionRegion(), 0, static_cast<int32_t>(gmNetOpenBothMask())};
-    aoSessionOpen(s);
-    aoSessionCreateLobby(0);
-  });
-  peerScript = [&] {
-    if (aoSessionLobbyCount() == 2 && peerLink.IsReleased() && !(peerLink.flags & kDmLinkDone) &&
-        aoSessionState() == aoLobbySession::kInLobby)
-      peerLink.Setup(true, false);
-  };
+  peerHosts(0, 5);
+  peerScript = [&] { peerHostLinkStep(false); };
   TO_SEARCH_LIST();
   tick();
   EXPECT_EQ(lobby()->listCursor.count, 1u);
@@ -513,16 +510,7 @@ TEST_F(MatchTest, TheHostDismissesTheGuestAndWaitsAloneAgain) {
   peer([] { aoSessionOpen(dmLobbyQuickSettings()); });
   int peerStep = 0;
   peerScript = [&] {
-    if (peerStep == 0 && aoSessionState() == 0) {
-      aoSessionSearch();
-      peerStep = 1;
-    } else if (peerStep == 1 && aoSessionSearchDone() && aoSessionFoundCount() > 0) {
-      aoSessionJoinFound(0);
-      peerStep = 2;
-    } else if (peerStep == 2 && aoSessionJoinDone() && aoSessionState() == aoLobbySession::kInLobby) {
-      peerLink.Setup(false, true);
-      peerStep = 3;
-    } else if (peerStep == 3 && peerLink.IsReleased()) {
+    if (!peerJoinStep(&peerStep) && peerStep == 3 && peerLink.IsReleased()) {
       if (aoLobbySession* s = aoSessionGet()) s->Leave();
       peerStep = 4;
     }
@@ -538,16 +526,10 @@ TEST_F(MatchTest, TheHostDismissesTheGuestAndWaitsAloneAgain) {
 // A quick-match guest dismissed by the host: result 2, "ONLINE015", and
 // back to the online menu.
 TEST_F(MatchTest, AGuestDismissedByTheHostGoesBackToTheOnlineMenu) {
-  peer([] {
-    AO_LOBBY_SETTINGS s{1, 0, 0, 3, aoSessionRegion(), 0, static_cast<int32_t>(gmNetOpenBothMask())};
-    aoSessionOpen(s);
-    aoSessionCreateLobby(0);
-  });
+  peerHosts(0, 3);
   bool dismiss = false;
   peerScript = [&] {
-    if (aoSessionLobbyCount() == 2 && peerLink.IsReleased() && !(peerLink.flags & kDmLinkDone) &&
-        aoSessionState() == aoLobbySession::kInLobby)
-      peerLink.Setup(true, true);
+    peerHostLinkStep(true);
     if (dismiss && peerLink.IsReady()) peerLink.own.flags |= kAoReadyCancel;
   };
   toOnlineMenu();

@@ -120,4 +120,27 @@ inline const std::vector<std::pair<State, std::string>>& stateNames() {
   return names;
 }
 
+// The current lobby's state by name: "gone" without a lobby, "?" for a state
+// the list does not name.
+inline std::string stateNow() {
+  const dmLobby* lobby = dmLobbyCurrent();
+  if (!lobby) return "gone";
+  for (const auto& [fn, name] : stateNames())
+    if (lobby->state.fn == fn) return name;
+  return "?";
+}
+
+// Adds the state to the states entered unless it is the last one there.
+inline void noteState(std::vector<std::string>* seen, const std::string& state) {
+  if (seen->empty() || seen->back() != state) seen->push_back(state);
+}
+
+// Whether the states entered hold `want` in its order (others between).
+inline bool seenInOrder(const std::vector<std::string>& seen, const std::vector<std::string>& want) {
+  size_t k = 0;
+  for (const std::string& s : seen)
+    if (k < want.size() && s == want[k]) ++k;
+  return k == want.size();
+}
+
 }  // namespace lobbytest

@@ -43,7 +43,8 @@
 
 namespace {
 
-using lobbytest::stateNames;
+using lobbytest::noteState;
+using lobbytest::stateNow;
 
 constexpr uint16_t kLobbyA = kPlPadA, kLobbyB = kPlPadB, kLobbyDown = kPlPadDown, kLobbyStart = kPlPadStart;
 constexpr uint64_t kInvited = 0x0180000000000042ull;
@@ -95,17 +96,11 @@ class LobbyTest : public uitest::MsgBoxFrame {
   }
 
   dmLobby* lobby() const { return dmLobbyCurrent(); }
-  std::string now() const {
-    if (!lobby()) return "gone";
-    for (const auto& [fn, name] : stateNames())
-      if (lobby()->state.fn == fn) return name;
-    return "?";
-  }
+  std::string now() const { return stateNow(); }
   // Steps with buttons held on pad 0 and records each state entered.
   void stepRec(uint16_t buttons = 0) {
     step(buttons);
-    const std::string s = now();
-    if (seen.empty() || seen.back() != s) seen.push_back(s);
+    noteState(&seen, now());
   }
   bool stepTo(const std::string& want) {
     return testwait::stepUntil([&] { return now() == want; }, [this] { stepRec(); });
@@ -123,12 +118,7 @@ class LobbyTest : public uitest::MsgBoxFrame {
     s.buttons = buttons;
     plInputHeadlessSetPad(1, &s);
   }
-  bool seenInOrder(const std::vector<std::string>& want) const {
-    size_t k = 0;
-    for (const std::string& s : seen)
-      if (k < want.size() && s == want[k]) ++k;
-    return k == want.size();
-  }
+  bool seenInOrder(const std::vector<std::string>& want) const { return lobbytest::seenInOrder(seen, want); }
   int32_t noticeKind() const { return lobby()->notice.box.MessageKind(); }
 
   std::vector<std::string> seen;

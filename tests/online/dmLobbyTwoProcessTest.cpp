@@ -70,12 +70,7 @@ class LobbyPeer : public uitest::MsgBoxFrame {
     gsSysSetHooks(savedSys);
     MsgBoxFrame::TearDown();
   }
-  std::string now() const {
-    if (!dmLobbyCurrent()) return "gone";
-    for (const auto& [fn, name] : lobbytest::stateNames())
-      if (dmLobbyCurrent()->state.fn == fn) return name;
-    return "?";
-  }
+  std::string now() const { return lobbytest::stateNow(); }
   // One frame with these buttons held, then the rest of a 2 ms step.
   void tick(uint16_t buttons = 0) {
     step(buttons);

@@ -22,6 +22,16 @@ float followGravityDx(const GM_PLY_WORK* p, const GM_PLY_WORK* l, uint16_t* mean
   return gmPlyAiGravityDx(p, l->obj.pos, l->obj.moveAngle, mean);
 }
 
+// The follow states' step: the leader along the mean gravity (false without
+// a leader, when the state waits with its pad as it was).
+bool followLeaderDx(const GM_PLY_WORK* p, float* dx, uint16_t* mean) {
+  const GM_PLY_WORK* l = gmPlyAiLeader();
+  if (!l) return false;
+  *mean = 0;
+  *dx = followGravityDx(p, l, mean);
+  return true;
+}
+
 class CAiRoot final : public CAiState {
  public:
   void Enter(void* owner, int) override { Push(owner, AiActive()); }
@@ -153,15 +163,10 @@ class CAiApproach final : public CAiState {
 class CAiLeapToLeader final : public CAiStateEnterFrame {
  public:
   void Update(void* owner, int) override {
-    CAiPlayer* ai = Ai(owner);
-    GM_PLY_WORK* p = ai->owner;
-    const GM_PLY_WORK* l = gmPlyAiLeader();
-    if (!l) return;
+    float dx = 0.0f;
     uint16_t mean = 0;
-    const float dx = followGravityDx(p, l, &mean);
-    ai->pad = GM_PLY_RAW_INPUT{};
-    ai->pad.buttons = static_cast<uint16_t>(kGmAiA | gmPlyAiToward(dx));
-    if (gmPlyAiPastApex(p, mean)) ChangeTo(owner, AiAirToLeader());
+    if (!followLeaderDx(Ai(owner)->owner, &dx, &mean)) return;
+    if (LeapStep(owner, true, dx, mean)) ChangeTo(owner, AiAirToLeader());
   }
 };
 
@@ -170,10 +175,9 @@ class CAiAirToLeader final : public CAiState {
   void Update(void* owner, int) override {
     CAiPlayer* ai = Ai(owner);
     GM_PLY_WORK* p = ai->owner;
-    const GM_PLY_WORK* l = gmPlyAiLeader();
-    if (!l) return;
+    float dx = 0.0f;
     uint16_t mean = 0;
-    const float dx = followGravityDx(p, l, &mean);
+    if (!followLeaderDx(p, &dx, &mean)) return;
     ai->pad = GM_PLY_RAW_INPUT{};
     if (dx >= 32.0f) ai->pad.buttons = kGmAiRight;
     if (dx <= -32.0f) ai->pad.buttons = kGmAiLeft;

@@ -146,6 +146,13 @@ bool gmPlyAiPastApex(const GM_PLY_WORK* p, uint16_t angle) {
   return v.y >= 0.0f;
 }
 
+bool gm::ai_player::CAiState::LeapStep(void* owner, bool toward, float dx, uint16_t mean) {
+  CAiPlayer* ai = Ai(owner);
+  ai->pad = GM_PLY_RAW_INPUT{};
+  if (toward) ai->pad.buttons = static_cast<uint16_t>(kGmAiA | gmPlyAiToward(dx));
+  return gmPlyAiPastApex(ai->owner, mean);
+}
+
 void gm::ai_player::CAiState::PushGuides(void* owner, int depth, gm::CState* a, gm::CState* b, gm::CState* c) {
   const int32_t s = Ai(owner)->owner->state;
   const bool want[3] = {gmPlyAiGuideAState(s), s == 158, gmPlyAiSpecialState(s)};

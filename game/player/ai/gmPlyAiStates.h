@@ -110,6 +110,10 @@ class CAiState : public gm::CState {
   // 148-150), b (158) and c (the special states), each pushed over the
   // composite's children unless it is the top already.
   void PushGuides(void* owner, int depth, gm::CState* a, gm::CState* b, gm::CState* c);
+  // A leap's step toward a point `dx` away along gravity: the pad cleared,
+  // then A and the stick toward the point when `toward`; true once the
+  // partner is past its jump's apex in the frame turned by `mean`.
+  static bool LeapStep(void* owner, bool toward, float dx, uint16_t mean);
 };
 
 // States whose per-frame step runs as soon as they are entered, so that

@@ -385,13 +385,11 @@ class CAiReplayJump final : public CAiState {
  public:
   void Enter(void* owner, int) override { Ai(owner)->pad.buttons |= kGmAiA; }
   void Update(void* owner, int) override {
-    CAiPlayer* ai = Ai(owner);
-    GM_PLY_WORK* p = ai->owner;
-    const GM_PLY_AI_RECORD* r = ai->Oldest();
+    GM_PLY_WORK* p = Ai(owner)->owner;
+    const GM_PLY_AI_RECORD* r = Ai(owner)->Oldest();
     uint16_t mean = p->obj.moveAngle;
-    ai->pad = GM_PLY_RAW_INPUT{};
-    if (r) ai->pad.buttons = static_cast<uint16_t>(kGmAiA | gmPlyAiToward(trackGravityDx(*r, p, &mean)));
-    if (gmPlyAiPastApex(p, mean)) ChangeTo(owner, AiReplay());
+    const float dx = r ? trackGravityDx(*r, p, &mean) : 0.0f;
+    if (LeapStep(owner, r != nullptr, dx, mean)) ChangeTo(owner, AiReplay());
   }
 };
 

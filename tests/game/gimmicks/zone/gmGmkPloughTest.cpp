@@ -41,6 +41,16 @@ class GmkPloughTest : public GmkWorld {
     GM_OBJ_WORK* o = spawn(r);
     return o ? gmGmkWork<GM_GMK_SNOW_WALL>(o) : nullptr;
   }
+  // A wall (flags 0x2) the linked pair's lead touches 8 past its left edge,
+  // which starts the plough; null when no wall was made.
+  GM_GMK_SNOW_WALL* wallTouched() {
+    GM_GMK_SNOW_WALL* w = wall(0x2);
+    if (!w) return nullptr;
+    link(0, true);
+    ply[0]->obj.pos.x = kSnowWallX + 8.0f;
+    touch(&w->so, 0);
+    return w;
+  }
   void link(int slot, bool on) {
     if (on)
       ply[slot]->mode |= kGmPlyMdCoopHold;
@@ -160,11 +170,8 @@ TEST_F(GmkPloughTest, StartPointAndDirectionByFlags) {
 }
 
 TEST_F(GmkPloughTest, ASecondWallOnlyReplacesTheBox) {
-  GM_GMK_SNOW_WALL* a = wall(0x2);
+  GM_GMK_SNOW_WALL* a = wallTouched();
   ASSERT_NE(a, nullptr);
-  link(0, true);
-  ply[0]->obj.pos.x = kSnowWallX + 8.0f;
-  touch(&a->so, 0);
   GM_GMK_PLOUGH_CTRL* k = gmGmkPloughLive();
   ASSERT_NE(k, nullptr);
   const GM_VEC3 at = k->so.obj.pos;
@@ -260,11 +267,8 @@ TEST_F(GmkPloughTest, WaitThenCrumbleChunkByChunk) {
 }
 
 TEST_F(GmkPloughTest, BladeScalesAndRadii) {
-  GM_GMK_SNOW_WALL* a = wall(0x2);
+  GM_GMK_SNOW_WALL* a = wallTouched();
   ASSERT_NE(a, nullptr);
-  link(0, true);
-  ply[0]->obj.pos.x = kSnowWallX + 8.0f;
-  touch(&a->so, 0);
   ASSERT_NE(blade(), nullptr);
   // The blade points the way the lead moved since the last frame.
   const GM_VEC3 k0 = gmGmkPloughLive()->so.obj.pos;
@@ -295,11 +299,8 @@ TEST_F(GmkPloughTest, DragSprayAndPadsWhileRunning) {
                          Spray{0x8000, 63}, Spray{0xA000, 64}, Spray{0xDFFF, 64}, Spray{0xE000, 63}}) {
     EXPECT_EQ(gmGmkPloughSprayColumn(s.a), s.column) << s.a;
   }
-  GM_GMK_SNOW_WALL* a = wall(0x2);
+  GM_GMK_SNOW_WALL* a = wallTouched();
   ASSERT_NE(a, nullptr);
-  link(0, true);
-  ply[0]->obj.pos.x = kSnowWallX + 8.0f;
-  touch(&a->so, 0);
   restart();
   GM_OBJ_WORK& P = ply[0]->obj;
   P.moveFlags |= kGmMoveGround;
@@ -381,11 +382,8 @@ TEST_F(GmkPloughTest, ExitsMarkTheSideWithEdgeAndBurst) {
 }
 
 TEST_F(GmkPloughTest, SplittingUpStopsAndTheTrailTakesTheController) {
-  GM_GMK_SNOW_WALL* w = wall(0x2);
+  GM_GMK_SNOW_WALL* w = wallTouched();
   ASSERT_NE(w, nullptr);
-  link(0, true);
-  ply[0]->obj.pos.x = kSnowWallX + 8.0f;
-  touch(&w->so, 0);
   GM_GMK_PLOUGH_CTRL* k = gmGmkPloughLive();
   const GM_OBJ_HANDLE kh = gmObjHandle(&k->so.obj);
   GM_GMK_PLOUGH* t = trail();
@@ -412,11 +410,8 @@ TEST_F(GmkPloughTest, SplittingUpStopsAndTheTrailTakesTheController) {
 }
 
 TEST_F(GmkPloughTest, TurningBackStartsANewTrail) {
-  GM_GMK_SNOW_WALL* w = wall(0x2);
+  GM_GMK_SNOW_WALL* w = wallTouched();
   ASSERT_NE(w, nullptr);
-  link(0, true);
-  ply[0]->obj.pos.x = kSnowWallX + 8.0f;
-  touch(&w->so, 0);
   const GM_OBJ_HANDLE first = gmObjHandle(&trail()->so.obj);
   for (int i = 0; i < 10; ++i) {
     ply[0]->obj.pos.x += 4.0f;
