@@ -10,9 +10,9 @@
 #include "framework/kyMatrixStack.h"
 #include "graphics/qxModelFormat.h"
 #include "platform/plRegion.h"
-#include "special_stage/ssMapCourse.h"
-#include "special_stage/ssMapMotion.h"
-#include "special_stage/ssMapState.h"
+#include "special_stage/course/ssMapCourse.h"
+#include "special_stage/course/ssMapMotion.h"
+#include "special_stage/course/ssMapState.h"
 #include "tests/support/ssCourseWriter.h"
 
 namespace {

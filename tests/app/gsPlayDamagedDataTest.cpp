@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "game/objects/gmStageLoad.h"
-#include "special_stage/ssFileSet.h"
+#include "special_stage/loop/ssFileSet.h"
 #include "tests/app/gsGameRunFixture.h"
 #include "tests/app/gsPlayFixture.h"
 #include "tests/support/ssKitWriter.h"

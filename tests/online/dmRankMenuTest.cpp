@@ -27,7 +27,7 @@
 #include "platform/plOnline.h"
 #include "shell/gsSysRecord.h"
 #include "shell/gsUser.h"
-#include "special_stage/ssHooks.h"
+#include "special_stage/online/ssHooks.h"
 #include "tests/platform/online/plOnlineTestSupport.h"
 #include "tests/support/clipArchiveWriter.h"
 #include "tests/ui/dmMsgBoxTestSupport.h"

@@ -8,7 +8,7 @@
 #include "game/manager/flow/gmTrophyInputs.h"
 #include "game/objects/gmStageHooks.h"
 #include "online/gmNetPopup.h"
-#include "special_stage/ssHooks.h"
+#include "special_stage/online/ssHooks.h"
 #include "tests/support/resultScreenSupport.h"
 #include "tests/ui/dmMsgBoxTestSupport.h"
 #include "ui/dmKitHooks.h"

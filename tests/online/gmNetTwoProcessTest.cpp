@@ -47,7 +47,7 @@
 #include "online/ranking/dmSelWin.h"
 #include "platform/online/plOnlineApi.h"
 #include "platform/plOnline.h"
-#include "special_stage/ssHooks.h"
+#include "special_stage/online/ssHooks.h"
 #include "shell/gsSysHooks.h"
 #include "shell/gsBuiltinArchive.h"
 #include "tests/game/manager/flow/gmFlowTestFixture.h"
