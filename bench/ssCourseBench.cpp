@@ -13,7 +13,7 @@
 #include "special_stage/course/ssMapCourse.h"
 #include "special_stage/course/ssMapMotion.h"
 #include "special_stage/course/ssMapState.h"
-#include "tests/support/ssCourseWriter.h"
+#include "tests/support/writers/special_stage/ssCourseWriter.h"
 
 namespace {
 

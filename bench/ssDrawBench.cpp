@@ -35,10 +35,10 @@
 #include "special_stage/loop/ssFileSet.h"
 #include "special_stage/draw/ssLightEnv.h"
 #include "special_stage/loop/ssMode.h"
-#include "tests/support/kybWriter.h"
-#include "tests/support/modelWriter.h"
-#include "tests/support/regionBytes.h"
-#include "tests/support/ssCharKitWriter.h"
+#include "tests/support/writers/common/kybWriter.h"
+#include "tests/support/writers/graphics/modelWriter.h"
+#include "tests/support/writers/common/regionBytes.h"
+#include "tests/support/writers/special_stage/ssCharKitWriter.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include "special_stage/course/ssMapState.h"
 #include "special_stage/course/ssTypeModels.h"
 #include "framework/kyModel.h"
-#include "tests/support/modelWriter.h"
-#include "tests/support/regionBytes.h"
-#include "tests/support/ssCourseWriter.h"
+#include "tests/support/writers/graphics/modelWriter.h"
+#include "tests/support/writers/common/regionBytes.h"
+#include "tests/support/writers/special_stage/ssCourseWriter.h"
 
 namespace {
 

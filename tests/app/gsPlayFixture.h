@@ -18,13 +18,13 @@
 #include "special_stage/draw/ssEffect.h"
 #include "special_stage/loop/ssFileSet.h"
 #include "ui/dmMsgText.h"
-#include "tests/support/msgFileWriter.h"
-#include "tests/support/resultArchiveWriter.h"
-#include "tests/support/saveFileWriter.h"
-#include "tests/support/ssCourseWriter.h"
-#include "tests/support/ssHudKitWriter.h"
-#include "tests/support/ssKitWriter.h"
-#include "tests/support/stageFixture.h"
+#include "tests/support/writers/media/msgFileWriter.h"
+#include "tests/support/writers/stages/resultArchiveWriter.h"
+#include "tests/support/writers/system/saveFileWriter.h"
+#include "tests/support/writers/special_stage/ssCourseWriter.h"
+#include "tests/support/writers/special_stage/ssHudKitWriter.h"
+#include "tests/support/writers/special_stage/ssKitWriter.h"
+#include "tests/support/writers/stages/stageFixture.h"
 
 // The title's backdrop (the title needs its three files).
 inline void playWriteTitle(const std::string& dir) {

@@ -29,7 +29,7 @@
 #include "shell/gsUser.h"
 #include "special_stage/online/ssHooks.h"
 #include "tests/platform/online/plOnlineTestSupport.h"
-#include "tests/support/clipArchiveWriter.h"
+#include "tests/support/writers/stages/clipArchiveWriter.h"
 #include "tests/ui/dmMsgBoxTestSupport.h"
 #include "ui/dmLayout.h"
 #include "ui/dmClipHolder.h"

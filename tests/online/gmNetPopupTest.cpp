@@ -9,7 +9,7 @@
 #include "game/objects/gmStageHooks.h"
 #include "online/gmNetPopup.h"
 #include "special_stage/online/ssHooks.h"
-#include "tests/support/resultScreenSupport.h"
+#include "tests/support/worlds/resultScreenSupport.h"
 #include "tests/ui/dmMsgBoxTestSupport.h"
 #include "ui/dmKitHooks.h"
 

@@ -11,7 +11,7 @@
 #include "special_stage/course/ssMapCourse.h"
 #include "special_stage/course/ssMapSeams.h"
 #include "special_stage/course/ssMapState.h"
-#include "tests/support/ssCourseWriter.h"
+#include "tests/support/writers/special_stage/ssCourseWriter.h"
 
 namespace sstest {
 

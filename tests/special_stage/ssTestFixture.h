@@ -63,9 +63,9 @@
 #include "special_stage/loop/ssReady.h"
 #include "special_stage/loop/ssResult.h"
 #include "tests/special_stage/ssNetScripted.h"
-#include "tests/support/ssKitWriter.h"
+#include "tests/support/writers/special_stage/ssKitWriter.h"
 #include "tests/ui/dmKitTestSupport.h"
-#include "tests/support/wallWait.h"
+#include "tests/support/harness/wallWait.h"
 
 namespace sstest {
 

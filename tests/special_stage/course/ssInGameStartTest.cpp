@@ -22,7 +22,7 @@
 #include "special_stage/online/ssNet.h"
 #include "special_stage/course/ssPlayer.h"
 #include "tests/game/player/gmPlyStageFixture.h"
-#include "tests/support/courseWriter.h"
+#include "tests/support/writers/stages/courseWriter.h"
 
 namespace {
 

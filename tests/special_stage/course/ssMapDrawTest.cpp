@@ -20,8 +20,8 @@
 #include "special_stage/course/ssMapCourse.h"
 #include "tests/special_stage/ssDrawCapture.h"
 #include "tests/special_stage/ssTestFixture.h"
-#include "tests/support/modelRecordWriter.h"
-#include "tests/support/ssCourseWriter.h"
+#include "tests/support/writers/graphics/modelRecordWriter.h"
+#include "tests/support/writers/special_stage/ssCourseWriter.h"
 
 namespace {
 

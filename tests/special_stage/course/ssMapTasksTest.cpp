@@ -17,9 +17,9 @@
 #include "special_stage/draw/ssDraw.h"
 #include "tests/special_stage/ssDrawCapture.h"
 #include "tests/special_stage/ssTestFixture.h"
-#include "tests/support/modelWriter.h"
-#include "tests/support/ssCourseWriter.h"
-#include "tests/support/wallWait.h"
+#include "tests/support/writers/graphics/modelWriter.h"
+#include "tests/support/writers/special_stage/ssCourseWriter.h"
+#include "tests/support/harness/wallWait.h"
 
 namespace {
 

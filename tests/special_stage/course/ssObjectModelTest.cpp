@@ -21,11 +21,11 @@
 #include "special_stage/course/ssTypeModels.h"
 #include "tests/special_stage/ssDrawCapture.h"
 #include "tests/special_stage/ssTestFixture.h"
-#include "tests/support/erResourceHarness.h"
-#include "tests/support/kyeWriter.h"
-#include "tests/support/regionBytes.h"
-#include "tests/support/ssCourseWriter.h"
-#include "tests/support/ssObjectKitWriter.h"
+#include "tests/support/harness/erResourceHarness.h"
+#include "tests/support/writers/graphics/kyeWriter.h"
+#include "tests/support/writers/common/regionBytes.h"
+#include "tests/support/writers/special_stage/ssCourseWriter.h"
+#include "tests/support/writers/special_stage/ssObjectKitWriter.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "special_stage/course/ssTypeContext.h"
 #include "special_stage/course/ssUtil.h"
 #include "tests/special_stage/ssTestFixture.h"
-#include "tests/support/ssCourseWriter.h"
+#include "tests/support/writers/special_stage/ssCourseWriter.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "special_stage/course/ssCourseCtrl.h"
 #include "special_stage/course/ssPlayer.h"
 #include "tests/game/objects/gmObjTestFixture.h"
-#include "tests/support/uiFrameEnv.h"
+#include "tests/support/harness/uiFrameEnv.h"
 
 namespace {
 

@@ -22,10 +22,10 @@
 #include "ui/dmScreenCapture.h"
 #include "tests/special_stage/ssDrawCapture.h"
 #include "tests/special_stage/ssTestFixture.h"
-#include "tests/support/erResourceHarness.h"
-#include "tests/support/kybWriter.h"
-#include "tests/support/regionBytes.h"
-#include "tests/support/ssCharKitWriter.h"
+#include "tests/support/harness/erResourceHarness.h"
+#include "tests/support/writers/common/kybWriter.h"
+#include "tests/support/writers/common/regionBytes.h"
+#include "tests/support/writers/special_stage/ssCharKitWriter.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include "graphics/qxPrim.h"
 #include "special_stage/draw/ssDraw.h"
 #include "special_stage/draw/ssDrawExec.h"
-#include "tests/support/modelRecordWriter.h"
-#include "tests/support/uiDeviceHarness.h"
+#include "tests/support/writers/graphics/modelRecordWriter.h"
+#include "tests/support/harness/uiDeviceHarness.h"
 
 namespace {
 

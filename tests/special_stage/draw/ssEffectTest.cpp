@@ -9,7 +9,7 @@
 #include "special_stage/draw/ssEffect.h"
 #include "tests/special_stage/ssDrawCapture.h"
 #include "tests/special_stage/ssTestFixture.h"
-#include "tests/support/ssHudKitWriter.h"
+#include "tests/support/writers/special_stage/ssHudKitWriter.h"
 
 namespace {
 

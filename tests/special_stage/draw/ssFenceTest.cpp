@@ -8,7 +8,7 @@
 
 #include "framework/kyRender.h"
 #include "tests/special_stage/ssTestFixture.h"
-#include "tests/support/wallWait.h"
+#include "tests/support/harness/wallWait.h"
 
 namespace {
 

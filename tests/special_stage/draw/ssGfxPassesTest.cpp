@@ -16,7 +16,7 @@
 #include "special_stage/draw/ssGfxPasses.h"
 #include "tests/special_stage/ssDrawCapture.h"
 #include "tests/special_stage/ssTestFixture.h"
-#include "tests/support/uiFrameEnv.h"
+#include "tests/support/harness/uiFrameEnv.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/plOnline.h"
-#include "tests/support/ssCourseWriter.h"
+#include "tests/support/writers/special_stage/ssCourseWriter.h"
 #include "tests/special_stage/ssTestFixture.h"
 
 namespace {

@@ -17,8 +17,8 @@
 #include "special_stage/loop/ssInput.h"
 #include "special_stage/course/ssStageParam.h"
 #include "tests/special_stage/ssTestFixture.h"
-#include "tests/support/ssCourseWriter.h"
-#include "tests/support/ssHudKitWriter.h"
+#include "tests/support/writers/special_stage/ssCourseWriter.h"
+#include "tests/support/writers/special_stage/ssHudKitWriter.h"
 #include "ui/dmFade.h"
 #include "ui/dmMsgBox.h"
 

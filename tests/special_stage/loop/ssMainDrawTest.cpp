@@ -18,8 +18,8 @@
 #include "special_stage/course/ssStageParam.h"
 #include "tests/special_stage/ssDrawCapture.h"
 #include "tests/special_stage/ssTestFixture.h"
-#include "tests/support/ssCourseWriter.h"
-#include "tests/support/ssHudKitWriter.h"
+#include "tests/support/writers/special_stage/ssCourseWriter.h"
+#include "tests/support/writers/special_stage/ssHudKitWriter.h"
 
 namespace {
 

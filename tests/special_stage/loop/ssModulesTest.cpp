@@ -4,10 +4,10 @@
 
 #include "game/manager/effects/gmSnap.h"
 #include "shell/gsBuiltinArchive.h"
-#include "tests/support/msgFileWriter.h"
-#include "tests/support/regionBytes.h"
+#include "tests/support/writers/media/msgFileWriter.h"
+#include "tests/support/writers/common/regionBytes.h"
 #include "graphics/qxTexture.h"
-#include "tests/support/txbWriter.h"
+#include "tests/support/writers/media/txbWriter.h"
 #include "tests/special_stage/ssTestFixture.h"
 #include "ui/dmFade.h"
 #include "ui/dmMsgBox.h"

@@ -25,9 +25,9 @@
 #include "special_stage/draw/ssGfxPasses.h"
 #include "special_stage/loop/ssResult.h"
 #include "tests/special_stage/ssTestFixture.h"
-#include "tests/support/ssCourseWriter.h"
-#include "tests/support/ssHudKitWriter.h"
-#include "tests/support/wallWait.h"
+#include "tests/support/writers/special_stage/ssCourseWriter.h"
+#include "tests/support/writers/special_stage/ssHudKitWriter.h"
+#include "tests/support/harness/wallWait.h"
 #include "ui/dmFade.h"
 
 namespace sstest {

@@ -17,9 +17,9 @@
 #include "special_stage/loop/ssResult.h"
 #include "special_stage/loop/ssSeqCurves.h"
 #include "tests/special_stage/ssTestFixture.h"
-#include "tests/support/modelRecordWriter.h"
-#include "tests/support/ssCourseWriter.h"
-#include "tests/support/ssHudKitWriter.h"
+#include "tests/support/writers/graphics/modelRecordWriter.h"
+#include "tests/support/writers/special_stage/ssCourseWriter.h"
+#include "tests/support/writers/special_stage/ssHudKitWriter.h"
 #include "ui/dmFade.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include "framework/kyScreen.h"
 #include "special_stage/online/ssOnlineName.h"
 #include "tests/special_stage/ssTestFixture.h"
-#include "tests/support/kyaWriter.h"
-#include "tests/support/regionBytes.h"
-#include "tests/support/ssHudKitWriter.h"
+#include "tests/support/writers/graphics/kyaWriter.h"
+#include "tests/support/writers/common/regionBytes.h"
+#include "tests/support/writers/special_stage/ssHudKitWriter.h"
 #include "ui/dmLayout.h"
 
 namespace {

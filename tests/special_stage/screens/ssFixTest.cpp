@@ -12,7 +12,7 @@
 #include "special_stage/loop/ssRun.h"
 #include "special_stage/loop/ssSound.h"
 #include "tests/special_stage/ssTestFixture.h"
-#include "tests/support/ssHudKitWriter.h"
+#include "tests/support/writers/special_stage/ssHudKitWriter.h"
 #include "ui/dmLayout.h"
 
 namespace {

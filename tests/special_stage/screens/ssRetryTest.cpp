@@ -23,8 +23,8 @@
 #include "special_stage/screens/ssRetry.h"
 #include "tests/special_stage/ssDrawCapture.h"
 #include "tests/special_stage/ssTestFixture.h"
-#include "tests/support/ssCharKitWriter.h"
-#include "tests/support/ssRetryKitWriter.h"
+#include "tests/support/writers/special_stage/ssCharKitWriter.h"
+#include "tests/support/writers/special_stage/ssRetryKitWriter.h"
 
 namespace {
 
