@@ -10,8 +10,8 @@
 #include "framework/kyMalloc.h"
 #include "framework/kyMatrixStack.h"
 #include "platform/plRegion.h"
-#include "tests/support/kyaWriter.h"
-#include "tests/support/regionBytes.h"
+#include "tests/support/writers/graphics/kyaWriter.h"
+#include "tests/support/writers/common/regionBytes.h"
 #include "ui/dmLayout.h"
 
 namespace {

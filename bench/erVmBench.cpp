@@ -14,8 +14,8 @@
 #include "framework/kyMalloc.h"
 #include "platform/plRegion.h"
 #include "script/engine/erVm.h"
-#include "tests/support/aykAssembler.h"
-#include "tests/support/regionBytes.h"
+#include "tests/support/writers/stages/aykAssembler.h"
+#include "tests/support/writers/common/regionBytes.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "framework/kyRenderRequest.h"
 #include "game/objects/gmDrawExec.h"
 #include "game/bosses/zone1/gmBossZone1.h"
-#include "tests/support/gmBossWorld.h"
-#include "tests/support/gmBossZone1Fixture.h"
+#include "tests/support/worlds/gmBossWorld.h"
+#include "tests/support/worlds/gmBossZone1Fixture.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include "game/gimmicks/course/gmGmkScroll.h"
 #include "game/objects/gmDrawExec.h"
 #include "game/objects/gmEvtMgr.h"
-#include "tests/support/bossZone4Writer.h"
-#include "tests/support/gmBossWorld.h"
+#include "tests/support/writers/stages/bossZone4Writer.h"
+#include "tests/support/worlds/gmBossWorld.h"
 
 namespace {
 

@@ -36,10 +36,10 @@
 #include "platform/plClock.h"
 #include "platform/plDeviceRecord.h"
 #include "platform/plRegion.h"
-#include "tests/support/kybWriter.h"
-#include "tests/support/modelWriter.h"
-#include "tests/support/motionWriter.h"
-#include "tests/support/regionBytes.h"
+#include "tests/support/writers/common/kybWriter.h"
+#include "tests/support/writers/graphics/modelWriter.h"
+#include "tests/support/writers/graphics/motionWriter.h"
+#include "tests/support/writers/common/regionBytes.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmSolid.h"
 #include "platform/plRegion.h"
-#include "tests/support/collBlockWriter.h"
+#include "tests/support/writers/stages/collBlockWriter.h"
 
 namespace {
 

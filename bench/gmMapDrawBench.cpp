@@ -12,7 +12,7 @@
 #include "game/manager/scenery/gmMapPieces.h"
 #include "game/objects/gmMapColl.h"
 #include "platform/plRegion.h"
-#include "tests/support/stageMapWriter.h"
+#include "tests/support/writers/stages/stageMapWriter.h"
 
 namespace {
 

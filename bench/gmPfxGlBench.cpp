@@ -34,7 +34,7 @@
 #include "platform/plDeviceRecord.h"
 #include "platform/plRegion.h"
 #include "platform/plWindow.h"
-#include "tests/support/glDisplay.h"
+#include "tests/support/harness/glDisplay.h"
 
 namespace {
 

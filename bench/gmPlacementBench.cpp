@@ -18,7 +18,7 @@
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmObjTypeTable.h"
 #include "platform/plRegion.h"
-#include "tests/support/evtLayerWriter.h"
+#include "tests/support/writers/stages/evtLayerWriter.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "game/player/gmPlyState.h"
 #include "platform/plInput.h"
 #include "platform/plRegion.h"
-#include "tests/support/courseStage.h"
+#include "tests/support/worlds/courseStage.h"
 
 namespace {
 

@@ -18,9 +18,9 @@
 #include "game/objects/gmStageLoad.h"
 #include "platform/plFile.h"
 #include "platform/plRegion.h"
-#include "tests/support/kybWriter.h"
-#include "tests/support/regionBytes.h"
-#include "tests/support/stageFixture.h"
+#include "tests/support/writers/common/kybWriter.h"
+#include "tests/support/writers/common/regionBytes.h"
+#include "tests/support/writers/stages/stageFixture.h"
 
 namespace {
 

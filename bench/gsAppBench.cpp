@@ -30,7 +30,7 @@
 #include "platform/plWindow.h"
 #include "shell/gsApp.h"
 #include "shell/gsSeq.h"
-#include "tests/support/userConfigWriter.h"
+#include "tests/support/writers/system/userConfigWriter.h"
 
 namespace {
 

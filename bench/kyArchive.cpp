@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "framework/kyArchive.h"
-#include "tests/support/kybWriter.h"
-#include "tests/support/regionBytes.h"
+#include "tests/support/writers/common/kybWriter.h"
+#include "tests/support/writers/common/regionBytes.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 #include "platform/plCpk.h"
 #include "platform/plFile.h"
 #include "platform/plWave.h"
-#include "tests/support/adxWriter.h"
-#include "tests/support/cpkWriter.h"
-#include "tests/support/csbWriter.h"
+#include "tests/support/writers/media/adxWriter.h"
+#include "tests/support/writers/media/cpkWriter.h"
+#include "tests/support/writers/media/csbWriter.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include "platform/plDeviceGl.h"
 #include "platform/plDeviceRecord.h"
 #include "platform/plWindow.h"
-#include "tests/support/ddsWriter.h"
-#include "tests/support/glDisplay.h"
+#include "tests/support/writers/media/ddsWriter.h"
+#include "tests/support/harness/glDisplay.h"
 #include "bench/glFrameBench.h"
 
 namespace {

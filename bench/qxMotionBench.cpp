@@ -10,9 +10,9 @@
 #include "framework/kyModel.h"
 #include "graphics/qxMotion.h"
 #include "graphics/qxObject.h"
-#include "tests/support/modelRecordWriter.h"
-#include "tests/support/motionWriter.h"
-#include "tests/support/regionBytes.h"
+#include "tests/support/writers/graphics/modelRecordWriter.h"
+#include "tests/support/writers/graphics/motionWriter.h"
+#include "tests/support/writers/common/regionBytes.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "graphics/qxMotionKey.h"
-#include "tests/support/motionKeyWriter.h"
+#include "tests/support/writers/graphics/motionKeyWriter.h"
 
 namespace {
 

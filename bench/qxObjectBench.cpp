@@ -18,7 +18,7 @@
 #include "graphics/qxShaderMesh.h"
 #include "graphics/qxShaderTable.h"
 #include "platform/plDeviceRecord.h"
-#include "tests/support/modelRecordWriter.h"
+#include "tests/support/writers/graphics/modelRecordWriter.h"
 
 namespace {
 

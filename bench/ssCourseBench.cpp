@@ -10,10 +10,10 @@
 #include "framework/kyMatrixStack.h"
 #include "graphics/qxModelFormat.h"
 #include "platform/plRegion.h"
-#include "special_stage/ssMapCourse.h"
-#include "special_stage/ssMapMotion.h"
-#include "special_stage/ssMapState.h"
-#include "tests/support/ssCourseWriter.h"
+#include "special_stage/course/ssMapCourse.h"
+#include "special_stage/course/ssMapMotion.h"
+#include "special_stage/course/ssMapState.h"
+#include "tests/support/writers/special_stage/ssCourseWriter.h"
 
 namespace {
 

@@ -27,10 +27,10 @@
 #include "platform/plAudio.h"
 #include "platform/plDeviceRecord.h"
 #include "tests/special_stage/ssTestFixture.h"
-#include "tests/support/ssCourseWriter.h"
-#include "tests/support/ssCharKitWriter.h"
-#include "tests/support/ssHudKitWriter.h"
-#include "tests/support/ssObjectKitWriter.h"
+#include "tests/support/writers/special_stage/ssCourseWriter.h"
+#include "tests/support/writers/special_stage/ssCharKitWriter.h"
+#include "tests/support/writers/special_stage/ssHudKitWriter.h"
+#include "tests/support/writers/special_stage/ssObjectKitWriter.h"
 
 namespace {
 

@@ -9,15 +9,15 @@
 #include "framework/kyMalloc.h"
 #include "framework/kyMatrixStack.h"
 #include "platform/plRegion.h"
-#include "special_stage/ssCourseObject.h"
-#include "special_stage/ssEventMgr.h"
-#include "special_stage/ssMapCourse.h"
-#include "special_stage/ssMapState.h"
-#include "special_stage/ssTypeModels.h"
+#include "special_stage/course/ssCourseObject.h"
+#include "special_stage/course/ssEventMgr.h"
+#include "special_stage/course/ssMapCourse.h"
+#include "special_stage/course/ssMapState.h"
+#include "special_stage/course/ssTypeModels.h"
 #include "framework/kyModel.h"
-#include "tests/support/modelWriter.h"
-#include "tests/support/regionBytes.h"
-#include "tests/support/ssCourseWriter.h"
+#include "tests/support/writers/graphics/modelWriter.h"
+#include "tests/support/writers/common/regionBytes.h"
+#include "tests/support/writers/special_stage/ssCourseWriter.h"
 
 namespace {
 

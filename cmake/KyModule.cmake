@@ -100,7 +100,7 @@ function(ky_test_folder folder)
   # and undefined-behaviour checks stay on.
   set(gl_suites "")
   foreach(src IN LISTS srcs)
-    file(STRINGS ${src} gl REGEX "^#include \"tests/support/(glDisplay|glFrameTest|xvfbServer)\\.h\"" LIMIT_COUNT 1)
+    file(STRINGS ${src} gl REGEX "^#include \"tests/support/harness/(glDisplay|glFrameTest|xvfbServer)\\.h\"" LIMIT_COUNT 1)
     if(gl)
       ky_test_suites(suites ${src})
       list(APPEND gl_suites ${suites})

@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "tests/support/regionBytes.h"
+#include "tests/support/writers/common/regionBytes.h"
 
 struct PlDevice;
 

@@ -12,8 +12,8 @@
 #include "graphics/qxTexConvert.h"
 #include "graphics/qxTexture.h"
 #include "platform/plDevice.h"
-#include "tests/support/kybWriter.h"
-#include "tests/support/txbWriter.h"
+#include "tests/support/writers/common/kybWriter.h"
+#include "tests/support/writers/media/txbWriter.h"
 
 namespace {
 

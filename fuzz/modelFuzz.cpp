@@ -16,7 +16,7 @@
 #include "graphics/qxModelFormat.h"
 #include "graphics/qxMotion.h"
 #include "graphics/qxObject.h"
-#include "tests/support/kybWriter.h"
+#include "tests/support/writers/common/kybWriter.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "graphics/qxModelFormat.h"
 #include "graphics/qxMotion.h"
 #include "graphics/qxObject.h"
-#include "tests/support/modelWriter.h"
+#include "tests/support/writers/graphics/modelWriter.h"
 
 namespace {
 

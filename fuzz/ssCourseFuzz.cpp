@@ -7,9 +7,9 @@
 
 #include "framework/kyMalloc.h"
 #include "fuzz/fuzzSupport.h"
-#include "special_stage/ssMapCourse.h"
-#include "special_stage/ssMapMotion.h"
-#include "special_stage/ssMapState.h"
+#include "special_stage/course/ssMapCourse.h"
+#include "special_stage/course/ssMapMotion.h"
+#include "special_stage/course/ssMapState.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > kFuzzMaxInput) return 0;

@@ -10,9 +10,9 @@
 #include "framework/kyTxb.h"
 #include "fuzz/fuzzSupport.h"
 #include "graphics/qxTexture.h"
-#include "tests/support/ddsWriter.h"
-#include "tests/support/gbixWriter.h"
-#include "tests/support/kybWriter.h"
+#include "tests/support/writers/media/ddsWriter.h"
+#include "tests/support/writers/media/gbixWriter.h"
+#include "tests/support/writers/common/kybWriter.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "game/manager/flow/gmGameHooks.h"
 #include "online/achievements/aoTrophy.h"
 #include "online/gmNetLockstep.h"
-#include "special_stage/ssNet.h"
+#include "special_stage/online/ssNet.h"
 #include "online/gmNetPopup.h"
 #include "online/gmNetProgress.h"
 #include "online/gmNetProgressRing.h"

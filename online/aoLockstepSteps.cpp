@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "online/net/aoContext.h"
-#include "special_stage/aoNetLockstep.h"
+#include "special_stage/online/aoNetLockstep.h"
 #include "online/net/aoRtt.h"
 #include "online/net/aoSession.h"
 #include "online/net/aoSync.h"

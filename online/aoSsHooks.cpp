@@ -7,7 +7,7 @@
 #include "online/net/aoSync.h"
 #include "online/ranking/dmRankMenu.h"
 #include "online/ssNetLockstep.h"
-#include "special_stage/ssHooks.h"
+#include "special_stage/online/ssHooks.h"
 
 void aoSsHooksFill(SS_HOOKS* h) {
   h->onlineMode = [] { return aoNetModeGet(); };

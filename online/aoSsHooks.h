@@ -1,4 +1,4 @@
-// Online play's slots of the special stage's hooks (special_stage/ssHooks.h).
+// Online play's slots of the special stage's hooks (special_stage/online/ssHooks.h).
 #pragma once
 
 struct SS_HOOKS;

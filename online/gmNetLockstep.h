@@ -14,7 +14,7 @@
 #include "game/manager/flow/gmGameHooks.h"
 #include "online/aoLockstepSteps.h"
 #include "shell/gsPlayInput.h"
-#include "special_stage/aoNetLockstep.h"
+#include "special_stage/online/aoNetLockstep.h"
 
 struct AO_CONTEXT;
 

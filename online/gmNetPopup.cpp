@@ -7,7 +7,7 @@
 #include "game/manager/flow/gmTrophyInputs.h"
 #include "game/objects/gmStageHooks.h"
 #include "online/net/aoContext.h"
-#include "special_stage/ssHooks.h"
+#include "special_stage/online/ssHooks.h"
 #include "ui/dmLayout.h"
 #include "ui/dmMsgBoxParts.h"
 

@@ -13,7 +13,7 @@
 #include <cstdint>
 
 #include "online/aoLockstepSteps.h"
-#include "special_stage/ssNet.h"
+#include "special_stage/online/ssNet.h"
 
 struct AO_CONTEXT;
 

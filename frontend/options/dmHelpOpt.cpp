@@ -9,7 +9,7 @@
 #include "frontend/options/dmSetting.h"
 #include "frontend/options/dmStaffRoll.h"
 #include "game/manager/flow/gmGameHooks.h"
-#include "special_stage/ssHooks.h"
+#include "special_stage/online/ssHooks.h"
 #include "shell/gsSeq.h"
 #include "shell/gsSysSettings.h"
 #include "ui/aoSaveData.h"

@@ -13,7 +13,7 @@
 #include "online/ranking/dmRankPanel.h"
 #include "online/ranking/dmRankStageSelect.h"
 #include "online/ranking/dmRankSys.h"
-#include "special_stage/ssHooks.h"
+#include "special_stage/online/ssHooks.h"
 #include "ui/dmMenuCommon.h"
 #include "ui/dmPreload.h"
 

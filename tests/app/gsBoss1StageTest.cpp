@@ -23,7 +23,7 @@
 #include "platform/plSaveFile.h"
 #include "tests/app/gsBossMidStageFixture.h"
 #include "tests/app/gsBossStageRun.h"
-#include "tests/support/gmBoss1Fixture.h"
+#include "tests/support/worlds/gmBoss1Fixture.h"
 
 namespace {
 

@@ -25,7 +25,7 @@
 #include "platform/plSaveFile.h"
 #include "tests/app/gsBossMidStageFixture.h"
 #include "tests/app/gsBossStageRun.h"
-#include "tests/support/gmBoss2Fixture.h"
+#include "tests/support/worlds/gmBoss2Fixture.h"
 
 namespace {
 

@@ -33,7 +33,7 @@
 #include "platform/plSaveFile.h"
 #include "tests/app/gsBossStageFixture.h"
 #include "tests/app/gsBossStageRun.h"
-#include "tests/support/gmBoss3Fixture.h"
+#include "tests/support/worlds/gmBoss3Fixture.h"
 
 namespace {
 

@@ -30,7 +30,7 @@
 #include "platform/plSaveFile.h"
 #include "tests/app/gsBossStageFixture.h"
 #include "tests/app/gsBossStageRun.h"
-#include "tests/support/gmBoss4Fixture.h"
+#include "tests/support/worlds/gmBoss4Fixture.h"
 
 namespace {
 

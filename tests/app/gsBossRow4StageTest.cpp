@@ -27,8 +27,8 @@
 #include "platform/plInput.h"
 #include "tests/app/gsBossStageFixture.h"
 #include "tests/app/gsBossStageRun.h"
-#include "tests/support/gmBossRow4Fixture.h"
-#include "tests/support/stageFixture.h"
+#include "tests/support/worlds/gmBossRow4Fixture.h"
+#include "tests/support/writers/stages/stageFixture.h"
 
 namespace {
 

@@ -22,9 +22,9 @@
 #include "game/gimmicks/course/gmGmkPlayerStart.h"
 #include "game/objects/gmStageLoad.h"
 #include "tests/app/gsPlayFixture.h"
-#include "tests/support/evtLayerWriter.h"
-#include "tests/support/stageFixture.h"
-#include "tests/support/stageMapWriter.h"
+#include "tests/support/writers/stages/evtLayerWriter.h"
+#include "tests/support/writers/stages/stageFixture.h"
+#include "tests/support/writers/stages/stageMapWriter.h"
 
 struct BossStagePlace {
   uint16_t type = 0;

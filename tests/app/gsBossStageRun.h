@@ -43,8 +43,8 @@
 #include "shell/gsSysInit.h"
 #include "tests/app/gsPlayFixture.h"
 #include "tests/shell/gsRuntimeDirScope.h"
-#include "tests/support/userConfigWriter.h"
-#include "tests/support/wallWait.h"
+#include "tests/support/writers/system/userConfigWriter.h"
+#include "tests/support/harness/wallWait.h"
 
 // ---- what the run saw, passed back from the child ----
 

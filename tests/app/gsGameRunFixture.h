@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/wallWait.h"
+#include "tests/support/harness/wallWait.h"
 
 struct GameOutput {
   int exitCode = -1;

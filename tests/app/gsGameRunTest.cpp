@@ -14,10 +14,10 @@
 #include "tests/app/gsBossStageFixture.h"
 #include "tests/app/gsGameRunFixture.h"
 #include "tests/app/gsPlayFixture.h"
-#include "tests/support/gmBossZone1Fixture.h"
-#include "tests/support/ssCourseWriter.h"
-#include "tests/support/ssKitWriter.h"
-#include "tests/support/userConfigWriter.h"
+#include "tests/support/worlds/gmBossZone1Fixture.h"
+#include "tests/support/writers/special_stage/ssCourseWriter.h"
+#include "tests/support/writers/special_stage/ssKitWriter.h"
+#include "tests/support/writers/system/userConfigWriter.h"
 
 namespace {
 

@@ -65,10 +65,10 @@
 #include "shell/gsMain.h"
 #include "shell/gsSeq.h"
 #include "shell/gsSysHooks.h"
-#include "special_stage/ssHooks.h"
+#include "special_stage/online/ssHooks.h"
 #include "tests/shell/gsRuntimeDirScope.h"
-#include "tests/support/userConfigWriter.h"
-#include "tests/support/wallWait.h"
+#include "tests/support/writers/system/userConfigWriter.h"
+#include "tests/support/harness/wallWait.h"
 #include "ui/dmKitHooks.h"
 
 namespace {

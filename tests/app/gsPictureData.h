@@ -19,12 +19,12 @@
 #include "frontend/boot/dmMainMenu.h"
 #include "frontend/boot/dmTitle.h"
 #include "tests/app/gsPlayFixture.h"
-#include "tests/support/clipArchiveWriter.h"
+#include "tests/support/writers/stages/clipArchiveWriter.h"
 #include "graphics/qxShaderKey.h"
 #include "shell/gsSysInit.h"
-#include "tests/support/ddsWriter.h"
-#include "tests/support/ringModel.h"
-#include "tests/support/shaderArchiveWriter.h"
+#include "tests/support/writers/media/ddsWriter.h"
+#include "tests/support/writers/graphics/ringModel.h"
+#include "tests/support/writers/graphics/shaderArchiveWriter.h"
 #include "ui/dmMenuCommon.h"
 
 // A 32 x 32 texture of four quarters in the given colour and three others

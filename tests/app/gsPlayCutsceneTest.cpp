@@ -10,7 +10,7 @@
 
 #include "tests/app/gsGameRunFixture.h"
 #include "tests/app/gsPlayFixture.h"
-#include "tests/support/aykAssembler.h"
+#include "tests/support/writers/stages/aykAssembler.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "game/objects/gmStageLoad.h"
-#include "special_stage/ssFileSet.h"
+#include "special_stage/loop/ssFileSet.h"
 #include "tests/app/gsGameRunFixture.h"
 #include "tests/app/gsPlayFixture.h"
-#include "tests/support/ssKitWriter.h"
+#include "tests/support/writers/special_stage/ssKitWriter.h"
 
 namespace {
 

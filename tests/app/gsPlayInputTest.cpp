@@ -13,7 +13,7 @@
 #include "online/gmNetProgress.h"
 #include "shell/gsPlayInput.h"
 #include "shell/gsSysHooks.h"
-#include "special_stage/ssNet.h"
+#include "special_stage/online/ssNet.h"
 
 namespace {
 

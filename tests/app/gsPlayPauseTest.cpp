@@ -9,7 +9,7 @@
 
 #include "tests/app/gsGameRunFixture.h"
 #include "tests/app/gsPlayFixture.h"
-#include "tests/support/userConfigWriter.h"
+#include "tests/support/writers/system/userConfigWriter.h"
 
 namespace {
 

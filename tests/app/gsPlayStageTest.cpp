@@ -11,7 +11,7 @@
 #include "shell/gsSaveData.h"
 #include "tests/app/gsGameRunFixture.h"
 #include "tests/app/gsPlayFixture.h"
-#include "tests/support/userConfigWriter.h"
+#include "tests/support/writers/system/userConfigWriter.h"
 
 namespace {
 

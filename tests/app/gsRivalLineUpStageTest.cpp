@@ -20,7 +20,7 @@
 #include "game/player/gmPlyWork.h"
 #include "tests/app/gsBossStageFixture.h"
 #include "tests/app/gsBossStageRun.h"
-#include "tests/support/bossArchiveWriter.h"
+#include "tests/support/writers/stages/bossArchiveWriter.h"
 
 namespace {
 

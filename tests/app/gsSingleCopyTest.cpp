@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "tests/app/gsGameRunFixture.h"
-#include "tests/support/userConfigWriter.h"
-#include "tests/support/wallWait.h"
+#include "tests/support/writers/system/userConfigWriter.h"
+#include "tests/support/harness/wallWait.h"
 
 namespace {
 

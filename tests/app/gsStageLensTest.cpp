@@ -26,7 +26,7 @@
 #include "shell/gsSeq.h"
 #include "tests/app/gsPlayFixture.h"
 #include "tests/shell/gsRuntimeDirScope.h"
-#include "tests/support/wallWait.h"
+#include "tests/support/harness/wallWait.h"
 
 namespace {
 

@@ -16,11 +16,11 @@
 #include "tests/app/gsPlayFixture.h"
 #include "frontend/boot/dmTitle.h"
 #include "frontend/boot/dmTitleSound.h"
-#include "tests/support/clipArchiveWriter.h"
+#include "tests/support/writers/stages/clipArchiveWriter.h"
 #include "ui/dmMenuCommon.h"
-#include "tests/support/cpkWriter.h"
-#include "tests/support/csbWriter.h"
-#include "tests/support/userConfigWriter.h"
+#include "tests/support/writers/media/cpkWriter.h"
+#include "tests/support/writers/media/csbWriter.h"
+#include "tests/support/writers/system/userConfigWriter.h"
 
 namespace {
 

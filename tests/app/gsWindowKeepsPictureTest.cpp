@@ -32,9 +32,9 @@
 #include "tests/app/gsPictureData.h"
 #include "tests/app/gsWindowPicture.h"
 #include "tests/shell/gsRuntimeDirScope.h"
-#include "tests/support/userConfigWriter.h"
-#include "tests/support/wallWait.h"
-#include "tests/support/xvfbServer.h"
+#include "tests/support/writers/system/userConfigWriter.h"
+#include "tests/support/harness/wallWait.h"
+#include "tests/support/harness/xvfbServer.h"
 
 namespace {
 

@@ -27,8 +27,8 @@
 #include "tests/app/gsBossStageFixture.h"
 #include "tests/app/gsBossStageRun.h"
 #include "tests/app/gsZoneBossPlay.h"
-#include "tests/support/gmBossZone1Fixture.h"
-#include "tests/support/gmBossZone3Fixture.h"
+#include "tests/support/worlds/gmBossZone1Fixture.h"
+#include "tests/support/worlds/gmBossZone3Fixture.h"
 
 namespace {
 

@@ -30,11 +30,11 @@
 #include "platform/plInput.h"
 #include "tests/app/gsBossStageFixture.h"
 #include "tests/app/gsBossStageRun.h"
-#include "tests/support/bossArchiveWriter.h"
-#include "tests/support/bossZone4Writer.h"
-#include "tests/support/gmkProfileArchive.h"
-#include "tests/support/kybWriter.h"
-#include "tests/support/motionWriter.h"
+#include "tests/support/writers/stages/bossArchiveWriter.h"
+#include "tests/support/writers/stages/bossZone4Writer.h"
+#include "tests/support/writers/stages/gmkProfileArchive.h"
+#include "tests/support/writers/common/kybWriter.h"
+#include "tests/support/writers/graphics/motionWriter.h"
 
 // ---- zone 1 (stage 3) ----
 

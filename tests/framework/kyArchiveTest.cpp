@@ -9,8 +9,8 @@
 #include "framework/kyDataSeal.h"
 #include "platform/plDebug.h"
 #include "platform/plRegion.h"
-#include "tests/support/kybWriter.h"
-#include "tests/support/regionBytes.h"
+#include "tests/support/writers/common/kybWriter.h"
+#include "tests/support/writers/common/regionBytes.h"
 
 namespace {
 

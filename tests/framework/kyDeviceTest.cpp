@@ -18,7 +18,7 @@
 #include "platform/plDeviceRecord.h"
 #include "platform/plRegion.h"
 #include "platform/plWindow.h"
-#include "tests/support/userConfigWriter.h"
+#include "tests/support/writers/system/userConfigWriter.h"
 
 namespace {
 

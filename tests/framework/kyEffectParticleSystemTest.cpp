@@ -14,8 +14,8 @@
 #include "framework/kyRand.h"
 #include "framework/kyRenderState.h"
 #include "platform/plRegion.h"
-#include "tests/support/kyeWriter.h"
-#include "tests/support/regionBytes.h"
+#include "tests/support/writers/graphics/kyeWriter.h"
+#include "tests/support/writers/common/regionBytes.h"
 
 namespace {
 

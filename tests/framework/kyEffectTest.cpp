@@ -12,8 +12,8 @@
 #include "framework/kyEffect.h"
 #include "framework/kyRand.h"
 #include "platform/plRegion.h"
-#include "tests/support/kyeWriter.h"
-#include "tests/support/regionBytes.h"
+#include "tests/support/writers/graphics/kyeWriter.h"
+#include "tests/support/writers/common/regionBytes.h"
 
 namespace {
 

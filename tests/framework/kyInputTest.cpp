@@ -14,9 +14,9 @@
 #include "platform/plCallLog.h"
 #include "platform/plDebug.h"
 #include "platform/plInput.h"
-#include "tests/support/configXmlWriter.h"
-#include "tests/support/keyboardConfigWriter.h"
-#include "tests/support/userConfigWriter.h"
+#include "tests/support/writers/system/configXmlWriter.h"
+#include "tests/support/writers/system/keyboardConfigWriter.h"
+#include "tests/support/writers/system/userConfigWriter.h"
 
 namespace {
 

@@ -22,12 +22,12 @@
 #include "platform/plDeviceRecord.h"
 #include "platform/plFile.h"
 #include "platform/plRegion.h"
-#include "tests/support/ddsWriter.h"
-#include "tests/support/gbixWriter.h"
-#include "tests/support/kybWriter.h"
-#include "tests/support/modelWriter.h"
-#include "tests/support/regionBytes.h"
-#include "tests/support/txbWriter.h"
+#include "tests/support/writers/media/ddsWriter.h"
+#include "tests/support/writers/media/gbixWriter.h"
+#include "tests/support/writers/common/kybWriter.h"
+#include "tests/support/writers/graphics/modelWriter.h"
+#include "tests/support/writers/common/regionBytes.h"
+#include "tests/support/writers/media/txbWriter.h"
 
 namespace fs = std::filesystem;
 

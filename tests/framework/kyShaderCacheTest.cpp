@@ -17,8 +17,8 @@
 #include "platform/plDeviceRecord.h"
 #include "platform/plRegion.h"
 #include "platform/plShader.h"
-#include "tests/support/kybWriter.h"
-#include "tests/support/regionBytes.h"
+#include "tests/support/writers/common/kybWriter.h"
+#include "tests/support/writers/common/regionBytes.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "tests/framework/kySoundTestSupport.h"
-#include "tests/support/adxWriter.h"
+#include "tests/support/writers/media/adxWriter.h"
 
 namespace {
 

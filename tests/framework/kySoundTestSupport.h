@@ -18,8 +18,8 @@
 #include "platform/plDebug.h"
 #include "platform/plFile.h"
 #include "platform/plRegion.h"
-#include "tests/support/cpkWriter.h"
-#include "tests/support/csbWriter.h"
+#include "tests/support/writers/media/cpkWriter.h"
+#include "tests/support/writers/media/csbWriter.h"
 
 class SoundTest : public ::testing::Test {
  protected:

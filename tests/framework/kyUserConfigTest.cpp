@@ -9,8 +9,8 @@
 #include "framework/kyConfigXml.h"
 #include "framework/kyUserConfig.h"
 #include "platform/plDebug.h"
-#include "tests/support/configXmlWriter.h"
-#include "tests/support/userConfigWriter.h"
+#include "tests/support/writers/system/configXmlWriter.h"
+#include "tests/support/writers/system/userConfigWriter.h"
 
 namespace {
 

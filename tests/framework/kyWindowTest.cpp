@@ -15,7 +15,7 @@
 #include "framework/kyWindow.h"
 #include "platform/plDebug.h"
 #include "platform/plWindow.h"
-#include "tests/support/userConfigWriter.h"
+#include "tests/support/writers/system/userConfigWriter.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 #include "platform/plDebug.h"
 #include "platform/plInput.h"
 #include "platform/plWindow.h"
-#include "tests/support/sdlLeakSuppressions.h"
-#include "tests/support/userConfigWriter.h"
-#include "tests/support/xvfbServer.h"
-#include "tests/support/wallWait.h"
+#include "tests/support/harness/sdlLeakSuppressions.h"
+#include "tests/support/writers/system/userConfigWriter.h"
+#include "tests/support/harness/xvfbServer.h"
+#include "tests/support/harness/wallWait.h"
 
 // Last: Xlib defines macros (None, Bool, Status) that other headers trip over.
 #include <X11/Xlib.h>

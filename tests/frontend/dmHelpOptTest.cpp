@@ -9,8 +9,8 @@
 #include "shell/aoStorage.h"
 #include "shell/gsUser.h"
 #include "tests/frontend/dmOptionsTestSupport.h"
-#include "tests/support/msgFileWriter.h"
-#include "tests/support/wallWait.h"
+#include "tests/support/writers/media/msgFileWriter.h"
+#include "tests/support/harness/wallWait.h"
 #include "ui/aoSaveData.h"
 #include "ui/dmNotice.h"
 

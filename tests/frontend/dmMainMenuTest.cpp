@@ -18,7 +18,7 @@
 #include "shell/gsMain.h"
 #include "shell/gsSysRecord.h"
 #include "tests/frontend/dmFrontTestSupport.h"
-#include "tests/support/msgFileWriter.h"
+#include "tests/support/writers/media/msgFileWriter.h"
 #include "ui/dmNotice.h"
 
 namespace fetest {

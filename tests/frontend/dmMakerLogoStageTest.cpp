@@ -22,13 +22,13 @@
 #include "game/objects/gmObjSys.h"
 #include "graphics/qxModelLink.h"
 #include "tests/frontend/dmFrontTestSupport.h"
-#include "tests/support/ddsWriter.h"
-#include "tests/support/kybWriter.h"
-#include "tests/support/kyeWriter.h"
-#include "tests/support/modelWriter.h"
-#include "tests/support/nodeModel.h"
-#include "tests/support/plyCharSetWriter.h"
-#include "tests/support/txbWriter.h"
+#include "tests/support/writers/media/ddsWriter.h"
+#include "tests/support/writers/common/kybWriter.h"
+#include "tests/support/writers/graphics/kyeWriter.h"
+#include "tests/support/writers/graphics/modelWriter.h"
+#include "tests/support/writers/graphics/nodeModel.h"
+#include "tests/support/writers/graphics/plyCharSetWriter.h"
+#include "tests/support/writers/media/txbWriter.h"
 
 namespace fetest {
 namespace {

@@ -9,7 +9,7 @@
 #include "framework/kyPad.h"
 #include "frontend/worldmap/dmMapChoiceWindow.h"
 #include "tests/frontend/dmWorldMapTestSupport.h"
-#include "tests/support/wallWait.h"
+#include "tests/support/harness/wallWait.h"
 #include "ui/dmLayout.h"
 
 namespace {

@@ -16,9 +16,9 @@
 #include "framework/kyEffectParticle.h"
 #include "shell/gsSysSettings.h"
 #include "tests/frontend/dmWorldMapTestSupport.h"
-#include "tests/support/kybWriter.h"
-#include "tests/support/kyeWriter.h"
-#include "tests/support/regionBytes.h"
+#include "tests/support/writers/common/kybWriter.h"
+#include "tests/support/writers/graphics/kyeWriter.h"
+#include "tests/support/writers/common/regionBytes.h"
 #include "ui/dmFade.h"
 
 namespace {

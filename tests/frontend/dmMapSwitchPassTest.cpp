@@ -8,7 +8,7 @@
 #include "framework/kyRenderImmediate.h"
 #include "frontend/worldmap/dmMapSwitch.h"
 #include "platform/plDeviceRecord.h"
-#include "tests/support/erResourceHarness.h"
+#include "tests/support/harness/erResourceHarness.h"
 #include "ui/dmDeferred.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "shell/gsSysHooks.h"
 #include "shell/gsSysRecord.h"
 #include "tests/frontend/dmFrontTestSupport.h"
-#include "tests/support/ysdWriter.h"
+#include "tests/support/writers/media/ysdWriter.h"
 #include "ui/dmLayout.h"
 
 namespace fetest {

@@ -11,7 +11,7 @@
 #include "frontend/layers/dmLayerDeferred.h"
 #include "frontend/layers/dmSceneLayer.h"
 #include "platform/plThread.h"
-#include "tests/support/uiFrameEnv.h"
+#include "tests/support/harness/uiFrameEnv.h"
 
 namespace {
 

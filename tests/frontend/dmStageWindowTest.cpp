@@ -18,7 +18,7 @@
 #include "ui/dmScissor.h"
 #include "frontend/worldmap/dmWorldMapMenuLayer.h"
 #include "tests/frontend/dmWorldMapTestSupport.h"
-#include "tests/support/wallWait.h"
+#include "tests/support/harness/wallWait.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "shell/gsFocus.h"
 #include "shell/gsUser.h"
 #include "tests/frontend/dmFrontTestSupport.h"
-#include "tests/support/wallWait.h"
+#include "tests/support/harness/wallWait.h"
 #include "ui/dmSoundBank.h"
 
 namespace fetest {

@@ -17,8 +17,8 @@
 #include "platform/plDebug.h"
 #include "shell/gsUser.h"
 #include "tests/frontend/dmWorldMapTestSupport.h"
-#include "tests/support/cpkWriter.h"
-#include "tests/support/csbWriter.h"
+#include "tests/support/writers/media/cpkWriter.h"
+#include "tests/support/writers/media/csbWriter.h"
 #include "ui/dmMsgBox.h"
 
 namespace {

@@ -18,10 +18,10 @@
 #include "shell/gsSysHooks.h"
 #include "shell/gsSysRecord.h"
 #include "shell/gsSysSettings.h"
-#include "tests/support/clipArchiveWriter.h"
-#include "tests/support/kyaWriter.h"
-#include "tests/support/kybWriter.h"
-#include "tests/support/txbWriter.h"
+#include "tests/support/writers/stages/clipArchiveWriter.h"
+#include "tests/support/writers/graphics/kyaWriter.h"
+#include "tests/support/writers/common/kybWriter.h"
+#include "tests/support/writers/media/txbWriter.h"
 #include "tests/ui/dmKitTestSupport.h"
 
 namespace maptest {

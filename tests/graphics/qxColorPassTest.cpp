@@ -15,7 +15,7 @@
 #include "graphics/qxShaderMesh.h"
 #include "graphics/qxVertexFormat.h"
 #include "qxShaderTestSupport.h"
-#include "tests/support/modelRecordWriter.h"
+#include "tests/support/writers/graphics/modelRecordWriter.h"
 
 namespace {
 

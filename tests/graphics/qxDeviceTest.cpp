@@ -10,7 +10,7 @@
 #include "graphics/qxCamera.h"
 #include "graphics/qxDevice.h"
 #include "graphics/qxRenderBackend.h"
-#include "tests/support/shaderBytecodeWriter.h"
+#include "tests/support/writers/graphics/shaderBytecodeWriter.h"
 #include "tests/graphics/qxTestDevice.h"
 
 namespace {

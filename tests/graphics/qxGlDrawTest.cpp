@@ -23,9 +23,9 @@
 #include "platform/plDeviceGl.h"
 #include "platform/plDeviceRecord.h"
 #include "platform/plWindow.h"
-#include "tests/support/ddsWriter.h"
-#include "tests/support/sdlLeakSuppressions.h"
-#include "tests/support/glDisplay.h"
+#include "tests/support/writers/media/ddsWriter.h"
+#include "tests/support/harness/sdlLeakSuppressions.h"
+#include "tests/support/harness/glDisplay.h"
 
 namespace {
 

@@ -27,8 +27,8 @@
 #include "platform/plDeviceRecord.h"
 #include "platform/plRegion.h"
 #include "platform/plWindow.h"
-#include "tests/support/litModel.h"
-#include "tests/support/glDisplay.h"
+#include "tests/support/writers/graphics/litModel.h"
+#include "tests/support/harness/glDisplay.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include "graphics/qxMaterialMotion.h"
 #include "graphics/qxMotionKey.h"
 #include "graphics/qxShaderKey.h"
-#include "tests/support/modelRecordWriter.h"
-#include "tests/support/motionWriter.h"
-#include "tests/support/regionBytes.h"
+#include "tests/support/writers/graphics/modelRecordWriter.h"
+#include "tests/support/writers/graphics/motionWriter.h"
+#include "tests/support/writers/common/regionBytes.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "graphics/qxShaderMatrix.h"
 #include "graphics/qxTexture.h"
 #include "qxTestDevice.h"
-#include "tests/support/modelRecordWriter.h"
+#include "tests/support/writers/graphics/modelRecordWriter.h"
 
 namespace {
 

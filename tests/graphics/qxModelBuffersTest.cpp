@@ -8,7 +8,7 @@
 #include "graphics/qxVertexFormat.h"
 #include "platform/plRegion.h"
 #include "qxTestDevice.h"
-#include "tests/support/modelRecordWriter.h"
+#include "tests/support/writers/graphics/modelRecordWriter.h"
 
 namespace {
 

@@ -21,11 +21,11 @@
 #include "platform/plDeviceRecord.h"
 #include "platform/plRegion.h"
 #include "tests/graphics/qxTexListDeviceTest.h"
-#include "tests/support/ddsWriter.h"
-#include "tests/support/gbixWriter.h"
-#include "tests/support/kybWriter.h"
-#include "tests/support/modelWriter.h"
-#include "tests/support/regionBytes.h"
+#include "tests/support/writers/media/ddsWriter.h"
+#include "tests/support/writers/media/gbixWriter.h"
+#include "tests/support/writers/common/kybWriter.h"
+#include "tests/support/writers/graphics/modelWriter.h"
+#include "tests/support/writers/common/regionBytes.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "graphics/qxMotion.h"
 #include "graphics/qxObject.h"
 #include "qxMotionTestSupport.h"
-#include "tests/support/modelRecordWriter.h"
+#include "tests/support/writers/graphics/modelRecordWriter.h"
 
 namespace {
 

@@ -22,10 +22,10 @@
 #include "graphics/qxRenderBackend.h"
 #include "platform/plThread.h"
 #include "qxTestDevice.h"
-#include "tests/support/kybWriter.h"
-#include "tests/support/modelRecordWriter.h"
-#include "tests/support/motionWriter.h"
-#include "tests/support/regionBytes.h"
+#include "tests/support/writers/common/kybWriter.h"
+#include "tests/support/writers/graphics/modelRecordWriter.h"
+#include "tests/support/writers/graphics/motionWriter.h"
+#include "tests/support/writers/common/regionBytes.h"
 
 namespace {
 

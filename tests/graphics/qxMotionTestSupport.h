@@ -9,8 +9,8 @@
 
 #include "framework/kyModel.h"
 #include "graphics/qxMotion.h"
-#include "tests/support/motionWriter.h"
-#include "tests/support/regionBytes.h"
+#include "tests/support/writers/graphics/motionWriter.h"
+#include "tests/support/writers/common/regionBytes.h"
 
 class LoadedMotion {
  public:

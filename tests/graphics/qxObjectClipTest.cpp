@@ -4,7 +4,7 @@
 #include "graphics/qxCamera.h"
 #include "graphics/qxObject.h"
 #include "qxTestDevice.h"
-#include "tests/support/modelRecordWriter.h"
+#include "tests/support/writers/graphics/modelRecordWriter.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "graphics/qxVertexFormat.h"
 #include "platform/plRegion.h"
 #include "qxShaderTestSupport.h"
-#include "tests/support/modelRecordWriter.h"
+#include "tests/support/writers/graphics/modelRecordWriter.h"
 
 namespace {
 

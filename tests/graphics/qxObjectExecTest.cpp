@@ -13,7 +13,7 @@
 #include "graphics/qxObject.h"
 #include "graphics/qxRenderBackend.h"
 #include "qxTestDevice.h"
-#include "tests/support/modelRecordWriter.h"
+#include "tests/support/writers/graphics/modelRecordWriter.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "graphics/qxModelBuffers.h"
 #include "graphics/qxObject.h"
-#include "tests/support/modelRecordWriter.h"
+#include "tests/support/writers/graphics/modelRecordWriter.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "graphics/qxObject.h"
-#include "tests/support/modelRecordWriter.h"
+#include "tests/support/writers/graphics/modelRecordWriter.h"
 
 namespace {
 

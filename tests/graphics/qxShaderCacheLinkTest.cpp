@@ -18,8 +18,8 @@
 #include "platform/plDebug.h"
 #include "platform/plRegion.h"
 #include "qxShaderTestSupport.h"
-#include "tests/support/kybWriter.h"
-#include "tests/support/regionBytes.h"
+#include "tests/support/writers/common/kybWriter.h"
+#include "tests/support/writers/common/regionBytes.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "graphics/qxShaderKey.h"
 #include "graphics/qxShaderMesh.h"
 #include "qxShaderTestSupport.h"
-#include "tests/support/materialWriter.h"
+#include "tests/support/writers/graphics/materialWriter.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "graphics/qxShaderKey.h"
 #include "tests/graphics/qxTestDevice.h"
-#include "tests/support/materialWriter.h"
+#include "tests/support/writers/graphics/materialWriter.h"
 
 namespace {
 

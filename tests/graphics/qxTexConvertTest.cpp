@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "graphics/qxTexConvert.h"
-#include "tests/support/gbixWriter.h"
+#include "tests/support/writers/media/gbixWriter.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "graphics/qxTexConvert.h"
 #include "graphics/qxTexture.h"
 #include "tests/graphics/qxTestDevice.h"
-#include "tests/support/gbixWriter.h"
+#include "tests/support/writers/media/gbixWriter.h"
 
 namespace {
 

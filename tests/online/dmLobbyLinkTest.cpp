@@ -12,7 +12,7 @@
 #include "online/net/aoSync.h"
 #include "online/net/aoSyncState.h"
 #include "tests/online/aoOnlineTestSupport.h"
-#include "tests/support/wallWait.h"
+#include "tests/support/harness/wallWait.h"
 
 namespace {
 

@@ -25,7 +25,7 @@
 #include "shell/gsSysHooks.h"
 #include "tests/online/dmLobbyStateNames.h"
 #include "tests/online/twoProcessHarness.h"
-#include "tests/support/msgFileWriter.h"
+#include "tests/support/writers/media/msgFileWriter.h"
 #include "tests/ui/dmMsgBoxTestSupport.h"
 #include "ui/dmFade.h"
 #include "ui/dmMenuCommon.h"

@@ -13,8 +13,8 @@
 #include "game/manager/flow/gmGameGlobals.h"
 #include "online/lobby/dmLobby.h"
 #include "shell/gsSysRecord.h"
-#include "tests/support/clipArchiveWriter.h"
-#include "tests/support/msgFileWriter.h"
+#include "tests/support/writers/stages/clipArchiveWriter.h"
+#include "tests/support/writers/media/msgFileWriter.h"
 #include "tests/ui/dmMsgBoxTestSupport.h"
 #include "ui/dmLayout.h"
 

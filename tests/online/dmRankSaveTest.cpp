@@ -12,9 +12,9 @@
 #include "shell/gsSaveData.h"
 #include "shell/gsUser.h"
 #include "tests/online/aoOnlineTestSupport.h"
-#include "tests/support/saveFileWriter.h"
+#include "tests/support/writers/system/saveFileWriter.h"
 #include "tests/ui/aoSaveDataTestSupport.h"
-#include "tests/support/wallWait.h"
+#include "tests/support/harness/wallWait.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "shell/gsSysRecord.h"
 #include "shell/gsUser.h"
 #include "tests/online/aoOnlineTestSupport.h"
-#include "tests/support/wallWait.h"
+#include "tests/support/harness/wallWait.h"
 #include "ui/aoSaveData.h"
 #include "ui/dmNotice.h"
 

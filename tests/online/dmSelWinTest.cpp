@@ -11,8 +11,8 @@
 #include "framework/kyPad.h"
 #include "online/gmNetProgress.h"
 #include "online/ranking/dmSelWin.h"
-#include "tests/support/clipArchiveWriter.h"
-#include "tests/support/regionBytes.h"
+#include "tests/support/writers/stages/clipArchiveWriter.h"
+#include "tests/support/writers/common/regionBytes.h"
 #include "tests/ui/dmMsgBoxTestSupport.h"
 #include "ui/dmLayout.h"
 

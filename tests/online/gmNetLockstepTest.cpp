@@ -18,7 +18,7 @@
 #include "online/net/aoSession.h"
 #include "shell/gsStageStart.h"
 #include "shell/gsSysHooks.h"
-#include "special_stage/ssHooks.h"
+#include "special_stage/online/ssHooks.h"
 #include "tests/online/aoSyncTestSupport.h"
 #include "ui/dmKitHooks.h"
 

@@ -8,8 +8,8 @@
 #include "game/manager/flow/gmTrophyInputs.h"
 #include "game/objects/gmStageHooks.h"
 #include "online/gmNetPopup.h"
-#include "special_stage/ssHooks.h"
-#include "tests/support/resultScreenSupport.h"
+#include "special_stage/online/ssHooks.h"
+#include "tests/support/worlds/resultScreenSupport.h"
 #include "tests/ui/dmMsgBoxTestSupport.h"
 #include "ui/dmKitHooks.h"
 

@@ -15,10 +15,10 @@
 #include "online/aoResultVoteHooks.h"
 #include "tests/online/gmResultNetPair.h"
 #include "tests/online/gmSelWinScript.h"
-#include "tests/support/clipArchiveWriter.h"
-#include "tests/support/resultScreenSupport.h"
+#include "tests/support/writers/stages/clipArchiveWriter.h"
+#include "tests/support/worlds/resultScreenSupport.h"
 #include "tests/ui/dmMsgBoxTestSupport.h"
-#include "tests/support/wallWait.h"
+#include "tests/support/harness/wallWait.h"
 #include "ui/dmLayout.h"
 
 namespace {

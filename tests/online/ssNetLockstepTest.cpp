@@ -17,7 +17,7 @@
 #include "online/net/aoRtt.h"
 #include "game/manager/flow/gmGameGlobals.h"
 #include "online/ssNetLockstep.h"
-#include "special_stage/ssHooks.h"
+#include "special_stage/online/ssHooks.h"
 #include "tests/online/aoSyncTestSupport.h"
 
 namespace {

@@ -15,12 +15,12 @@
 #include "game/manager/screens/gmResultChoice.h"
 #include "online/aoSsHooks.h"
 #include "online/ranking/dmRankPanel.h"
-#include "special_stage/ssHooks.h"
-#include "special_stage/ssMode.h"
-#include "special_stage/ssNet.h"
-#include "special_stage/ssResult.h"
+#include "special_stage/online/ssHooks.h"
+#include "special_stage/loop/ssMode.h"
+#include "special_stage/online/ssNet.h"
+#include "special_stage/loop/ssResult.h"
 #include "tests/online/twoProcessHarness.h"
-#include "tests/special_stage/ssRunThroughFixture.h"
+#include "tests/special_stage/loop/ssRunThroughFixture.h"
 #include "ui/dmMenuCommon.h"
 
 namespace {

@@ -31,7 +31,7 @@
 #include "platform/online/plOnlineApi.h"
 #include "platform/plOnline.h"
 #include "tests/platform/online/plOnlineLossyProxy.h"
-#include "tests/support/wallWait.h"
+#include "tests/support/harness/wallWait.h"
 
 namespace twoproc {
 

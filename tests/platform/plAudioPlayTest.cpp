@@ -18,9 +18,9 @@
 #include "platform/plDebug.h"
 #include "platform/plFile.h"
 #include "platform/plUtfTable.h"
-#include "tests/support/adxWriter.h"
-#include "tests/support/cpkWriter.h"
-#include "tests/support/csbWriter.h"
+#include "tests/support/writers/media/adxWriter.h"
+#include "tests/support/writers/media/cpkWriter.h"
+#include "tests/support/writers/media/csbWriter.h"
 
 namespace fs = std::filesystem;
 

@@ -16,8 +16,8 @@
 #include "platform/plClock.h"
 #include "platform/plDebug.h"
 #include "platform/plFile.h"
-#include "tests/support/cpkWriter.h"
-#include "tests/support/csbWriter.h"
+#include "tests/support/writers/media/cpkWriter.h"
+#include "tests/support/writers/media/csbWriter.h"
 
 namespace fs = std::filesystem;
 

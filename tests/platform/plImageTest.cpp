@@ -6,8 +6,8 @@
 #include "platform/plDevice.h"
 #include "platform/plDeviceRecord.h"
 #include "platform/plImage.h"
-#include "tests/support/ddsWriter.h"
-#include "tests/support/tgaWriter.h"
+#include "tests/support/writers/media/ddsWriter.h"
+#include "tests/support/writers/media/tgaWriter.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "platform/plFile.h"
 #include "platform/plRegion.h"
 #include "platform/plThread.h"
-#include "tests/support/wallWait.h"
+#include "tests/support/harness/wallWait.h"
 
 namespace fs = std::filesystem;
 

@@ -10,7 +10,7 @@
 #include "platform/plDeviceRecord.h"
 #include "platform/plShader.h"
 #include "platform/plShaderBytecode.h"
-#include "tests/support/shaderBytecodeWriter.h"
+#include "tests/support/writers/graphics/shaderBytecodeWriter.h"
 
 namespace {
 

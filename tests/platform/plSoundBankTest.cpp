@@ -13,10 +13,10 @@
 #include "platform/plCsb.h"
 #include "platform/plUtfTable.h"
 #include "platform/plWaveFormat.h"
-#include "tests/support/adxWriter.h"
-#include "tests/support/cpkWriter.h"
-#include "tests/support/csbWriter.h"
-#include "tests/support/utfWriter.h"
+#include "tests/support/writers/media/adxWriter.h"
+#include "tests/support/writers/media/cpkWriter.h"
+#include "tests/support/writers/media/csbWriter.h"
+#include "tests/support/writers/common/utfWriter.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include <fstream>
 #include <string>
 
-#include "tests/support/wallWait.h"
-#include "tests/support/xvfbServer.h"
+#include "tests/support/harness/wallWait.h"
+#include "tests/support/harness/xvfbServer.h"
 
 namespace {
 

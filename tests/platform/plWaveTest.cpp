@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/plWave.h"
-#include "tests/support/adxWriter.h"
+#include "tests/support/writers/media/adxWriter.h"
 
 namespace {
 

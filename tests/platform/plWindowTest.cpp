@@ -9,7 +9,7 @@
 #include "platform/plAudio.h"
 #include "platform/plInput.h"
 #include "platform/plWindow.h"
-#include "tests/support/sdlLeakSuppressions.h"
+#include "tests/support/harness/sdlLeakSuppressions.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "game/gimmicks/common/gmGmkHooks.h"
 #include "game/manager/flow/gmMain.h"
 #include "script/erEndingCtrl.h"
-#include "tests/support/uiFrameEnv.h"
+#include "tests/support/harness/uiFrameEnv.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "framework/kyRenderRequest.h"
 #include "tests/game/objects/gmStageTestFixture.h"
 #include "tests/script/erServiceFixture.h"
-#include "tests/support/modelWriter.h"
-#include "tests/support/motionWriter.h"
+#include "tests/support/writers/graphics/modelWriter.h"
+#include "tests/support/writers/graphics/motionWriter.h"
 
 namespace svctest {
 

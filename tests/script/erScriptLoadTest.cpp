@@ -6,8 +6,8 @@
 #include "platform/plDebug.h"
 #include "script/engine/erScriptPlayer.h"
 #include "script/engine/erServiceNative.h"
-#include "tests/support/aykScripts.h"
-#include "tests/support/erResourceHarness.h"
+#include "tests/support/writers/stages/aykScripts.h"
+#include "tests/support/harness/erResourceHarness.h"
 #include "ui/erFileObject.h"
 
 namespace {

@@ -11,10 +11,10 @@
 #include "script/engine/erScriptPlayer.h"
 #include "script/engine/erServiceNames.h"
 #include "script/engine/erServiceNative.h"
-#include "tests/support/aykAssembler.h"
-#include "tests/support/aykScripts.h"
-#include "tests/support/regionBytes.h"
-#include "tests/support/uiFrameEnv.h"
+#include "tests/support/writers/stages/aykAssembler.h"
+#include "tests/support/writers/stages/aykScripts.h"
+#include "tests/support/writers/common/regionBytes.h"
+#include "tests/support/harness/uiFrameEnv.h"
 
 namespace {
 

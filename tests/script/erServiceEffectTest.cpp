@@ -8,8 +8,8 @@
 #include "framework/kyEffectParticle.h"
 #include "script/engine/erServiceEffect.h"
 #include "tests/script/erGameServiceFixture.h"
-#include "tests/support/ddsWriter.h"
-#include "tests/support/kyeWriter.h"
+#include "tests/support/writers/media/ddsWriter.h"
+#include "tests/support/writers/graphics/kyeWriter.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include "graphics/qxTrig.h"
 #include "script/engine/erScriptPlayer.h"
 #include "script/engine/erServiceNative.h"
-#include "tests/support/aykScripts.h"
-#include "tests/support/regionBytes.h"
-#include "tests/support/uiFrameEnv.h"
+#include "tests/support/writers/stages/aykScripts.h"
+#include "tests/support/writers/common/regionBytes.h"
+#include "tests/support/harness/uiFrameEnv.h"
 
 namespace {
 

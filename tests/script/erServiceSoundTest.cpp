@@ -11,9 +11,9 @@
 #include "script/engine/erServiceNames.h"
 #include "script/engine/erServiceSound.h"
 #include "tests/script/erServiceFixture.h"
-#include "tests/support/cpkWriter.h"
-#include "tests/support/csbWriter.h"
-#include "tests/support/uiRecordingAudio.h"
+#include "tests/support/writers/media/cpkWriter.h"
+#include "tests/support/writers/media/csbWriter.h"
+#include "tests/support/harness/uiRecordingAudio.h"
 
 namespace {
 

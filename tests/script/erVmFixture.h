@@ -12,9 +12,9 @@
 
 #include "platform/plDebug.h"
 #include "script/engine/erVm.h"
-#include "tests/support/aykAssembler.h"
-#include "tests/support/regionBytes.h"
-#include "tests/support/uiFrameEnv.h"
+#include "tests/support/writers/stages/aykAssembler.h"
+#include "tests/support/writers/common/regionBytes.h"
+#include "tests/support/harness/uiFrameEnv.h"
 
 namespace vmtest {
 

@@ -13,9 +13,9 @@
 #include "game/objects/gmMapColl.h"
 #include "shell/gsSeq.h"
 #include "tests/script/gmSequenceWorld.h"
-#include "tests/support/courseWriter.h"
-#include "tests/support/evtLayerWriter.h"
-#include "tests/support/stageMapWriter.h"
+#include "tests/support/writers/stages/courseWriter.h"
+#include "tests/support/writers/stages/evtLayerWriter.h"
+#include "tests/support/writers/stages/stageMapWriter.h"
 
 namespace seqtest {
 namespace {

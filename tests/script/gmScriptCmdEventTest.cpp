@@ -20,10 +20,10 @@
 #include "script/game/gmScriptServiceModel.h"
 #include "tests/script/erGameServiceFixture.h"
 #include "tests/script/gmScriptCmdWorld.h"
-#include "tests/support/kybWriter.h"
-#include "tests/support/modelWriter.h"
-#include "tests/support/motionWriter.h"
-#include "tests/support/nodeModel.h"
+#include "tests/support/writers/common/kybWriter.h"
+#include "tests/support/writers/graphics/modelWriter.h"
+#include "tests/support/writers/graphics/motionWriter.h"
+#include "tests/support/writers/graphics/nodeModel.h"
 
 namespace scripttest {
 namespace {

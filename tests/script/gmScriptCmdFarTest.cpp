@@ -11,8 +11,8 @@
 #include "game/manager/effects/gmPfx.h"
 #include "script/game/gmScriptCmdFar.h"
 #include "tests/script/gmScriptCmdWorld.h"
-#include "tests/support/kybWriter.h"
-#include "tests/support/mapFarWriter.h"
+#include "tests/support/writers/common/kybWriter.h"
+#include "tests/support/writers/stages/mapFarWriter.h"
 
 namespace scripttest {
 namespace {

@@ -17,7 +17,7 @@
 #include "game/objects/gmEff.h"
 #include "game/objects/gmObjSys.h"
 #include "tests/script/gmScriptCmdWorld.h"
-#include "tests/support/gmkProfileArchive.h"
+#include "tests/support/writers/stages/gmkProfileArchive.h"
 
 namespace scripttest {
 namespace {

@@ -6,8 +6,8 @@
 #include "game/manager/flow/gmGameHooks.h"
 #include "game/manager/flow/gmMain.h"
 #include "script/gmScriptManager.h"
-#include "tests/support/aykAssembler.h"
-#include "tests/support/erResourceHarness.h"
+#include "tests/support/writers/stages/aykAssembler.h"
+#include "tests/support/harness/erResourceHarness.h"
 #include "ui/dmLayout.h"
 
 namespace {

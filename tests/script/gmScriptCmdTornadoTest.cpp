@@ -17,7 +17,7 @@
 #include "graphics/qxMotion.h"
 #include "script/game/gmScriptCmdTornado.h"
 #include "tests/script/gmScriptCmdWorld.h"
-#include "tests/support/nodeModel.h"
+#include "tests/support/writers/graphics/nodeModel.h"
 
 namespace scripttest {
 namespace {

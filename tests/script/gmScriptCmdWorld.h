@@ -18,9 +18,9 @@
 #include "script/game/gmScriptServiceEvent.h"
 #include "script/game/gmScriptServiceGameMain.h"
 #include "script/gmScriptManager.h"
-#include "tests/support/aykAssembler.h"
-#include "tests/support/gmGmkWorld.h"
-#include "tests/support/regionBytes.h"
+#include "tests/support/writers/stages/aykAssembler.h"
+#include "tests/support/worlds/gmGmkWorld.h"
+#include "tests/support/writers/common/regionBytes.h"
 
 namespace scripttest {
 

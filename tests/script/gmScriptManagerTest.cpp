@@ -12,8 +12,8 @@
 #include "script/engine/erScriptPlayer.h"
 #include "script/gmScriptManager.h"
 #include "shell/gsSeq.h"
-#include "tests/support/aykScripts.h"
-#include "tests/support/erResourceHarness.h"
+#include "tests/support/writers/stages/aykScripts.h"
+#include "tests/support/harness/erResourceHarness.h"
 #include "ui/dmLayout.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include "game/objects/gmStageRes.h"
 #include "script/game/gmScriptServiceEffect.h"
 #include "tests/script/erGameServiceFixture.h"
-#include "tests/support/ddsWriter.h"
-#include "tests/support/kyeWriter.h"
+#include "tests/support/writers/media/ddsWriter.h"
+#include "tests/support/writers/graphics/kyeWriter.h"
 
 namespace {
 

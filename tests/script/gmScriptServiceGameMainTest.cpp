@@ -16,8 +16,8 @@
 #include "script/game/gmScriptServiceGameMain.h"
 #include "shell/gsSysSettings.h"
 #include "tests/script/erServiceFixture.h"
-#include "tests/support/aykScripts.h"
-#include "tests/support/userConfigWriter.h"
+#include "tests/support/writers/stages/aykScripts.h"
+#include "tests/support/writers/system/userConfigWriter.h"
 #include "ui/dmFade.h"
 
 namespace {

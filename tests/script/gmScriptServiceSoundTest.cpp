@@ -10,7 +10,7 @@
 #include "script/engine/erServiceSound.h"
 #include "script/game/gmScriptServiceSound.h"
 #include "tests/script/erGameServiceFixture.h"
-#include "tests/support/uiRecordingAudio.h"
+#include "tests/support/harness/uiRecordingAudio.h"
 
 namespace {
 

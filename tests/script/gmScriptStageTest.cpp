@@ -12,8 +12,8 @@
 #include "platform/plDebug.h"
 #include "script/gmScriptManager.h"
 #include "tests/game/manager/flow/gmFlowTestFixture.h"
-#include "tests/support/aykAssembler.h"
-#include "tests/support/wallWait.h"
+#include "tests/support/writers/stages/aykAssembler.h"
+#include "tests/support/harness/wallWait.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "script/erEndingCtrl.h"
 #include "script/erGameHooks.h"
 #include "script/game/gmCutscene.h"
-#include "tests/support/gmGmkWorld.h"
+#include "tests/support/worlds/gmGmkWorld.h"
 #include "ui/dmFade.h"
 
 namespace seqtest {

@@ -12,7 +12,7 @@
 #include "platform/plDebug.h"
 #include "platform/plSaveFile.h"
 #include "shell/aoStorage.h"
-#include "tests/support/userConfigWriter.h"
+#include "tests/support/writers/system/userConfigWriter.h"
 
 class StorageFixture : public ::testing::Test {
  protected:

@@ -11,10 +11,10 @@
 #include "platform/plRegion.h"
 #include "shell/aoTexList.h"
 #include "tests/graphics/qxTexListDeviceTest.h"
-#include "tests/support/ddsWriter.h"
-#include "tests/support/kybWriter.h"
-#include "tests/support/regionBytes.h"
-#include "tests/support/txbWriter.h"
+#include "tests/support/writers/media/ddsWriter.h"
+#include "tests/support/writers/common/kybWriter.h"
+#include "tests/support/writers/common/regionBytes.h"
+#include "tests/support/writers/media/txbWriter.h"
 
 namespace {
 

@@ -41,8 +41,8 @@
 #include "shell/gsSeq.h"
 #include "shell/gsSysHooks.h"
 #include "shell/gsSysRecord.h"
-#include "tests/support/userConfigWriter.h"
-#include "tests/support/wallWait.h"
+#include "tests/support/writers/system/userConfigWriter.h"
+#include "tests/support/harness/wallWait.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "shell/gsInputScript.h"
-#include "tests/support/userConfigWriter.h"
+#include "tests/support/writers/system/userConfigWriter.h"
 
 namespace {
 

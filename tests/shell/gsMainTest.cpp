@@ -25,8 +25,8 @@
 #include "shell/gsSeq.h"
 #include "shell/gsSysInit.h"
 #include "tests/shell/gsRuntimeDirScope.h"
-#include "tests/support/userConfigWriter.h"
-#include "tests/support/wallWait.h"
+#include "tests/support/writers/system/userConfigWriter.h"
+#include "tests/support/harness/wallWait.h"
 
 namespace {
 

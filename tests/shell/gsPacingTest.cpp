@@ -18,7 +18,7 @@
 #include "shell/gsApp.h"
 #include "shell/gsFocus.h"
 #include "shell/gsSeq.h"
-#include "tests/support/userConfigWriter.h"
+#include "tests/support/writers/system/userConfigWriter.h"
 
 namespace {
 

@@ -20,9 +20,9 @@
 #include "shell/gsSysRecord.h"
 #include "shell/gsUser.h"
 #include "shell/gsUserSetup.h"
-#include "tests/support/saveFileWriter.h"
-#include "tests/support/userConfigWriter.h"
-#include "tests/support/wallWait.h"
+#include "tests/support/writers/system/saveFileWriter.h"
+#include "tests/support/writers/system/userConfigWriter.h"
+#include "tests/support/harness/wallWait.h"
 
 namespace fs = std::filesystem;
 

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "framework/kyMalloc.h"
-#include "special_stage/ssMapCourse.h"
-#include "special_stage/ssMapSeams.h"
-#include "special_stage/ssMapState.h"
-#include "tests/support/ssCourseWriter.h"
+#include "special_stage/course/ssMapCourse.h"
+#include "special_stage/course/ssMapSeams.h"
+#include "special_stage/course/ssMapState.h"
+#include "tests/support/writers/special_stage/ssCourseWriter.h"
 
 namespace sstest {
 

@@ -6,8 +6,8 @@
 #pragma once
 #include <cstdint>
 
-#include "special_stage/ssHooks.h"
-#include "special_stage/ssNet.h"
+#include "special_stage/online/ssHooks.h"
+#include "special_stage/online/ssNet.h"
 
 struct SS_NET_SCRIPT {
   int32_t startFrames = 1;  // polls the start handshake runs

@@ -14,7 +14,7 @@
 #include "shell/aoStorage.h"
 #include "shell/gsSysRecord.h"
 #include "shell/gsSysSettings.h"
-#include "tests/support/msgFileWriter.h"
+#include "tests/support/writers/media/msgFileWriter.h"
 #include "tests/ui/dmKitTestSupport.h"
 #include "ui/aoSaveData.h"
 #include "ui/dmNotice.h"

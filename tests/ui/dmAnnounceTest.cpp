@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "platform/plAudio.h"
-#include "tests/support/csbWriter.h"
-#include "tests/support/msgFileWriter.h"
+#include "tests/support/writers/media/csbWriter.h"
+#include "tests/support/writers/media/msgFileWriter.h"
 #include "tests/ui/dmMsgBoxTestSupport.h"
 #include "tests/ui/dmSceneTestSupport.h"
 #include "ui/dmAnnounce.h"

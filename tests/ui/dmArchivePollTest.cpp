@@ -7,8 +7,8 @@
 
 #include "framework/kyFile.h"
 #include "framework/kyFileNames.h"
-#include "tests/support/erResourceHarness.h"
-#include "tests/support/kybWriter.h"
+#include "tests/support/harness/erResourceHarness.h"
+#include "tests/support/writers/common/kybWriter.h"
 #include "ui/dmArchivePoll.h"
 #include "ui/dmTexHolder.h"
 

@@ -3,8 +3,8 @@
 #include <memory>
 #include <vector>
 
-#include "tests/support/kyaWriter.h"
-#include "tests/support/regionBytes.h"
+#include "tests/support/writers/graphics/kyaWriter.h"
+#include "tests/support/writers/common/regionBytes.h"
 #include "tests/ui/uiDrawHarness.h"
 #include "ui/dmLayout.h"
 #include "ui/dmLayoutClip.h"

@@ -16,9 +16,9 @@
 #include "framework/kyRenderState.h"
 #include "framework/kyScreen.h"
 #include "platform/plRegion.h"
-#include "tests/support/kyaWriter.h"
-#include "tests/support/regionBytes.h"
-#include "tests/support/uiFrameEnv.h"
+#include "tests/support/writers/graphics/kyaWriter.h"
+#include "tests/support/writers/common/regionBytes.h"
+#include "tests/support/harness/uiFrameEnv.h"
 #include "ui/dmLayout.h"
 
 namespace uitest {

@@ -8,7 +8,7 @@
 
 #include "framework/kyPad.h"
 #include "shell/gsSysSettings.h"
-#include "tests/support/clipArchiveWriter.h"
+#include "tests/support/writers/stages/clipArchiveWriter.h"
 #include "tests/ui/dmMenuTestSupport.h"
 #include "ui/dmClipHolder.h"
 #include "ui/dmMenuCommon.h"

@@ -17,7 +17,7 @@
 #include "platform/plAudio.h"
 #include "platform/plDebug.h"
 #include "platform/plInput.h"
-#include "tests/support/msgFileWriter.h"
+#include "tests/support/writers/media/msgFileWriter.h"
 #include "tests/ui/dmMsgBoxTestSupport.h"
 #include "ui/dmLayout.h"
 #include "ui/dmMsgBox.h"

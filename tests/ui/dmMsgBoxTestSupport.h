@@ -21,13 +21,13 @@
 #include "platform/plInput.h"
 #include "shell/gsBuiltinArchive.h"
 #include "shell/gsSysSettings.h"
-#include "tests/support/msgFileWriter.h"
-#include "tests/support/regionBytes.h"
+#include "tests/support/writers/media/msgFileWriter.h"
+#include "tests/support/writers/common/regionBytes.h"
 #include "tests/ui/dmLayoutTestSupport.h"
-#include "tests/support/uiDataFolder.h"
+#include "tests/support/harness/uiDataFolder.h"
 #include "tests/ui/uiDrawHarness.h"
-#include "tests/support/uiRecordingAudio.h"
-#include "tests/support/wallWait.h"
+#include "tests/support/harness/uiRecordingAudio.h"
+#include "tests/support/harness/wallWait.h"
 #include "ui/dmMsgBox.h"
 
 namespace uitest {

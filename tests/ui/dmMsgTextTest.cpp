@@ -10,8 +10,8 @@
 #include "framework/kyArchive.h"
 #include "framework/kyMalloc.h"
 #include "platform/plRegion.h"
-#include "tests/support/msgFileWriter.h"
-#include "tests/support/regionBytes.h"
+#include "tests/support/writers/media/msgFileWriter.h"
+#include "tests/support/writers/common/regionBytes.h"
 #include "ui/dmMsgText.h"
 
 namespace {

@@ -6,10 +6,10 @@
 
 
 #include "shell/gsSysSettings.h"
-#include "tests/support/clipArchiveWriter.h"
-#include "tests/support/msgFileWriter.h"
+#include "tests/support/writers/stages/clipArchiveWriter.h"
+#include "tests/support/writers/media/msgFileWriter.h"
 #include "tests/ui/dmKitTestSupport.h"
-#include "tests/support/wallWait.h"
+#include "tests/support/harness/wallWait.h"
 #include "ui/dmMsgText.h"
 #include "ui/dmNotice.h"
 #include "ui/dmPreload.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "framework/kyTask.h"
-#include "tests/support/uiFrameEnv.h"
+#include "tests/support/harness/uiFrameEnv.h"
 #include "ui/dmPart.h"
 
 namespace {

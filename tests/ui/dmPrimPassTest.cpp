@@ -11,7 +11,7 @@
 #include "framework/kyRenderImmediate.h"
 #include "graphics/qxCamera.h"
 #include "graphics/qxShaderTable.h"
-#include "tests/support/uiDeviceHarness.h"
+#include "tests/support/harness/uiDeviceHarness.h"
 #include "ui/dmPrimPass.h"
 #include "ui/dmScissor.h"
 

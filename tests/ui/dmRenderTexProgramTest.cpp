@@ -6,7 +6,7 @@
 #include <cstddef>
 
 #include "framework/kyThread.h"
-#include "tests/support/uiDeviceHarness.h"
+#include "tests/support/harness/uiDeviceHarness.h"
 #include "ui/dmRenderTexProgram.h"
 
 namespace {

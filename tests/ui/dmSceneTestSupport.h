@@ -23,7 +23,7 @@
 #include "shell/gsSysHooks.h"
 #include "shell/gsSysRecord.h"
 #include "shell/gsUser.h"
-#include "tests/support/uiFrameEnv.h"
+#include "tests/support/harness/uiFrameEnv.h"
 #include "ui/dmKitHooks.h"
 
 namespace scenetest {

@@ -24,9 +24,9 @@
 #include "platform/plDeviceGl.h"
 #include "platform/plDeviceRecord.h"
 #include "platform/plWindow.h"
-#include "tests/support/glFrameTest.h"
-#include "tests/support/sdlLeakSuppressions.h"
-#include "tests/support/uiDeviceHarness.h"
+#include "tests/support/harness/glFrameTest.h"
+#include "tests/support/harness/sdlLeakSuppressions.h"
+#include "tests/support/harness/uiDeviceHarness.h"
 #include "ui/dmScreenCapture.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "framework/kyDevice.h"
 #include "framework/kyHeap_local.h"
 #include "framework/kyRenderImmediate.h"
-#include "tests/support/erResourceHarness.h"
+#include "tests/support/harness/erResourceHarness.h"
 #include "ui/dmScreenCapture.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "tests/support/ysdWriter.h"
+#include "tests/support/writers/media/ysdWriter.h"
 #include "ui/dmStaffList.h"
 
 namespace {

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "framework/kyEffect.h"
-#include "tests/support/ddsWriter.h"
-#include "tests/support/kyeWriter.h"
-#include "tests/support/kybWriter.h"
-#include "tests/support/modelWriter.h"
-#include "tests/support/txbWriter.h"
+#include "tests/support/writers/media/ddsWriter.h"
+#include "tests/support/writers/graphics/kyeWriter.h"
+#include "tests/support/writers/common/kybWriter.h"
+#include "tests/support/writers/graphics/modelWriter.h"
+#include "tests/support/writers/media/txbWriter.h"
 #include "tests/ui/erSceneTestSupport.h"
 #include "ui/erDrawMatrix.h"
 #include "ui/erEffectObject.h"

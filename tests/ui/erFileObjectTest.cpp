@@ -7,11 +7,11 @@
 #include <memory>
 
 #include "framework/kyHeap_local.h"
-#include "tests/support/gbixWriter.h"
-#include "tests/support/kybWriter.h"
-#include "tests/support/regionBytes.h"
-#include "tests/support/txbWriter.h"
-#include "tests/support/erResourceHarness.h"
+#include "tests/support/writers/media/gbixWriter.h"
+#include "tests/support/writers/common/kybWriter.h"
+#include "tests/support/writers/common/regionBytes.h"
+#include "tests/support/writers/media/txbWriter.h"
+#include "tests/support/harness/erResourceHarness.h"
 #include "ui/dmScreenCapture.h"
 #include "ui/erFileObject.h"
 #include "ui/erRenderTexObject.h"

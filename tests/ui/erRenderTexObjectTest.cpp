@@ -3,7 +3,7 @@
 // second creations, and the shader pair made, applied and released.
 #include <gtest/gtest.h>
 
-#include "tests/support/erResourceHarness.h"
+#include "tests/support/harness/erResourceHarness.h"
 #include "ui/dmScreenCapture.h"
 #include "ui/erRenderTexObject.h"
 

@@ -34,8 +34,8 @@
 #include "platform/plRegion.h"
 #include "platform/plThread.h"
 #include "tests/graphics/qxTestDevice.h"
-#include "tests/support/regionBytes.h"
-#include "tests/support/uiFrameEnv.h"
+#include "tests/support/writers/common/regionBytes.h"
+#include "tests/support/harness/uiFrameEnv.h"
 
 namespace ertest {
 

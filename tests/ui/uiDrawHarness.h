@@ -11,7 +11,7 @@
 
 #include "framework/kyDraw.h"
 #include "framework/kyScreen.h"
-#include "tests/support/uiFrameEnv.h"
+#include "tests/support/harness/uiFrameEnv.h"
 
 namespace uitest {
 

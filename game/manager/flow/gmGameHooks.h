@@ -137,7 +137,7 @@ struct GM_GAME_HOOKS {
   // the object exists. Null: 0.
   int (*gmkEnvColourAt)(const GM_VEC3* point, float rgba[4]);
   // --- special stage ---
-  // The course side test (special_stage/ssCourse.h) and the special-stage
+  // The course side test (special_stage/course/ssCourse.h) and the special-stage
   // player's course path, forward direction and surface normal. Null: 0,
   // and no path.
   int32_t (*ssCourseGetSide)(const SS_COURSE_PATH* path, const GM_VEC3* point, GM_VEC3* projection,

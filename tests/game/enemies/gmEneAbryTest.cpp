@@ -7,7 +7,7 @@
 
 #include "game/enemies/gmEneAbry.h"
 #include "game/objects/gmDraw.h"
-#include "tests/support/gmEneRunner.h"
+#include "tests/support/worlds/gmEneRunner.h"
 
 namespace enetest {
 namespace {

@@ -9,7 +9,7 @@
 #include "game/enemies/gmEneStage.h"
 #include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmDraw.h"
-#include "tests/support/gmEneRunner.h"
+#include "tests/support/worlds/gmEneRunner.h"
 
 namespace enetest {
 namespace {

@@ -9,7 +9,7 @@
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmRand.h"
 #include "graphics/qxMath.h"
-#include "tests/support/gmEneRunner.h"
+#include "tests/support/worlds/gmEneRunner.h"
 
 namespace enetest {
 namespace {

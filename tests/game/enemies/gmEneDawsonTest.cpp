@@ -8,7 +8,7 @@
 #include "game/manager/flow/gmDepth.h"
 #include "game/objects/gmDraw.h"
 #include "graphics/qxMath.h"
-#include "tests/support/gmEneRunner.h"
+#include "tests/support/worlds/gmEneRunner.h"
 
 namespace enetest {
 namespace {

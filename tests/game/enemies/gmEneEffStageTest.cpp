@@ -24,10 +24,10 @@
 #include "game/objects/gmHitBox.h"
 #include "game/objects/gmObjTypeTable.h"
 #include "tests/game/player/gmPlyStageFixture.h"
-#include "tests/support/evtLayerWriter.h"
-#include "tests/support/kybWriter.h"
-#include "tests/support/modelWriter.h"
-#include "tests/support/motionWriter.h"
+#include "tests/support/writers/stages/evtLayerWriter.h"
+#include "tests/support/writers/common/kybWriter.h"
+#include "tests/support/writers/graphics/modelWriter.h"
+#include "tests/support/writers/graphics/motionWriter.h"
 
 namespace gmtest {
 namespace {

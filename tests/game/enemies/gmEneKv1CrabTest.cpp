@@ -5,7 +5,7 @@
 #include "game/enemies/gmEneKokekko.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmRand.h"
-#include "tests/support/gmEneRunner.h"
+#include "tests/support/worlds/gmEneRunner.h"
 
 namespace enetest {
 namespace {

@@ -7,7 +7,7 @@
 #include "game/enemies/gmEneGabu.h"
 #include "game/enemies/gmEneGardon.h"
 #include "game/objects/gmDraw.h"
-#include "tests/support/gmEneRunner.h"
+#include "tests/support/worlds/gmEneRunner.h"
 
 namespace enetest {
 namespace {

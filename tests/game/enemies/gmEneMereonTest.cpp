@@ -11,8 +11,8 @@
 #include "graphics/qxDevice.h"
 #include "graphics/qxShaderSelect.h"
 #include "game/objects/gmDraw.h"
-#include "tests/support/gmEneRunner.h"
-#include "tests/support/screenCopyFixture.h"
+#include "tests/support/worlds/gmEneRunner.h"
+#include "tests/support/harness/screenCopyFixture.h"
 
 namespace enetest {
 namespace {

@@ -7,7 +7,7 @@
 #include "game/enemies/gmEnePirana.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmStageHooks.h"
-#include "tests/support/gmEneRunner.h"
+#include "tests/support/worlds/gmEneRunner.h"
 
 namespace enetest {
 namespace {

@@ -5,7 +5,7 @@
 #include "game/enemies/gmEneSandWorm.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmSolid.h"
-#include "tests/support/gmEneRunner.h"
+#include "tests/support/worlds/gmEneRunner.h"
 
 namespace enetest {
 namespace {

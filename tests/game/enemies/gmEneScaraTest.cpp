@@ -10,7 +10,7 @@
 #include "game/enemies/gmEneHooks.h"
 #include "game/enemies/gmEneScara.h"
 #include "tests/game/objects/gmMapTestMap.h"
-#include "tests/support/gmEneRunner.h"
+#include "tests/support/worlds/gmEneRunner.h"
 
 namespace enetest {
 namespace {

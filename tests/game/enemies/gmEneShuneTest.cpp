@@ -10,7 +10,7 @@
 #include "game/enemies/gmEneShune.h"
 #include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmStageHooks.h"
-#include "tests/support/gmEneRunner.h"
+#include "tests/support/worlds/gmEneRunner.h"
 
 namespace enetest {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "game/enemies/gmEneShy.h"
 #include "game/manager/flow/gmDepth.h"
-#include "tests/support/gmEneRunner.h"
+#include "tests/support/worlds/gmEneRunner.h"
 
 namespace enetest {
 namespace {

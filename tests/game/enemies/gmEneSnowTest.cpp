@@ -6,7 +6,7 @@
 
 #include "game/enemies/gmEneSnow.h"
 #include "game/objects/gmRand.h"
-#include "tests/support/gmEneRunner.h"
+#include "tests/support/worlds/gmEneRunner.h"
 
 namespace enetest {
 namespace {

@@ -5,9 +5,9 @@
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEffInst.h"
 #include "game/objects/gmStageRes.h"
-#include "tests/support/stageFixture.h"
+#include "tests/support/writers/stages/stageFixture.h"
 #include "game/objects/gmDraw.h"
-#include "tests/support/gmEneRunner.h"
+#include "tests/support/worlds/gmEneRunner.h"
 
 namespace enetest {
 namespace {

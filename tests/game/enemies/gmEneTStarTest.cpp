@@ -6,7 +6,7 @@
 
 #include "game/enemies/gmEneTStar.h"
 #include "game/objects/gmEff.h"
-#include "tests/support/gmEneRunner.h"
+#include "tests/support/worlds/gmEneRunner.h"
 
 namespace enetest {
 namespace {

@@ -7,7 +7,7 @@
 #include "game/enemies/gmEne.h"
 #include "game/enemies/gmEneBuku.h"
 #include "game/objects/gmDraw.h"
-#include "tests/support/gmEneRunner.h"
+#include "tests/support/worlds/gmEneRunner.h"
 
 namespace enetest {
 namespace {

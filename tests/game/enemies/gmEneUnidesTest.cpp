@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "game/enemies/gmEneUnides.h"
-#include "tests/support/gmEneRunner.h"
+#include "tests/support/worlds/gmEneRunner.h"
 
 namespace enetest {
 namespace {

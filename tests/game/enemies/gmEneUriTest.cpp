@@ -8,7 +8,7 @@
 #include "game/manager/flow/gmMain.h"
 #include "game/objects/gmModelSet.h"
 #include "game/objects/gmStageHooks.h"
-#include "tests/support/gmEneRunner.h"
+#include "tests/support/worlds/gmEneRunner.h"
 
 namespace enetest {
 namespace {

@@ -31,12 +31,12 @@
 #include "graphics/qxMath.h"
 #include "graphics/qxMeshSetup.h"
 #include "platform/plDebug.h"
-#include "tests/support/erResourceHarness.h"
-#include "tests/support/gmTestObject.h"
-#include "tests/support/kybWriter.h"
-#include "tests/support/modelWriter.h"
-#include "tests/support/motionWriter.h"
-#include "tests/support/regionBytes.h"
+#include "tests/support/harness/erResourceHarness.h"
+#include "tests/support/worlds/gmTestObject.h"
+#include "tests/support/writers/common/kybWriter.h"
+#include "tests/support/writers/graphics/modelWriter.h"
+#include "tests/support/writers/graphics/motionWriter.h"
+#include "tests/support/writers/common/regionBytes.h"
 
 namespace gmtest {
 namespace {

@@ -5,7 +5,7 @@
 #include "game/objects/gmEff.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEffInst.h"
-#include "tests/support/kybWriter.h"
+#include "tests/support/writers/common/kybWriter.h"
 #include "game/objects/gmHitBox.h"
 #include "game/objects/gmStageRes.h"
 #include "platform/plDebug.h"

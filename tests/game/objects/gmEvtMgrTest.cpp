@@ -16,9 +16,9 @@
 #include "game/objects/gmStageObj.h"
 #include "platform/plCallLog.h"
 #include "tests/game/objects/gmObjTestFixture.h"
-#include "tests/support/evtLayerWriter.h"
-#include "tests/support/regionBytes.h"
-#include "tests/support/stageMapWriter.h"
+#include "tests/support/writers/stages/evtLayerWriter.h"
+#include "tests/support/writers/common/regionBytes.h"
+#include "tests/support/writers/stages/stageMapWriter.h"
 
 namespace gmtest {
 namespace {

@@ -19,7 +19,7 @@
 #include "game/objects/gmSolid.h"
 #include "tests/game/objects/gmMapTestMap.h"
 #include "tests/game/objects/gmObjTestFixture.h"
-#include "tests/support/collBlockWriter.h"
+#include "tests/support/writers/stages/collBlockWriter.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmMapCollide.h"
 #include "tests/game/objects/gmMapTestMap.h"
-#include "tests/support/collBlockWriter.h"
+#include "tests/support/writers/stages/collBlockWriter.h"
 
 using collfix::Block;
 using collfix::Map;

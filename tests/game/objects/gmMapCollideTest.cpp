@@ -12,8 +12,8 @@
 #include "game/objects/gmSolid.h"
 #include "tests/game/objects/gmMapTestMap.h"
 #include "tests/game/objects/gmObjTestFixture.h"
-#include "tests/support/collBlockWriter.h"
-#include "tests/support/courseWriter.h"
+#include "tests/support/writers/stages/collBlockWriter.h"
+#include "tests/support/writers/stages/courseWriter.h"
 
 using collfix::Block;
 using collfix::Map;

@@ -5,7 +5,7 @@
 
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmMapCollide.h"
-#include "tests/support/collBlockWriter.h"
+#include "tests/support/writers/stages/collBlockWriter.h"
 
 namespace gmtest {
 

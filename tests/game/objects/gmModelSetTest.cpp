@@ -2,7 +2,7 @@
 #include "framework/kyRenderRequest.h"
 #include "game/objects/gmStageRes.h"
 #include "tests/game/objects/gmStageTestFixture.h"
-#include "tests/support/kybWriter.h"
+#include "tests/support/writers/common/kybWriter.h"
 
 namespace gmtest {
 namespace {

@@ -10,7 +10,7 @@
 #include "game/objects/gmResTable.h"
 #include "game/objects/gmSolid.h"
 #include "tests/game/objects/gmObjTestFixture.h"
-#include "tests/support/uiFrameEnv.h"
+#include "tests/support/harness/uiFrameEnv.h"
 
 namespace gmtest {
 namespace {

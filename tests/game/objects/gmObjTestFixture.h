@@ -13,8 +13,8 @@
 #include "game/objects/gmObjServices.h"
 #include "game/objects/gmObjSys.h"
 #include "platform/plCallLog.h"
-#include "tests/support/gmTestObject.h"
-#include "tests/support/uiFrameEnv.h"
+#include "tests/support/worlds/gmTestObject.h"
+#include "tests/support/harness/uiFrameEnv.h"
 
 namespace gmtest {
 

@@ -13,7 +13,7 @@
 #include "game/objects/gmObjMath.h"
 #include "game/objects/gmSolid.h"
 #include "tests/game/objects/gmObjTestFixture.h"
-#include "tests/support/collBlockWriter.h"
+#include "tests/support/writers/stages/collBlockWriter.h"
 
 namespace {
 

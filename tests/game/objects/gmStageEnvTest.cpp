@@ -10,7 +10,7 @@
 #include "game/objects/gmStageHooks.h"
 #include "game/objects/gmStageLoad.h"
 #include "platform/plDebug.h"
-#include "tests/support/stageFixture.h"
+#include "tests/support/writers/stages/stageFixture.h"
 
 namespace gmtest {
 namespace {

@@ -7,8 +7,8 @@
 #include "platform/plDebug.h"
 #include "shell/gsSysSettings.h"
 #include "tests/game/objects/gmStageTestFixture.h"
-#include "tests/support/kybWriter.h"
-#include "tests/support/regionBytes.h"
+#include "tests/support/writers/common/kybWriter.h"
+#include "tests/support/writers/common/regionBytes.h"
 
 namespace gmtest {
 namespace {

@@ -17,9 +17,9 @@
 #include "game/objects/gmResTable.h"
 #include "game/objects/gmStageLoad.h"
 #include "platform/plCallLog.h"
-#include "tests/support/stageFixture.h"
-#include "tests/support/uiDataFolder.h"
-#include "tests/support/uiFrameEnv.h"
+#include "tests/support/writers/stages/stageFixture.h"
+#include "tests/support/harness/uiDataFolder.h"
+#include "tests/support/harness/uiFrameEnv.h"
 
 namespace gmtest {
 
@@ -128,8 +128,8 @@ class StageLoadTest : public ::testing::Test {
 #include "game/objects/gmModelSet.h"
 #include "game/objects/gmObjServices.h"
 #include "game/objects/gmObjSys.h"
-#include "tests/support/erResourceHarness.h"
-#include "tests/support/regionBytes.h"
+#include "tests/support/harness/erResourceHarness.h"
+#include "tests/support/writers/common/regionBytes.h"
 
 namespace gmtest {
 
@@ -153,7 +153,7 @@ class StageDeviceTest : public uitest::ResourceHarness {
     if (uitest::RenderThreadMode::wanted()) renderThreadStart();
   }
   // The render side on a thread of its own from the next frame on
-  // (tests/support/renderThreadMode.h), and back on the test thread.
+  // (tests/support/harness/renderThreadMode.h), and back on the test thread.
   void renderThreadStart() {
     if (uitest::gRenderThread) return;
     renderThread = std::make_unique<uitest::RenderThreadMode>();

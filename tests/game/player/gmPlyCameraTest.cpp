@@ -11,7 +11,7 @@
 #include "game/objects/gmObjSys.h"
 #include "game/player/gmPlyState.h"
 #include "tests/game/player/gmPlyTestFixture.h"
-#include "tests/support/uiRecordingAudio.h"
+#include "tests/support/harness/uiRecordingAudio.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include "tests/game/objects/gmObjTestFixture.h"
 #include "tests/game/player/draw/gmPlyEffTestFixture.h"
 #include "tests/game/player/gmPlyTestFixture.h"
-#include "tests/support/uiRecordingAudio.h"
+#include "tests/support/harness/uiRecordingAudio.h"
 
 namespace {
 

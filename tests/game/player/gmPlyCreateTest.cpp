@@ -32,7 +32,7 @@
 #include "game/player/gmPlyTables.h"
 #include "platform/plCallLog.h"
 #include "tests/game/objects/gmObjTestFixture.h"
-#include "tests/support/uiRecordingAudio.h"
+#include "tests/support/harness/uiRecordingAudio.h"
 
 namespace gmtest {
 namespace {

@@ -15,7 +15,7 @@
 #include "platform/plCallLog.h"
 #include "tests/game/objects/gmObjTestFixture.h"
 #include "tests/game/player/gmPlyTestFixture.h"
-#include "tests/support/uiRecordingAudio.h"
+#include "tests/support/harness/uiRecordingAudio.h"
 
 namespace {
 

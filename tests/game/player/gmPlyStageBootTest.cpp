@@ -14,7 +14,7 @@
 #include "game/player/gmPlyCreate.h"
 #include "game/player/gmPlyState.h"
 #include "tests/game/player/gmPlyStageFixture.h"
-#include "tests/support/stageMapWriter.h"
+#include "tests/support/writers/stages/stageMapWriter.h"
 
 namespace gmtest {
 namespace {

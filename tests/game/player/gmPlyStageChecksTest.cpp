@@ -16,9 +16,9 @@
 #include "game/player/gmPlyState.h"
 #include "platform/plCallLog.h"
 #include "tests/game/player/gmPlyStageFixture.h"
-#include "tests/support/courseStage.h"
-#include "tests/support/courseWriter.h"
-#include "tests/support/plyDigest.h"
+#include "tests/support/worlds/courseStage.h"
+#include "tests/support/writers/stages/courseWriter.h"
+#include "tests/support/worlds/plyDigest.h"
 
 namespace gmtest {
 namespace {

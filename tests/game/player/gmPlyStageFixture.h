@@ -22,9 +22,9 @@
 #include "platform/plDeviceRecord.h"
 #include "platform/plInput.h"
 #include "tests/game/manager/flow/gmFlowTestFixture.h"
-#include "tests/support/plyDigest.h"
-#include "tests/support/regionBytes.h"
-#include "tests/support/stageMapWriter.h"
+#include "tests/support/worlds/plyDigest.h"
+#include "tests/support/writers/common/regionBytes.h"
+#include "tests/support/writers/stages/stageMapWriter.h"
 
 namespace gmtest {
 

@@ -21,10 +21,10 @@
 #include "game/objects/gmMapCollide.h"
 #include "game/objects/gmObjServices.h"
 #include "game/objects/gmStageLoad.h"
-#include "tests/support/gmTestAttacker.h"
-#include "tests/support/plyDigest.h"
-#include "tests/support/regionBytes.h"
-#include "tests/support/stageMapWriter.h"
+#include "tests/support/worlds/gmTestAttacker.h"
+#include "tests/support/worlds/plyDigest.h"
+#include "tests/support/writers/common/regionBytes.h"
+#include "tests/support/writers/stages/stageMapWriter.h"
 
 namespace gmtest {
 namespace {

@@ -14,7 +14,7 @@
 #include "platform/online/plOnlineEnet.h"
 #include "platform/online/plOnlineLink.h"
 #include "platform/online/plOnlineWire.h"
-#include "tests/support/wallWait.h"
+#include "tests/support/harness/wallWait.h"
 
 inline ENetHost* onlineHostAt(const char* local, size_t peers) {
   if (enet_initialize() != 0) return nullptr;

@@ -22,7 +22,7 @@
 #include "platform/online/plOnlineSecret.h"
 #include "platform/plOnline.h"
 #include "tests/platform/online/plOnlineProcessSupport.h"
-#include "tests/support/wallWait.h"
+#include "tests/support/harness/wallWait.h"
 
 namespace {
 

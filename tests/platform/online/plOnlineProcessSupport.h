@@ -18,7 +18,7 @@
 
 #include "platform/online/plOnlineEnet.h"
 #include "tests/platform/online/plOnlineTestSupport.h"
-#include "tests/support/wallWait.h"
+#include "tests/support/harness/wallWait.h"
 
 using OnlineClock = std::chrono::steady_clock;
 

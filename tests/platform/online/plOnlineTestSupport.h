@@ -14,7 +14,7 @@
 #include "platform/online/plOnlineMemHub.h"
 #include "platform/online/plOnlineSignIn.h"
 #include "platform/plClock.h"
-#include "tests/support/wallWait.h"
+#include "tests/support/harness/wallWait.h"
 
 // Keeps a copy of every record it receives.
 class OnlineRecorder final : public PlOnlineHandler {

@@ -20,8 +20,8 @@
 #include "game/objects/gmStageLoad.h"
 #include "game/objects/gmStageSetup.h"
 #include "platform/plDebug.h"
-#include "tests/support/gmBoss1Fixture.h"
-#include "tests/support/gmBossWorld.h"
+#include "tests/support/worlds/gmBoss1Fixture.h"
+#include "tests/support/worlds/gmBossWorld.h"
 
 namespace bosstest {
 namespace {

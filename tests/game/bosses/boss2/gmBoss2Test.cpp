@@ -27,8 +27,8 @@
 #include "game/objects/gmStageLoad.h"
 #include "game/objects/gmStageSetup.h"
 #include "game/player/gmPlyState.h"
-#include "tests/support/gmBoss2Fixture.h"
-#include "tests/support/gmBossWorld.h"
+#include "tests/support/worlds/gmBoss2Fixture.h"
+#include "tests/support/worlds/gmBossWorld.h"
 
 namespace bosstest {
 namespace {

@@ -31,9 +31,9 @@
 #include "game/objects/gmStageLoad.h"
 #include "game/objects/gmStageSetup.h"
 #include "game/player/gmPlyState.h"
-#include "tests/support/gmBoss3Fixture.h"
-#include "tests/support/gmBossWorld.h"
-#include "tests/support/renderThreadMode.h"
+#include "tests/support/worlds/gmBoss3Fixture.h"
+#include "tests/support/worlds/gmBossWorld.h"
+#include "tests/support/harness/renderThreadMode.h"
 
 namespace bosstest {
 namespace {

@@ -32,9 +32,9 @@
 #include "game/objects/gmStageSetup.h"
 #include "game/player/gmPlyWork.h"
 #include "graphics/qxMath.h"
-#include "tests/support/gmBoss4Fixture.h"
-#include "tests/support/gmBossWorld.h"
-#include "tests/support/wallWait.h"
+#include "tests/support/worlds/gmBoss4Fixture.h"
+#include "tests/support/worlds/gmBossWorld.h"
+#include "tests/support/harness/wallWait.h"
 
 namespace bosstest {
 namespace {

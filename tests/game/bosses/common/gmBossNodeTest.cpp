@@ -22,8 +22,8 @@
 #include "graphics/qxModelFormat.h"
 #include "shell/gmMathUtil.h"
 #include "tests/game/bosses/common/gmBossTestFixture.h"
-#include "tests/support/modelWriter.h"
-#include "tests/support/regionBytes.h"
+#include "tests/support/writers/graphics/modelWriter.h"
+#include "tests/support/writers/common/regionBytes.h"
 
 namespace bosstest {
 namespace {

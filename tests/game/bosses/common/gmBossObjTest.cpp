@@ -16,10 +16,10 @@
 #include "game/objects/gmStageObj.h"
 #include "platform/plCallLog.h"
 #include "tests/game/objects/gmStageTestFixture.h"
-#include "tests/support/kyeWriter.h"
-#include "tests/support/kybWriter.h"
-#include "tests/support/modelWriter.h"
-#include "tests/support/txbWriter.h"
+#include "tests/support/writers/graphics/kyeWriter.h"
+#include "tests/support/writers/common/kybWriter.h"
+#include "tests/support/writers/graphics/modelWriter.h"
+#include "tests/support/writers/media/txbWriter.h"
 
 namespace gmtest {
 namespace {

@@ -12,7 +12,7 @@
 #include "game/objects/gmModelSet.h"
 #include "game/objects/gmStageLoad.h"
 #include "tests/game/objects/gmStageTestFixture.h"
-#include "tests/support/bossArchiveWriter.h"
+#include "tests/support/writers/stages/bossArchiveWriter.h"
 
 namespace gmtest {
 namespace {

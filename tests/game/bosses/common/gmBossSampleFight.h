@@ -17,8 +17,8 @@
 #include "game/bosses/common/parts/gmBossPartFx.h"
 #include "game/bosses/common/parts/gmBossPartHit.h"
 #include "game/objects/gmObjTypeTable.h"
-#include "tests/support/bossArchiveWriter.h"
-#include "tests/support/gmBossWorld.h"
+#include "tests/support/writers/stages/bossArchiveWriter.h"
+#include "tests/support/worlds/gmBossWorld.h"
 
 namespace bosstest {
 

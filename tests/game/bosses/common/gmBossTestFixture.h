@@ -9,8 +9,8 @@
 #include "game/objects/gmObjServices.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmResTable.h"
-#include "tests/support/erResourceHarness.h"
-#include "tests/support/gmTestObject.h"
+#include "tests/support/harness/erResourceHarness.h"
+#include "tests/support/worlds/gmTestObject.h"
 
 namespace bosstest {
 

@@ -8,7 +8,7 @@
 #include "game/objects/gmObjMath.h"
 #include "game/objects/gmObjMove.h"
 #include "platform/plDebug.h"
-#include "tests/support/gmBossFinalFixture.h"
+#include "tests/support/worlds/gmBossFinalFixture.h"
 
 namespace {
 

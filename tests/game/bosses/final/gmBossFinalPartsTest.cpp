@@ -16,7 +16,7 @@
 #include "game/objects/gmSolid.h"
 #include "game/objects/gmStageObj.h"
 #include "platform/plAudio.h"
-#include "tests/support/gmBossFinalFixture.h"
+#include "tests/support/worlds/gmBossFinalFixture.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "game/manager/flow/gmMain.h"
 #include "game/objects/gmCamera.h"
 #include "game/player/react/gmPlyBossHold.h"
-#include "tests/support/gmBossFinalFixture.h"
+#include "tests/support/worlds/gmBossFinalFixture.h"
 
 namespace {
 

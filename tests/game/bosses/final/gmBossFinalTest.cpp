@@ -5,7 +5,7 @@
 #include "framework/kyTask.h"
 #include "game/bosses/final/gmBossModelDraw.h"
 #include "game/manager/play/gmGameCamera.h"
-#include "tests/support/gmBossFinalFixture.h"
+#include "tests/support/worlds/gmBossFinalFixture.h"
 
 namespace {
 

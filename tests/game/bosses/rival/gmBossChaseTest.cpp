@@ -14,7 +14,7 @@
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmRand.h"
 #include "game/player/gmPlyState.h"
-#include "tests/support/gmBossWorld.h"
+#include "tests/support/worlds/gmBossWorld.h"
 
 namespace {
 

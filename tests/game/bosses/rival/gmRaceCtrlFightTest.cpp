@@ -29,8 +29,8 @@
 #include "game/objects/gmStageObj.h"
 #include "game/player/gmPlyState.h"
 #include "game/player/gmPlyTables.h"
-#include "tests/support/evtLayerWriter.h"
-#include "tests/support/gmBossWorld.h"
+#include "tests/support/writers/stages/evtLayerWriter.h"
+#include "tests/support/worlds/gmBossWorld.h"
 
 namespace {
 

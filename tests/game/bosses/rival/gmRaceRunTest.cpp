@@ -28,8 +28,8 @@
 #include "game/objects/gmObjSys.h"
 #include "game/player/gmPlyState.h"
 #include "game/player/gmPlyTables.h"
-#include "tests/support/gmBossWorld.h"
-#include "tests/support/raceLayoutWriter.h"
+#include "tests/support/worlds/gmBossWorld.h"
+#include "tests/support/writers/stages/raceLayoutWriter.h"
 
 namespace {
 

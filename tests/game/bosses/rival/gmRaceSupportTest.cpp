@@ -17,7 +17,7 @@
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmRand.h"
 #include "game/objects/gmStageObj.h"
-#include "tests/support/gmBossWorld.h"
+#include "tests/support/worlds/gmBossWorld.h"
 
 namespace {
 

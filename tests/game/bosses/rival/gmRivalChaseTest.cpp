@@ -35,8 +35,8 @@
 #include "game/objects/gmObjSys.h"
 #include "game/player/gmPlyState.h"
 #include "game/player/gmPlyWork.h"
-#include "tests/support/bossArchiveWriter.h"
-#include "tests/support/gmBossWorld.h"
+#include "tests/support/writers/stages/bossArchiveWriter.h"
+#include "tests/support/worlds/gmBossWorld.h"
 
 namespace {
 

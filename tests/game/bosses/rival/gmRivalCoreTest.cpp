@@ -18,8 +18,8 @@
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmRand.h"
 #include "game/player/gmPlyWork.h"
-#include "tests/support/gmBossWorld.h"
-#include "tests/support/gmTestObject.h"
+#include "tests/support/worlds/gmBossWorld.h"
+#include "tests/support/worlds/gmTestObject.h"
 
 namespace {
 

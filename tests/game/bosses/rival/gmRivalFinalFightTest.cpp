@@ -28,7 +28,7 @@
 #include "game/objects/gmObjSys.h"
 #include "game/player/gmPlyState.h"
 #include "platform/plDebug.h"
-#include "tests/support/gmBossWorld.h"
+#include "tests/support/worlds/gmBossWorld.h"
 
 namespace {
 

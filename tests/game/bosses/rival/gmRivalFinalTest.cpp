@@ -23,7 +23,7 @@
 #include "game/objects/gmStageObj.h"
 #include "game/player/gmPlyState.h"
 #include "game/player/gmPlyTables.h"
-#include "tests/support/gmBossWorld.h"
+#include "tests/support/worlds/gmBossWorld.h"
 
 namespace {
 

@@ -23,8 +23,8 @@
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmStageObj.h"
 #include "game/player/gmPlyState.h"
-#include "tests/support/bossArchiveWriter.h"
-#include "tests/support/gmBossWorld.h"
+#include "tests/support/writers/stages/bossArchiveWriter.h"
+#include "tests/support/worlds/gmBossWorld.h"
 
 namespace {
 

@@ -26,7 +26,7 @@
 #include "game/player/gmPlyCallbacks.h"
 #include "game/player/gmPlyMotion.h"
 #include "game/player/gmPlyState.h"
-#include "tests/support/gmBossWorld.h"
+#include "tests/support/worlds/gmBossWorld.h"
 
 namespace {
 

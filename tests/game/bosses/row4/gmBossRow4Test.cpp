@@ -36,9 +36,9 @@
 #include "game/objects/gmStageLoad.h"
 #include "game/objects/gmStageSetup.h"
 #include "game/player/gmPlyWork.h"
-#include "tests/support/gmBossRow4Fixture.h"
-#include "tests/support/gmBossWorld.h"
-#include "tests/support/uiFrameEnv.h"
+#include "tests/support/worlds/gmBossRow4Fixture.h"
+#include "tests/support/worlds/gmBossWorld.h"
+#include "tests/support/harness/uiFrameEnv.h"
 
 namespace bosstest {
 namespace {

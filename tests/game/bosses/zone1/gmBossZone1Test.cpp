@@ -25,9 +25,9 @@
 #include "game/player/gmPlyBoxes.h"
 #include "game/player/gmPlyWork.h"
 #include "platform/plDebug.h"
-#include "tests/support/gmBossWorld.h"
-#include "tests/support/gmBossZone1Fixture.h"
-#include "tests/support/uiFrameEnv.h"
+#include "tests/support/worlds/gmBossWorld.h"
+#include "tests/support/worlds/gmBossZone1Fixture.h"
+#include "tests/support/harness/uiFrameEnv.h"
 
 namespace bosstest {
 namespace {

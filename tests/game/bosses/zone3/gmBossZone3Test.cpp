@@ -356,10 +356,10 @@ TEST(BossZone3Tables, MaterialFrameFromTheCounterAndZeroLengthGivesFrameZero) {
 #include "game/player/gmPlyWork.h"
 #include "graphics/qxObject.h"
 #include "platform/plRegion.h"
-#include "tests/support/gmBossWorld.h"
-#include "tests/support/gmBossZone3Fixture.h"
-#include "tests/support/renderThreadMode.h"
-#include "tests/support/uiFrameEnv.h"
+#include "tests/support/worlds/gmBossWorld.h"
+#include "tests/support/worlds/gmBossZone3Fixture.h"
+#include "tests/support/harness/renderThreadMode.h"
+#include "tests/support/harness/uiFrameEnv.h"
 
 namespace bosstest {
 namespace {

@@ -22,9 +22,9 @@
 #include "game/manager/flow/gmDepth.h"
 #include "game/player/gmPlyBoxes.h"
 #include "graphics/qxMath.h"
-#include "tests/support/bossZone4Writer.h"
-#include "tests/support/gmBossWorld.h"
-#include "tests/support/gmTornadoRequests.h"
+#include "tests/support/writers/stages/bossZone4Writer.h"
+#include "tests/support/worlds/gmBossWorld.h"
+#include "tests/support/worlds/gmTornadoRequests.h"
 
 namespace bosstest {
 namespace {

@@ -21,8 +21,8 @@
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmObjSys.h"
 #include "game/player/gmPlyBoxes.h"
-#include "tests/support/bossZone4Writer.h"
-#include "tests/support/gmBossWorld.h"
+#include "tests/support/writers/stages/bossZone4Writer.h"
+#include "tests/support/worlds/gmBossWorld.h"
 
 namespace bosstest {
 namespace {

@@ -15,7 +15,7 @@
 #include "game/bosses/rival/gmBossRival.h"
 #include "game/bosses/zone4/gmBossZone4.h"
 #include "game/bosses/zone4/gmBossZone4Body.h"
-#include "tests/support/bossArchiveWriter.h"
+#include "tests/support/writers/stages/bossArchiveWriter.h"
 #include "game/bosses/zone4/gmBossZone4Data.h"
 #include "game/bosses/zone4/gmBossZone4Events.h"
 #include "game/bosses/zone4/gmBossZone4Laser.h"
@@ -36,10 +36,10 @@
 #include "game/objects/gmResTable.h"
 #include "game/player/gmPlyState.h"
 #include "platform/plDebug.h"
-#include "tests/support/bossArchiveWriter.h"
-#include "tests/support/bossZone4Writer.h"
-#include "tests/support/evtLayerWriter.h"
-#include "tests/support/gmBossWorld.h"
+#include "tests/support/writers/stages/bossArchiveWriter.h"
+#include "tests/support/writers/stages/bossZone4Writer.h"
+#include "tests/support/writers/stages/evtLayerWriter.h"
+#include "tests/support/worlds/gmBossWorld.h"
 
 namespace bosstest {
 namespace {

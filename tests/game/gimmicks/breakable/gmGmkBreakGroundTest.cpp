@@ -11,7 +11,7 @@
 #include "game/gimmicks/breakable/gmGmkBreakObj.h"
 #include "game/gimmicks/common/gmGmkDebris.h"
 #include "game/objects/gmRand.h"
-#include "tests/support/gmGmkWorld.h"
+#include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {
 namespace {

@@ -12,7 +12,7 @@
 #include "game/gimmicks/common/gmGmkDebris.h"
 #include "game/manager/flow/gmMain.h"
 #include "game/player/gmPlyTables.h"
-#include "tests/support/gmGmkWorld.h"
+#include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "game/gimmicks/casino/gmGmkBumperBlock.h"
 #include "game/objects/gmEvtLayer.h"
-#include "tests/support/gmGmkWorld.h"
+#include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {
 namespace {

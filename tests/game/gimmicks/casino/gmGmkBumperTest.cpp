@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "game/gimmicks/casino/gmGmkBumper.h"
-#include "tests/support/gmGmkWorld.h"
+#include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {
 namespace {

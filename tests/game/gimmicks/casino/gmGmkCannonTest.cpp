@@ -8,7 +8,7 @@
 
 #include "game/gimmicks/casino/gmGmkCannon.h"
 #include "graphics/qxMath.h"
-#include "tests/support/gmGmkWorld.h"
+#include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {
 namespace {

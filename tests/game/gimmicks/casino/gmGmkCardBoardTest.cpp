@@ -16,7 +16,7 @@
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmRand.h"
 #include "game/player/gmPlyWork.h"
-#include "tests/support/gmGmkWorld.h"
+#include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {
 namespace {

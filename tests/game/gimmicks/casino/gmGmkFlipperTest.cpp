@@ -9,7 +9,7 @@
 
 #include "game/gimmicks/casino/gmGmkFlipper.h"
 #include "game/objects/gmEvtLayer.h"
-#include "tests/support/gmGmkWorld.h"
+#include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "game/gimmicks/casino/gmGmkSeesaw.h"
-#include "tests/support/gmGmkWorld.h"
+#include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {
 namespace {

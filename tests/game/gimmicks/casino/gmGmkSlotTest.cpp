@@ -10,7 +10,7 @@
 #include "game/manager/flow/gmMain.h"
 #include "game/manager/play/gmRing.h"
 #include "game/objects/gmRand.h"
-#include "tests/support/gmGmkWorld.h"
+#include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {
 namespace {

@@ -9,7 +9,7 @@
 #include "game/gimmicks/casino/gmGmkSlot.h"
 #include "game/gimmicks/casino/gmGmkStopper.h"
 #include "game/objects/gmCamera.h"
-#include "tests/support/gmGmkWorld.h"
+#include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {
 namespace {

@@ -12,7 +12,7 @@
 #include "game/gimmicks/scenery/gmGmkWarning.h"
 #include "game/manager/flow/gmDepth.h"
 #include "game/manager/play/gmRing.h"
-#include "tests/support/gmGmkWorld.h"
+#include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {
 namespace {

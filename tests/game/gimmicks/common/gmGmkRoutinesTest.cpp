@@ -15,7 +15,7 @@
 #include "game/gimmicks/scenery/gmGmkWarning.h"
 #include "game/player/gmPlyScore.h"
 #include "game/player/gmPlyState.h"
-#include "tests/support/gmGmkWorld.h"
+#include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {
 namespace {

@@ -9,7 +9,7 @@
 #include "game/gimmicks/common/gmGmkSwitch.h"
 #include "game/gimmicks/common/gmGmkSwitchQuery.h"
 #include "game/manager/play/gmPadVib.h"
-#include "tests/support/gmGmkWorld.h"
+#include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {
 namespace {

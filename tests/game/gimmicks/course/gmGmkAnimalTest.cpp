@@ -12,7 +12,7 @@
 #include "game/manager/flow/gmDepth.h"
 #include "game/objects/gmRand.h"
 #include "game/objects/gmStageHooks.h"
-#include "tests/support/gmGmkWorld.h"
+#include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {
 namespace {

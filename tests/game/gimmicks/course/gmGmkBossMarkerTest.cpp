@@ -5,7 +5,7 @@
 
 #include "game/gimmicks/course/gmGmkBossMarker.h"
 #include "game/gimmicks/common/gmGmkHooks.h"
-#include "tests/support/gmGmkWorld.h"
+#include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {
 namespace {

@@ -10,7 +10,7 @@
 #include "game/gimmicks/course/gmGmkCapsule.h"
 #include "game/manager/flow/gmDepth.h"
 #include "game/manager/play/gmPadVib.h"
-#include "tests/support/gmGmkWorld.h"
+#include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {
 namespace {

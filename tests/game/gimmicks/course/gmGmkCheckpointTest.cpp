@@ -12,7 +12,7 @@
 #include "game/manager/flow/gmDepth.h"
 #include "game/manager/screens/gmStartMsg.h"
 #include "game/objects/gmDraw.h"
-#include "tests/support/gmGmkWorld.h"
+#include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {
 namespace {

@@ -12,7 +12,7 @@
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmObjMath.h"
 #include "shell/gsSysSettings.h"
-#include "tests/support/gmGmkWorld.h"
+#include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {
 namespace {

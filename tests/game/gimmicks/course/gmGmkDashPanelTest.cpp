@@ -9,7 +9,7 @@
 
 #include "game/gimmicks/course/gmGmkDashPanel.h"
 #include "game/manager/flow/gmDepth.h"
-#include "tests/support/gmGmkWorld.h"
+#include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {
 namespace {

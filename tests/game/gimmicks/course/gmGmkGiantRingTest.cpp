@@ -6,7 +6,7 @@
 #include "game/gimmicks/course/gmGmkGiantRing.h"
 #include "game/gimmicks/common/gmGmkHooks.h"
 #include "game/manager/flow/gmGameGlobals.h"
-#include "tests/support/gmGmkWorld.h"
+#include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {
 namespace {

@@ -13,7 +13,7 @@
 #include "game/player/gmPlyInput.h"
 #include "game/player/gmPlyMotion.h"
 #include "shell/gmMathUtil.h"
-#include "tests/support/gmGmkWorld.h"
+#include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {
 namespace {

@@ -15,7 +15,7 @@
 #include "game/manager/scenery/gmWater.h"
 #include "game/objects/gmDraw.h"
 #include "game/player/gmPlyBoxes.h"
-#include "tests/support/gmGmkWorld.h"
+#include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {
 namespace {

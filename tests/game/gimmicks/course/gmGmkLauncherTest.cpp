@@ -11,8 +11,8 @@
 #include "game/gimmicks/course/gmGmkScroll.h"
 #include "game/gimmicks/common/gmGmkSwitch.h"
 #include "game/player/gmPlyState.h"
-#include "tests/support/evtLayerWriter.h"
-#include "tests/support/gmGmkWorld.h"
+#include "tests/support/writers/stages/evtLayerWriter.h"
+#include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {
 namespace {

@@ -6,7 +6,7 @@
 #include "game/gimmicks/course/gmGmkNetCam.h"
 #include "game/manager/play/gmGameCamera.h"
 #include "game/manager/flow/gmGameGlobals.h"
-#include "tests/support/gmGmkWorld.h"
+#include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {
 namespace {

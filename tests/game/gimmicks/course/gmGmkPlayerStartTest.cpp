@@ -8,7 +8,7 @@
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmObjSys.h"
 #include "game/player/gmPlyCreate.h"
-#include "tests/support/gmGmkWorld.h"
+#include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {
 namespace {

@@ -7,7 +7,7 @@
 #include "framework/kyPad.h"
 #include "game/manager/flow/gmMain.h"
 #include "shell/gsUser.h"
-#include "tests/support/gmGmkWorld.h"
+#include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {
 namespace {

@@ -7,8 +7,8 @@
 #include "game/gimmicks/course/gmGmkRoute.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmEvtMgr.h"
-#include "tests/support/evtLayerWriter.h"
-#include "tests/support/gmGmkWorld.h"
+#include "tests/support/writers/stages/evtLayerWriter.h"
+#include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {
 namespace {

@@ -15,7 +15,7 @@
 #include "game/manager/play/gmRing.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmMapColl.h"
-#include "tests/support/gmGmkWorld.h"
+#include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {
 namespace {

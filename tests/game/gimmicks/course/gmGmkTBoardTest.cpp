@@ -9,7 +9,7 @@
 #include "game/manager/flow/gmGameGlobals.h"
 #include "graphics/qxModelFormat.h"
 #include "graphics/qxObject.h"
-#include "tests/support/gmGmkWorld.h"
+#include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {
 namespace {

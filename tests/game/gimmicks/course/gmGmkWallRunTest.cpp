@@ -6,7 +6,7 @@
 #include "game/gimmicks/course/gmGmkRollArea.h"
 #include "game/gimmicks/course/gmGmkWallRun.h"
 #include "game/manager/flow/gmMain.h"
-#include "tests/support/gmGmkWorld.h"
+#include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {
 namespace {

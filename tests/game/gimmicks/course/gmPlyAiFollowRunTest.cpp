@@ -31,8 +31,8 @@
 #include "game/player/gmPlyState.h"
 #include "platform/plInput.h"
 #include "tests/game/objects/gmObjTestFixture.h"
-#include "tests/support/courseStage.h"
-#include "tests/support/plyDigest.h"
+#include "tests/support/worlds/courseStage.h"
+#include "tests/support/worlds/plyDigest.h"
 
 namespace gmtest {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "game/gimmicks/machinery/gmGmkBridge.h"
 #include "game/objects/gmEvtLayer.h"
-#include "tests/support/gmGmkWorld.h"
+#include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {
 namespace {

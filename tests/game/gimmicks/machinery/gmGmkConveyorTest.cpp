@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "game/gimmicks/machinery/gmGmkConveyor.h"
-#include "tests/support/gmGmkWorld.h"
+#include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {
 namespace {

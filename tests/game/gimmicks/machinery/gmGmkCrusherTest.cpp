@@ -7,7 +7,7 @@
 #include "game/gimmicks/machinery/gmGmkCrusher.h"
 #include "game/manager/play/gmGameCamera.h"
 #include "game/objects/gmMapColl.h"
-#include "tests/support/gmGmkWorld.h"
+#include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {
 namespace {

@@ -14,8 +14,8 @@
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEvtLayer.h"
-#include "tests/support/gmGmkWorld.h"
-#include "tests/support/matAnimWriter.h"
+#include "tests/support/worlds/gmGmkWorld.h"
+#include "tests/support/writers/graphics/matAnimWriter.h"
 
 namespace gmktest {
 namespace {

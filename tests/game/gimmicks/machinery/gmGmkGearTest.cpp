@@ -8,8 +8,8 @@
 #include "game/gimmicks/machinery/gmGmkGear.h"
 #include "game/gimmicks/common/gmGmkSwitch.h"
 #include "game/manager/flow/gmMain.h"
-#include "tests/support/gmGmkWorld.h"
-#include "tests/support/gmkProfileArchive.h"
+#include "tests/support/worlds/gmGmkWorld.h"
+#include "tests/support/writers/stages/gmkProfileArchive.h"
 
 namespace gmktest {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "game/gimmicks/machinery/gmGmkLiftBlock.h"
 #include "game/objects/gmMapColl.h"
-#include "tests/support/gmGmkWorld.h"
+#include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {
 namespace {

@@ -7,7 +7,7 @@
 #include "game/objects/gmObjMath.h"
 #include "game/player/moves/gmPlyCartMarks.h"
 #include "game/player/gmPlyWork.h"
-#include "tests/support/gmGmkWorld.h"
+#include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {
 namespace {

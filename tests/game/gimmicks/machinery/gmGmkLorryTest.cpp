@@ -9,7 +9,7 @@
 #include "game/manager/flow/gmMain.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/player/gmPlyWork.h"
-#include "tests/support/gmGmkWorld.h"
+#include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "game/gimmicks/machinery/gmGmkPipe.h"
-#include "tests/support/gmGmkWorld.h"
+#include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {
 namespace {

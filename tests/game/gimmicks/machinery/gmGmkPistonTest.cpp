@@ -9,7 +9,7 @@
 
 #include "game/gimmicks/machinery/gmGmkPiston.h"
 #include "game/manager/flow/gmMain.h"
-#include "tests/support/gmGmkWorld.h"
+#include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {
 namespace {

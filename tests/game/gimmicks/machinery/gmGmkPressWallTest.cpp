@@ -10,7 +10,7 @@
 
 #include "game/gimmicks/machinery/gmGmkPressWall.h"
 #include "game/objects/gmObjSys.h"
-#include "tests/support/gmGmkWorld.h"
+#include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {
 namespace {

@@ -11,7 +11,7 @@
 #include "game/player/gmPlyHooks.h"
 #include "game/player/gmPlyState.h"
 #include "platform/plAudio.h"
-#include "tests/support/gmGmkWorld.h"
+#include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {
 namespace {

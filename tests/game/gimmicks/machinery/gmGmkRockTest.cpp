@@ -9,7 +9,7 @@
 #include "game/manager/play/gmPadVib.h"
 #include "game/objects/gmRand.h"
 #include "game/player/gmPlyState.h"
-#include "tests/support/gmGmkWorld.h"
+#include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {
 namespace {

@@ -8,10 +8,10 @@
 
 #include "game/gimmicks/machinery/gmGmkRope.h"
 #include "game/player/gmPlyState.h"
-#include "tests/support/gmGmkWorld.h"
-#include "tests/support/kybWriter.h"
-#include "tests/support/modelWriter.h"
-#include "tests/support/motionWriter.h"
+#include "tests/support/worlds/gmGmkWorld.h"
+#include "tests/support/writers/common/kybWriter.h"
+#include "tests/support/writers/graphics/modelWriter.h"
+#include "tests/support/writers/graphics/motionWriter.h"
 
 namespace gmktest {
 namespace {

@@ -9,7 +9,7 @@
 #include "game/gimmicks/common/gmGmkDebris.h"
 #include "game/gimmicks/machinery/gmGmkShutter.h"
 #include "game/gimmicks/common/gmGmkStageTables.h"
-#include "tests/support/gmGmkWorld.h"
+#include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {
 namespace {

@@ -9,7 +9,7 @@
 #include "game/gimmicks/machinery/gmGmkSpear.h"
 #include "game/manager/flow/gmMain.h"
 #include "game/player/react/gmPlyReactRoll.h"
-#include "tests/support/gmGmkWorld.h"
+#include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "game/gimmicks/machinery/gmGmkSpring.h"
 #include "game/manager/play/gmPadVib.h"
-#include "tests/support/gmGmkWorld.h"
+#include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {
 namespace {

@@ -8,7 +8,7 @@
 #include "game/gimmicks/machinery/gmGmkSwitchWall.h"
 #include "game/player/gmPlyHooks.h"
 #include "game/player/gmPlyRestart.h"
-#include "tests/support/gmGmkWorld.h"
+#include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {
 namespace {

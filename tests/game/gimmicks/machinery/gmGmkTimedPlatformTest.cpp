@@ -9,7 +9,7 @@
 #include "game/gimmicks/machinery/gmGmkTimedPlatform.h"
 #include "game/manager/flow/gmMain.h"
 #include "game/objects/gmDraw.h"
-#include "tests/support/gmGmkWorld.h"
+#include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {
 namespace {

@@ -9,7 +9,7 @@
 #include "game/gimmicks/machinery/gmGmkTrapPillar.h"
 #include "game/gimmicks/course/gmGmkTrigger.h"
 #include "game/objects/gmHitBox.h"
-#include "tests/support/gmGmkWorld.h"
+#include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "framework/gsSnd.h"
 #include "game/gimmicks/scenery/gmGmkAmbient.h"
-#include "tests/support/gmGmkWorld.h"
+#include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {
 namespace {

@@ -4,7 +4,7 @@
 #include "game/gimmicks/scenery/gmGmkCandleStick.h"
 #include "game/gimmicks/common/gmGmkSwitch.h"
 #include "game/player/draw/gmPlyEffTask.h"
-#include "tests/support/gmGmkWorld.h"
+#include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {
 namespace {

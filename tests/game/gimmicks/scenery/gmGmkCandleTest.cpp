@@ -6,7 +6,7 @@
 
 #include "game/gimmicks/scenery/gmGmkCandle.h"
 #include "game/player/gmPlyWork.h"
-#include "tests/support/gmGmkWorld.h"
+#include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {
 namespace {

@@ -10,7 +10,7 @@
 #include "game/gimmicks/scenery/gmGmkEnv.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmModel.h"
-#include "tests/support/gmGmkWorld.h"
+#include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {
 namespace {

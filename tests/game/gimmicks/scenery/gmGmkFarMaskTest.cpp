@@ -9,7 +9,7 @@
 
 #include "game/gimmicks/scenery/gmGmkFarMask.h"
 #include "game/manager/scenery/gmMapFar.h"
-#include "tests/support/gmGmkWorld.h"
+#include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {
 namespace {

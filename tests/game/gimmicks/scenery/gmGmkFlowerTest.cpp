@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/gimmicks/scenery/gmGmkFlower.h"
-#include "tests/support/gmGmkWorld.h"
+#include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {
 namespace {

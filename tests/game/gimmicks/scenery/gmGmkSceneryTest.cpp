@@ -10,7 +10,7 @@
 #include "game/gimmicks/scenery/gmGmkWallPlate.h"
 #include "game/gimmicks/sky/gmGmkZoneEffect.h"
 #include "game/manager/scenery/gmDeco.h"
-#include "tests/support/gmGmkWorld.h"
+#include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {
 namespace {

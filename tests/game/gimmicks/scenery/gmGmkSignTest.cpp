@@ -4,7 +4,7 @@
 
 #include "game/gimmicks/scenery/gmGmkSign.h"
 #include "game/manager/flow/gmMain.h"
-#include "tests/support/gmGmkWorld.h"
+#include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {
 namespace {

@@ -12,7 +12,7 @@
 #include "game/gimmicks/scenery/gmGmkSnowfall.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmObjSys.h"
-#include "tests/support/gmGmkWorld.h"
+#include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {
 namespace {

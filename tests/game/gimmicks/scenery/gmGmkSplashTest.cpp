@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "game/gimmicks/scenery/gmGmkSplash.h"
-#include "tests/support/gmGmkWorld.h"
+#include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "game/gimmicks/scenery/gmGmkStageSound.h"
 #include "game/manager/flow/gmGameFlow.h"
-#include "tests/support/gmGmkWorld.h"
+#include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {
 namespace {

@@ -8,7 +8,7 @@
 #include "game/gimmicks/scenery/gmGmkEnv.h"
 #include "game/gimmicks/scenery/gmGmkTorch.h"
 #include "game/player/gmPlyTables.h"
-#include "tests/support/gmGmkWorld.h"
+#include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {
 namespace {

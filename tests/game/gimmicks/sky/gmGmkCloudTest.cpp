@@ -8,7 +8,7 @@
 #include "game/manager/flow/gmGameFlow.h"
 #include "game/objects/gmRand.h"
 #include "game/player/gmPlyWork.h"
-#include "tests/support/gmGmkWorld.h"
+#include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {
 namespace {

@@ -15,7 +15,7 @@
 #include "game/objects/gmSnm.h"
 #include "game/player/gmPlyHooks.h"
 #include "game/player/gmPlyWork.h"
-#include "tests/support/gmGmkWorld.h"
+#include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {
 namespace {

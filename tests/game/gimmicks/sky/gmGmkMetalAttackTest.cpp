@@ -26,8 +26,8 @@
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmRand.h"
 #include "game/player/gmPlyWork.h"
-#include "tests/support/gmGmkMetalWorld.h"
-#include "tests/support/matAnimWriter.h"
+#include "tests/support/worlds/gmGmkMetalWorld.h"
+#include "tests/support/writers/graphics/matAnimWriter.h"
 
 namespace gmktest {
 namespace {

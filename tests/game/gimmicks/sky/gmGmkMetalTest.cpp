@@ -18,7 +18,7 @@
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmObjDamageFlash.h"
 #include "game/player/gmPlyWork.h"
-#include "tests/support/gmGmkMetalWorld.h"
+#include "tests/support/worlds/gmGmkMetalWorld.h"
 
 namespace gmktest {
 namespace {

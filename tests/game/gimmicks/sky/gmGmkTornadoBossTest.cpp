@@ -18,8 +18,8 @@
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmSnm.h"
-#include "tests/support/gmGmkWorld.h"
-#include "tests/support/gmTornadoRequests.h"
+#include "tests/support/worlds/gmGmkWorld.h"
+#include "tests/support/worlds/gmTornadoRequests.h"
 
 namespace gmktest {
 namespace {

@@ -7,7 +7,7 @@
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmObjSys.h"
-#include "tests/support/gmGmkWorld.h"
+#include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {
 namespace {

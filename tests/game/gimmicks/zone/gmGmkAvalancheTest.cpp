@@ -13,7 +13,7 @@
 #include "game/manager/play/gmGameCamera.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmObjSys.h"
-#include "tests/support/gmGmkWorld.h"
+#include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {
 namespace {

@@ -11,7 +11,7 @@
 #include "game/manager/flow/gmMain.h"
 #include "game/objects/gmObjMath.h"
 #include "game/player/gmPlyWork.h"
-#include "tests/support/gmGmkWorld.h"
+#include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {
 namespace {

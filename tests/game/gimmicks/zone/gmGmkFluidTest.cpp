@@ -12,7 +12,7 @@
 #include "game/manager/play/gmGameCamera.h"
 #include "framework/kyDraw.h"
 #include "game/objects/gmCamera.h"
-#include "tests/support/gmGmkWorld.h"
+#include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {
 namespace {

@@ -20,9 +20,9 @@
 #include "graphics/qxMeshSetup.h"
 #include "graphics/qxShaderSelect.h"
 #include "tests/graphics/qxTestDevice.h"
-#include "tests/support/gmGmkWorld.h"
-#include "tests/support/gmTestAttacker.h"
-#include "tests/support/modelRecordWriter.h"
+#include "tests/support/worlds/gmGmkWorld.h"
+#include "tests/support/worlds/gmTestAttacker.h"
+#include "tests/support/writers/graphics/modelRecordWriter.h"
 
 namespace gmktest {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "game/gimmicks/zone/gmGmkPlough.h"
 #include "game/player/gmPlyWork.h"
-#include "tests/support/gmGmkWorld.h"
+#include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {
 namespace {

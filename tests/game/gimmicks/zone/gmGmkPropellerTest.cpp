@@ -9,7 +9,7 @@
 #include "game/gimmicks/zone/gmGmkPropeller.h"
 #include "game/objects/gmHitBox.h"
 #include "game/player/gmPlyWork.h"
-#include "tests/support/gmGmkWorld.h"
+#include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "game/gimmicks/zone/gmGmkPstand.h"
 #include "game/manager/flow/gmMain.h"
-#include "tests/support/gmGmkWorld.h"
+#include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "game/gimmicks/zone/gmGmkQuicksand.h"
 #include "game/player/gmPlyState.h"
-#include "tests/support/gmGmkWorld.h"
+#include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {
 namespace {

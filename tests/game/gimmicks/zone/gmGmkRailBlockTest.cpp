@@ -11,8 +11,8 @@
 #include "game/gimmicks/course/gmGmkScroll.h"
 #include "game/manager/play/gmGameCamera.h"
 #include "game/objects/gmRand.h"
-#include "tests/support/gmGmkWorld.h"
-#include "tests/support/gmkProfileArchive.h"
+#include "tests/support/worlds/gmGmkWorld.h"
+#include "tests/support/writers/stages/gmkProfileArchive.h"
 
 namespace gmktest {
 namespace {

@@ -12,8 +12,8 @@
 #include "game/objects/gmObjHandle.h"
 #include "game/objects/gmObjMath.h"
 #include "game/player/gmPlyWork.h"
-#include "tests/support/gmGmkWorld.h"
-#include "tests/support/gmkProfileArchive.h"
+#include "tests/support/worlds/gmGmkWorld.h"
+#include "tests/support/writers/stages/gmkProfileArchive.h"
 
 namespace gmktest {
 namespace {

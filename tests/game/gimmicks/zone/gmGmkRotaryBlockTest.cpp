@@ -7,7 +7,7 @@
 #include "game/gimmicks/zone/gmGmkRotaryBlock.h"
 #include "game/gimmicks/common/gmGmkSwitch.h"
 #include "game/manager/scenery/gmWater.h"
-#include "tests/support/gmGmkWorld.h"
+#include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {
 namespace {

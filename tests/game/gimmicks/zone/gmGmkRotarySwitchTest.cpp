@@ -7,8 +7,8 @@
 #include "game/gimmicks/zone/gmGmkRotarySwitch.h"
 #include "game/gimmicks/common/gmGmkSwitch.h"
 #include "game/player/gmPlyWork.h"
-#include "tests/support/gmGmkWorld.h"
-#include "tests/support/gmkProfileArchive.h"
+#include "tests/support/worlds/gmGmkWorld.h"
+#include "tests/support/writers/stages/gmkProfileArchive.h"
 
 namespace gmktest {
 namespace {

@@ -8,7 +8,7 @@
 #include "game/gimmicks/zone/gmGmkSandTank.h"
 #include "game/objects/gmObjSys.h"
 #include "game/player/gmPlyState.h"
-#include "tests/support/gmGmkWorld.h"
+#include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "game/gimmicks/zone/gmGmkSnowBall.h"
-#include "tests/support/gmGmkWorld.h"
+#include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {
 namespace {

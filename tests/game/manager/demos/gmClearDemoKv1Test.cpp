@@ -22,9 +22,9 @@
 #include "shell/gsSysSettings.h"
 #include "shell/gsUser.h"
 #include "shell/gsUserSetup.h"
-#include "tests/support/erResourceHarness.h"
-#include "tests/support/stageFixture.h"
-#include "tests/support/uiRecordingAudio.h"
+#include "tests/support/harness/erResourceHarness.h"
+#include "tests/support/writers/stages/stageFixture.h"
+#include "tests/support/harness/uiRecordingAudio.h"
 #include "ui/dmFade.h"
 #include "ui/dmLayout.h"
 

@@ -20,8 +20,8 @@
 #include "game/objects/gmObjWork.h"
 #include "shell/gsSeq.h"
 #include "shell/gsSysSettings.h"
-#include "tests/support/erResourceHarness.h"
-#include "tests/support/stageFixture.h"
+#include "tests/support/harness/erResourceHarness.h"
+#include "tests/support/writers/stages/stageFixture.h"
 #include "ui/dmFade.h"
 #include "ui/dmLayout.h"
 

@@ -14,8 +14,8 @@
 #include "game/objects/gmDrawExec.h"
 #include "game/objects/gmObjSys.h"
 #include "platform/plDeviceGl.h"
-#include "tests/support/glFrameTest.h"
-#include "tests/support/sdlLeakSuppressions.h"
+#include "tests/support/harness/glFrameTest.h"
+#include "tests/support/harness/sdlLeakSuppressions.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmStageLoad.h"
 #include "tests/game/objects/gmStageTestFixture.h"
-#include "tests/support/kybWriter.h"
-#include "tests/support/modelWriter.h"
-#include "tests/support/stageFixture.h"
-#include "tests/support/uiDeviceHarness.h"
+#include "tests/support/writers/common/kybWriter.h"
+#include "tests/support/writers/graphics/modelWriter.h"
+#include "tests/support/writers/stages/stageFixture.h"
+#include "tests/support/harness/uiDeviceHarness.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "game/manager/effects/gmDeferred.h"
 #include "game/manager/screens/gmResultPanel.h"
 #include "platform/plThread.h"
-#include "tests/support/uiFrameEnv.h"
+#include "tests/support/harness/uiFrameEnv.h"
 
 namespace {
 

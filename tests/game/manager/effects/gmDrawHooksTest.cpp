@@ -6,7 +6,7 @@
 #include "graphics/qxMaterialCallback.h"
 #include "graphics/qxMeshSetup.h"
 #include "tests/graphics/qxTestDevice.h"
-#include "tests/support/modelRecordWriter.h"
+#include "tests/support/writers/graphics/modelRecordWriter.h"
 
 namespace {
 

@@ -30,11 +30,11 @@
 #include "platform/plDeviceGl.h"
 #include "platform/plDeviceRecord.h"
 #include "platform/plWindow.h"
-#include "tests/support/glFrameTest.h"
-#include "tests/support/pfxReference.h"
-#include "tests/support/rippleReference.h"
-#include "tests/support/sdlLeakSuppressions.h"
-#include "tests/support/uiDeviceHarness.h"
+#include "tests/support/harness/glFrameTest.h"
+#include "tests/support/harness/pfxReference.h"
+#include "tests/support/harness/rippleReference.h"
+#include "tests/support/harness/sdlLeakSuppressions.h"
+#include "tests/support/harness/uiDeviceHarness.h"
 
 namespace {
 

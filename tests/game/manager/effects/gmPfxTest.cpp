@@ -20,8 +20,8 @@
 #include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmStageEnv.h"
-#include "tests/support/pfxReference.h"
-#include "tests/support/uiDeviceHarness.h"
+#include "tests/support/harness/pfxReference.h"
+#include "tests/support/harness/uiDeviceHarness.h"
 
 namespace {
 

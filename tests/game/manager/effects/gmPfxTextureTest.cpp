@@ -10,8 +10,8 @@
 #include "game/objects/gmStageLoad.h"
 #include "graphics/qxTexture.h"
 #include "tests/game/objects/gmStageTestFixture.h"
-#include "tests/support/kybWriter.h"
-#include "tests/support/stageFixture.h"
+#include "tests/support/writers/common/kybWriter.h"
+#include "tests/support/writers/stages/stageFixture.h"
 
 namespace gmtest {
 namespace {

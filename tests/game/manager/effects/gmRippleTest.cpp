@@ -18,11 +18,11 @@
 #include "game/objects/gmStageHooks.h"
 #include "game/objects/gmStageLoad.h"
 #include "graphics/qxMath.h"
-#include "tests/support/regionBytes.h"
-#include "tests/support/stageFixture.h"
-#include "tests/support/rippleReference.h"
-#include "tests/support/uiDeviceHarness.h"
-#include "tests/support/uiFrameEnv.h"
+#include "tests/support/writers/common/regionBytes.h"
+#include "tests/support/writers/stages/stageFixture.h"
+#include "tests/support/harness/rippleReference.h"
+#include "tests/support/harness/uiDeviceHarness.h"
+#include "tests/support/harness/uiFrameEnv.h"
 
 namespace {
 

@@ -18,10 +18,10 @@
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmStageHooks.h"
 #include "game/objects/gmStageLoad.h"
-#include "tests/support/regionBytes.h"
-#include "tests/support/stageFixture.h"
+#include "tests/support/writers/common/regionBytes.h"
+#include "tests/support/writers/stages/stageFixture.h"
 #include "game/objects/gmDrawExec.h"
-#include "tests/support/uiDeviceHarness.h"
+#include "tests/support/harness/uiDeviceHarness.h"
 
 namespace {
 

@@ -29,8 +29,8 @@
 #include "shell/gsSeq.h"
 #include "shell/gsSysRecord.h"
 #include "tests/game/objects/gmStageTestFixture.h"
-#include "tests/support/uiFrameEnv.h"
-#include "tests/support/wallWait.h"
+#include "tests/support/harness/uiFrameEnv.h"
+#include "tests/support/harness/wallWait.h"
 #include "ui/dmFade.h"
 #include "ui/dmLayout.h"
 

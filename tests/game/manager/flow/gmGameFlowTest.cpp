@@ -30,16 +30,16 @@
 #include "game/manager/demos/gmClearDemo.h"
 #include "game/manager/demos/gmDemoHolder.h"
 #include "game/manager/scenery/gmWater.h"
-#include "tests/support/stageMapWriter.h"
-#include "tests/support/evtLayerWriter.h"
-#include "tests/support/kybWriter.h"
-#include "tests/support/mapFarWriter.h"
+#include "tests/support/writers/stages/stageMapWriter.h"
+#include "tests/support/writers/stages/evtLayerWriter.h"
+#include "tests/support/writers/common/kybWriter.h"
+#include "tests/support/writers/stages/mapFarWriter.h"
 #include "game/manager/scenery/gmMapPieces.h"
 #include "platform/plDebug.h"
 #include "game/manager/scenery/gmLight.h"
 #include "graphics/qxLight.h"
 #include "tests/game/manager/flow/gmFlowTestFixture.h"
-#include "tests/support/wallWait.h"
+#include "tests/support/harness/wallWait.h"
 
 namespace gmtest {
 namespace {

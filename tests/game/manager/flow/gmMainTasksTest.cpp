@@ -15,7 +15,7 @@
 #include "shell/gsPlayInput.h"
 #include "shell/gsSysHooks.h"
 #include "tests/game/manager/flow/gmFlowTestFixture.h"
-#include "tests/support/resultScreenSupport.h"
+#include "tests/support/worlds/resultScreenSupport.h"
 
 namespace gmtest {
 namespace {

@@ -24,10 +24,10 @@
 #include "graphics/qxObject.h"
 #include "graphics/qxShaderMatrix.h"
 #include "tests/game/manager/flow/gmFlowTestFixture.h"
-#include "tests/support/kybWriter.h"
-#include "tests/support/modelWriter.h"
-#include "tests/support/motionWriter.h"
-#include "tests/support/regionBytes.h"
+#include "tests/support/writers/common/kybWriter.h"
+#include "tests/support/writers/graphics/modelWriter.h"
+#include "tests/support/writers/graphics/motionWriter.h"
+#include "tests/support/writers/common/regionBytes.h"
 
 namespace gmtest {
 namespace {

@@ -9,7 +9,7 @@
 #include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmObjSys.h"
 #include "shell/gsSysRecord.h"
-#include "tests/support/uiFrameEnv.h"
+#include "tests/support/harness/uiFrameEnv.h"
 
 namespace {
 

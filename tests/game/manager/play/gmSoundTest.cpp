@@ -20,11 +20,11 @@
 #include "shell/gsFocus.h"
 #include "platform/plClock.h"
 #include "platform/plFile.h"
-#include "tests/support/adxWriter.h"
-#include "tests/support/cpkWriter.h"
-#include "tests/support/csbWriter.h"
-#include "tests/support/uiFrameEnv.h"
-#include "tests/support/uiRecordingAudio.h"
+#include "tests/support/writers/media/adxWriter.h"
+#include "tests/support/writers/media/cpkWriter.h"
+#include "tests/support/writers/media/csbWriter.h"
+#include "tests/support/harness/uiFrameEnv.h"
+#include "tests/support/harness/uiRecordingAudio.h"
 
 namespace {
 

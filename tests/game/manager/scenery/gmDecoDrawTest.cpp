@@ -25,7 +25,7 @@
 #include "graphics/qxDevice.h"
 #include "graphics/qxShaderSelect.h"
 #include "tests/game/objects/gmStageTestFixture.h"
-#include "tests/support/screenCopyFixture.h"
+#include "tests/support/harness/screenCopyFixture.h"
 
 namespace gmtest {
 namespace {

@@ -13,7 +13,7 @@
 #include "game/objects/gmRand.h"
 #include "platform/plCallLog.h"
 #include "tests/game/objects/gmObjTestFixture.h"
-#include "tests/support/uiRecordingAudio.h"
+#include "tests/support/harness/uiRecordingAudio.h"
 
 namespace {
 
@@ -491,8 +491,8 @@ TEST_F(DecoTest, GlowSpritesByKindAndOnlyOnceTheTexturesAreReady) {
 #include "framework/kyMalloc.h"
 #include "game/objects/gmModelSet.h"
 #include "game/objects/gmStageLoad.h"
-#include "tests/support/regionBytes.h"
-#include "tests/support/stageFixture.h"
+#include "tests/support/writers/common/regionBytes.h"
+#include "tests/support/writers/stages/stageFixture.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include "framework/kyArchive.h"
 #include "game/manager/scenery/gmFlare.h"
 #include "tests/game/objects/gmStageTestFixture.h"
-#include "tests/support/ddsWriter.h"
-#include "tests/support/kybWriter.h"
-#include "tests/support/txbWriter.h"
+#include "tests/support/writers/media/ddsWriter.h"
+#include "tests/support/writers/common/kybWriter.h"
+#include "tests/support/writers/media/txbWriter.h"
 
 namespace gmtest {
 namespace {

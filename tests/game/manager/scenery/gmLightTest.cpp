@@ -19,9 +19,9 @@
 #include "game/objects/gmStageHooks.h"
 #include "game/objects/gmStageLoad.h"
 #include "platform/plCallLog.h"
-#include "tests/support/regionBytes.h"
-#include "tests/support/stageFixture.h"
-#include "tests/support/uiFrameEnv.h"
+#include "tests/support/writers/common/regionBytes.h"
+#include "tests/support/writers/stages/stageFixture.h"
+#include "tests/support/harness/uiFrameEnv.h"
 
 namespace {
 

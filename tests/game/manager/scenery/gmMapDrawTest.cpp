@@ -19,8 +19,8 @@
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmModel.h"
 #include "graphics/qxMath.h"
-#include "tests/support/stageMapWriter.h"
-#include "tests/support/uiFrameEnv.h"
+#include "tests/support/writers/stages/stageMapWriter.h"
+#include "tests/support/harness/uiFrameEnv.h"
 
 namespace {
 

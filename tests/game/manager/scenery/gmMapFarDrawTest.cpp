@@ -23,8 +23,8 @@
 #include "graphics/qxDevice.h"
 #include "graphics/qxShaderSelect.h"
 #include "tests/game/objects/gmStageTestFixture.h"
-#include "tests/support/modelWriter.h"
-#include "tests/support/screenCopyFixture.h"
+#include "tests/support/writers/graphics/modelWriter.h"
+#include "tests/support/harness/screenCopyFixture.h"
 
 namespace gmtest {
 namespace {

@@ -21,9 +21,9 @@
 #include "game/objects/gmObjSys.h"
 #include "graphics/qxMath.h"
 #include "tests/game/objects/gmObjTestFixture.h"
-#include "tests/support/mapFarWriter.h"
-#include "tests/support/regionBytes.h"
-#include "tests/support/uiFrameEnv.h"
+#include "tests/support/writers/stages/mapFarWriter.h"
+#include "tests/support/writers/common/regionBytes.h"
+#include "tests/support/harness/uiFrameEnv.h"
 
 namespace {
 
@@ -451,7 +451,7 @@ TEST_F(MapFarTest, CallsOnAnInactiveRecordDoNothing) {
 
 #include "framework/kyMalloc.h"
 #include "game/objects/gmModelSet.h"
-#include "tests/support/stageFixture.h"
+#include "tests/support/writers/stages/stageFixture.h"
 
 namespace {
 

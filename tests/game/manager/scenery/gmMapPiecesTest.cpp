@@ -9,9 +9,9 @@
 #include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmModel.h"
 #include "tests/game/objects/gmStageTestFixture.h"
-#include "tests/support/kybWriter.h"
-#include "tests/support/modelWriter.h"
-#include "tests/support/motionWriter.h"
+#include "tests/support/writers/common/kybWriter.h"
+#include "tests/support/writers/graphics/modelWriter.h"
+#include "tests/support/writers/graphics/motionWriter.h"
 
 namespace gmtest {
 namespace {

@@ -22,8 +22,8 @@
 #include "game/objects/gmMapCollide.h"
 #include "game/objects/gmStageLoad.h"
 #include "tests/game/objects/gmObjTestFixture.h"
-#include "tests/support/regionBytes.h"
-#include "tests/support/stageMapWriter.h"
+#include "tests/support/writers/common/regionBytes.h"
+#include "tests/support/writers/stages/stageMapWriter.h"
 
 namespace gmtest {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "framework/kyRenderTarget.h"
 #include "game/manager/scenery/gmProject.h"
-#include "tests/support/uiDeviceHarness.h"
+#include "tests/support/harness/uiDeviceHarness.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include "platform/plDeviceGl.h"
 #include "platform/plDeviceRecord.h"
 #include "platform/plWindow.h"
-#include "tests/support/glDisplay.h"
-#include "tests/support/sdlLeakSuppressions.h"
+#include "tests/support/harness/glDisplay.h"
+#include "tests/support/harness/sdlLeakSuppressions.h"
 
 namespace {
 

@@ -21,9 +21,9 @@
 #include "graphics/qxShaderSelect.h"
 #include "platform/plDeviceEnums.h"
 #include "tests/game/objects/gmStageTestFixture.h"
-#include "tests/support/kybWriter.h"
-#include "tests/support/screenCopyFixture.h"
-#include "tests/support/waterArchiveWriter.h"
+#include "tests/support/writers/common/kybWriter.h"
+#include "tests/support/harness/screenCopyFixture.h"
+#include "tests/support/writers/stages/waterArchiveWriter.h"
 
 namespace gmtest {
 namespace {

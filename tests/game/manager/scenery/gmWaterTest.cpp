@@ -239,8 +239,8 @@ TEST_F(WaterTest, WaterModelsSitAtTheScreenCentreAndTheVolumeCutsTheFarScenery) 
 #include "game/manager/flow/gmDepth.h"
 #include "game/objects/gmResTable.h"
 #include "game/objects/gmStageLoad.h"
-#include "tests/support/regionBytes.h"
-#include "tests/support/stageFixture.h"
+#include "tests/support/writers/common/regionBytes.h"
+#include "tests/support/writers/stages/stageFixture.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include "game/objects/gmStageLoad.h"
 #include "shell/gsSysSettings.h"
 #include "tests/game/objects/gmStageTestFixture.h"
-#include "tests/support/uiRecordingAudio.h"
+#include "tests/support/harness/uiRecordingAudio.h"
 #include "ui/dmLayout.h"
 
 namespace gmtest {

@@ -17,7 +17,7 @@
 #include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmObjSys.h"
 #include "platform/plAudio.h"
-#include "tests/support/stageFixture.h"
+#include "tests/support/writers/stages/stageFixture.h"
 #include "tests/ui/dmMsgBoxTestSupport.h"
 #include "ui/dmFade.h"
 #include "ui/dmKitHooks.h"

@@ -14,7 +14,7 @@
 #include "shell/gsSysRecord.h"
 #include "shell/gsUser.h"
 #include "shell/gsUserSetup.h"
-#include "tests/support/resultArchiveWriter.h"
+#include "tests/support/writers/stages/resultArchiveWriter.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "game/objects/gmEff.h"
 #include "game/objects/gmStageRes.h"
 #include "tests/game/objects/gmStageTestFixture.h"
-#include "tests/support/stageFixture.h"
+#include "tests/support/writers/stages/stageFixture.h"
 
 namespace gmtest {
 namespace {

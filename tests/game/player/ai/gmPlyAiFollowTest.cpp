@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "game/manager/flow/gmGameGlobals.h"
-#include "tests/support/plyAiHarness.h"
+#include "tests/support/worlds/plyAiHarness.h"
 
 namespace gmtest {
 namespace {

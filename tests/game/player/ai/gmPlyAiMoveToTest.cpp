@@ -7,7 +7,7 @@
 #include <string>
 
 #include "game/manager/flow/gmGameGlobals.h"
-#include "tests/support/plyAiHarness.h"
+#include "tests/support/worlds/plyAiHarness.h"
 
 namespace gmtest {
 namespace {

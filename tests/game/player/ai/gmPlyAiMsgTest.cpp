@@ -8,7 +8,7 @@
 #include "game/objects/gmObjSys.h"
 #include "game/player/ai/gmPlyAi.h"
 #include "game/player/ai/gmPlyAiMsg.h"
-#include "tests/support/uiFrameEnv.h"
+#include "tests/support/harness/uiFrameEnv.h"
 
 namespace {
 

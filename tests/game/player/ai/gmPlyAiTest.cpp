@@ -13,7 +13,7 @@
 #include "game/player/gmPlyCallbacks.h"
 #include "game/player/gmPlyHooks.h"
 #include "game/player/gmPlyInput.h"
-#include "tests/support/plyAiHarness.h"
+#include "tests/support/worlds/plyAiHarness.h"
 
 namespace gmtest {
 namespace {

@@ -10,8 +10,8 @@
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmStageObj.h"
 #include "tests/game/objects/gmMapTestMap.h"
-#include "tests/support/collBlockWriter.h"
-#include "tests/support/plyAiHarness.h"
+#include "tests/support/writers/stages/collBlockWriter.h"
+#include "tests/support/worlds/plyAiHarness.h"
 
 namespace gmtest {
 namespace {

@@ -8,7 +8,7 @@
 #include "game/player/coop/gmPlyCoopDoubleTally.h"
 #include "game/player/coop/gmPlyCoopLink.h"
 #include "tests/game/player/coop/gmPlyCoopTestFixture.h"
-#include "tests/support/uiFrameEnv.h"
+#include "tests/support/harness/uiFrameEnv.h"
 
 namespace gmtest {
 namespace {

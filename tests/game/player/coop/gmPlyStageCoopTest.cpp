@@ -17,9 +17,9 @@
 #include "game/player/gmPlyState.h"
 #include "platform/plInput.h"
 #include "tests/game/player/gmPlyStageFixture.h"
-#include "tests/support/plyDigest.h"
-#include "tests/support/regionBytes.h"
-#include "tests/support/stageMapWriter.h"
+#include "tests/support/worlds/plyDigest.h"
+#include "tests/support/writers/common/regionBytes.h"
+#include "tests/support/writers/stages/stageMapWriter.h"
 
 namespace gmtest {
 namespace {

@@ -16,10 +16,10 @@
 #include "game/player/draw/gmPlyBanks.h"
 #include "game/player/gmPlyCreate.h"
 #include "game/player/gmPlyStageHooks.h"
-#include "tests/support/erResourceHarness.h"
-#include "tests/support/gmTestObject.h"
-#include "tests/support/kybWriter.h"
-#include "tests/support/plyCharSetWriter.h"
+#include "tests/support/harness/erResourceHarness.h"
+#include "tests/support/worlds/gmTestObject.h"
+#include "tests/support/writers/common/kybWriter.h"
+#include "tests/support/writers/graphics/plyCharSetWriter.h"
 
 namespace gmtest {
 namespace {

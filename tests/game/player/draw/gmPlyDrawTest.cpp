@@ -10,7 +10,7 @@
 #include "game/player/draw/gmPlyDraw.h"
 #include "game/player/gmPlyState.h"
 #include "tests/game/objects/gmObjTestFixture.h"
-#include "tests/support/uiFrameEnv.h"
+#include "tests/support/harness/uiFrameEnv.h"
 
 namespace gmtest {
 namespace {

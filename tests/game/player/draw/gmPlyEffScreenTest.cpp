@@ -8,7 +8,7 @@
 #include "framework/kyRenderTarget.h"
 #include "game/manager/effects/gmSnap.h"
 #include "game/player/draw/gmPlyEffTask.h"
-#include "tests/support/uiDeviceHarness.h"
+#include "tests/support/harness/uiDeviceHarness.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "game/objects/gmModelNode.h"
 #include "graphics/qxMath.h"
 #include "tests/game/player/gmPlyTestFixture.h"
-#include "tests/support/courseStage.h"
-#include "tests/support/nodeModel.h"
+#include "tests/support/worlds/courseStage.h"
+#include "tests/support/writers/graphics/nodeModel.h"
 
 namespace {
 

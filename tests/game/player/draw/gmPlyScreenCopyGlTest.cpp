@@ -14,8 +14,8 @@
 #include "framework/kyRenderTarget.h"
 #include "game/player/draw/gmPlyEffTask.h"
 #include "platform/plDeviceGl.h"
-#include "tests/support/glFrameTest.h"
-#include "tests/support/sdlLeakSuppressions.h"
+#include "tests/support/harness/glFrameTest.h"
+#include "tests/support/harness/sdlLeakSuppressions.h"
 
 namespace {
 

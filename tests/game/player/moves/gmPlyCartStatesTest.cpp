@@ -11,7 +11,7 @@
 #include "game/player/gmPlyStates_local.h"
 #include "tests/game/objects/gmObjTestFixture.h"
 #include "tests/game/player/gmPlyTestFixture.h"
-#include "tests/support/uiRecordingAudio.h"
+#include "tests/support/harness/uiRecordingAudio.h"
 
 namespace {
 

@@ -25,8 +25,8 @@
 #include "platform/plInput.h"
 #include "tests/game/objects/gmObjTestFixture.h"
 #include "tests/game/player/gmPlyTestFixture.h"
-#include "tests/support/courseStage.h"
-#include "tests/support/plyDigest.h"
+#include "tests/support/worlds/courseStage.h"
+#include "tests/support/worlds/plyDigest.h"
 
 namespace gmtest {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "game/manager/scenery/gmWater.h"
 #include "game/objects/gmMapColl.h"
-#include "tests/support/courseStage.h"
+#include "tests/support/worlds/courseStage.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "game/player/moves/gmPlyMove.h"
 #include "game/player/gmPlyState.h"
 #include "tests/game/objects/gmObjTestFixture.h"
-#include "tests/support/courseStage.h"
+#include "tests/support/worlds/courseStage.h"
 
 namespace gmtest {
 namespace {

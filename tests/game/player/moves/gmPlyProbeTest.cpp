@@ -10,8 +10,8 @@
 #include "game/player/gmPlyChecks.h"
 #include "game/player/moves/gmPlyProbe.h"
 #include "tests/game/player/gmPlyTestFixture.h"
-#include "tests/support/courseStage.h"
-#include "tests/support/courseWriter.h"
+#include "tests/support/worlds/courseStage.h"
+#include "tests/support/writers/stages/courseWriter.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include "game/player/gmPlyForms.h"
 #include "game/player/gmPlyState.h"
 #include "tests/game/player/gmPlyStageFixture.h"
-#include "tests/support/courseStage.h"
-#include "tests/support/courseWriter.h"
-#include "tests/support/gmTestTouchers.h"
-#include "tests/support/plyDigest.h"
+#include "tests/support/worlds/courseStage.h"
+#include "tests/support/writers/stages/courseWriter.h"
+#include "tests/support/worlds/gmTestTouchers.h"
+#include "tests/support/worlds/plyDigest.h"
 
 namespace gmtest {
 namespace {

@@ -16,11 +16,11 @@
 #include "game/player/moves/gmPlyScripted.h"
 #include "game/player/gmPlyState.h"
 #include "tests/game/player/gmPlyStageFixture.h"
-#include "tests/support/courseStage.h"
-#include "tests/support/courseWriter.h"
-#include "tests/support/gmTestAttacker.h"
-#include "tests/support/gmTestTouchers.h"
-#include "tests/support/plyDigest.h"
+#include "tests/support/worlds/courseStage.h"
+#include "tests/support/writers/stages/courseWriter.h"
+#include "tests/support/worlds/gmTestAttacker.h"
+#include "tests/support/worlds/gmTestTouchers.h"
+#include "tests/support/worlds/plyDigest.h"
 
 namespace gmtest {
 namespace {

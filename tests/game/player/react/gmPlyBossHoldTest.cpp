@@ -17,7 +17,7 @@
 #include "graphics/qxMath.h"
 #include "platform/plCallLog.h"
 #include "tests/game/player/react/gmPlyReactGmkFixture.h"
-#include "tests/support/gmTestHolder.h"
+#include "tests/support/worlds/gmTestHolder.h"
 
 namespace gmtest {
 namespace {

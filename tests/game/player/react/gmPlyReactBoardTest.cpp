@@ -14,9 +14,9 @@
 #include "game/player/gmPlyStates_local.h"
 #include "graphics/qxMath.h"
 #include "tests/game/player/react/gmPlyReactTestFixture.h"
-#include "tests/support/courseStage.h"
-#include "tests/support/courseWriter.h"
-#include "tests/support/gmTestHolder.h"
+#include "tests/support/worlds/courseStage.h"
+#include "tests/support/writers/stages/courseWriter.h"
+#include "tests/support/worlds/gmTestHolder.h"
 
 namespace gmtest {
 namespace {

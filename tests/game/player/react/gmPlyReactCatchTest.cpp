@@ -12,7 +12,7 @@
 #include "game/player/react/gmPlyReactCatch.h"
 #include "game/player/gmPlyState.h"
 #include "tests/game/player/react/gmPlyReactTestFixture.h"
-#include "tests/support/gmTestHolder.h"
+#include "tests/support/worlds/gmTestHolder.h"
 
 namespace gmtest {
 namespace {

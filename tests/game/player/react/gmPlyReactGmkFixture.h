@@ -1,12 +1,12 @@
 // A reaction test whose player reaches the gimmicks through the test's
-// logged, scripted stand-ins (tests/support/gmTestGmkCalls.h).
+// logged, scripted stand-ins (tests/support/worlds/gmTestGmkCalls.h).
 #pragma once
 #include <optional>
 
 #include "game/player/gmPlyHooks.h"
 #include "tests/game/player/react/gmPlyReactTestFixture.h"
-#include "tests/support/gmTestAnswers.h"
-#include "tests/support/gmTestGmkCalls.h"
+#include "tests/support/worlds/gmTestAnswers.h"
+#include "tests/support/worlds/gmTestGmkCalls.h"
 
 namespace gmtest {
 

@@ -12,7 +12,7 @@
 #include "game/player/react/gmPlyReactJet.h"
 #include "game/player/gmPlyState.h"
 #include "tests/game/player/react/gmPlyReactGmkFixture.h"
-#include "tests/support/gmTestJetWall.h"
+#include "tests/support/worlds/gmTestJetWall.h"
 
 namespace gmtest {
 namespace {

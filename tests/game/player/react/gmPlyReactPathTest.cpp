@@ -18,7 +18,7 @@
 #include "game/player/gmPlyStates_local.h"
 #include "platform/plCallLog.h"
 #include "tests/game/player/react/gmPlyReactGmkFixture.h"
-#include "tests/support/gmTestHolder.h"
+#include "tests/support/worlds/gmTestHolder.h"
 
 namespace gmtest {
 namespace {

@@ -10,7 +10,7 @@
 #include "game/player/gmPlyState.h"
 #include "game/player/gmPlyStates_local.h"
 #include "tests/game/player/react/gmPlyReactTestFixture.h"
-#include "tests/support/gmTestHolder.h"
+#include "tests/support/worlds/gmTestHolder.h"
 
 namespace gmtest {
 namespace {

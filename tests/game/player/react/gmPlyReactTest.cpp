@@ -12,8 +12,8 @@
 #include "game/player/react/gmPlyReact.h"
 #include "graphics/qxMath.h"
 #include "tests/game/player/react/gmPlyReactTestFixture.h"
-#include "tests/support/gmTestHolder.h"
-#include "tests/support/uiRecordingAudio.h"
+#include "tests/support/worlds/gmTestHolder.h"
+#include "tests/support/harness/uiRecordingAudio.h"
 
 namespace gmtest {
 namespace {

@@ -13,7 +13,7 @@
 #include "game/manager/play/gmPadVib.h"
 #include "tests/game/objects/gmObjTestFixture.h"
 #include "tests/game/player/gmPlyTestFixture.h"
-#include "tests/support/uiRecordingAudio.h"
+#include "tests/support/harness/uiRecordingAudio.h"
 
 namespace gmtest {
 

@@ -11,7 +11,7 @@
 #include "game/player/react/gmPlyReactTornado.h"
 #include "game/player/gmPlyState.h"
 #include "tests/game/player/react/gmPlyReactTestFixture.h"
-#include "tests/support/gmTestHolder.h"
+#include "tests/support/worlds/gmTestHolder.h"
 
 namespace gmtest {
 namespace {

@@ -11,7 +11,7 @@
 #include "game/player/gmPlyStates_local.h"
 #include "graphics/qxMath.h"
 #include "tests/game/player/react/gmPlyReactTestFixture.h"
-#include "tests/support/gmTestHolder.h"
+#include "tests/support/worlds/gmTestHolder.h"
 
 namespace gmtest {
 namespace {

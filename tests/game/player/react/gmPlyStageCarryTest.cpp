@@ -19,13 +19,13 @@
 #include "game/player/gmPlyState.h"
 #include "platform/plCallLog.h"
 #include "tests/game/player/gmPlyStageFixture.h"
-#include "tests/support/courseStage.h"
-#include "tests/support/courseWriter.h"
-#include "tests/support/gmTestAnswers.h"
-#include "tests/support/gmTestGmkCalls.h"
-#include "tests/support/gmTestHolder.h"
-#include "tests/support/gmTestJetWall.h"
-#include "tests/support/plyDigest.h"
+#include "tests/support/worlds/courseStage.h"
+#include "tests/support/writers/stages/courseWriter.h"
+#include "tests/support/worlds/gmTestAnswers.h"
+#include "tests/support/worlds/gmTestGmkCalls.h"
+#include "tests/support/worlds/gmTestHolder.h"
+#include "tests/support/worlds/gmTestJetWall.h"
+#include "tests/support/worlds/plyDigest.h"
 
 namespace gmtest {
 namespace {

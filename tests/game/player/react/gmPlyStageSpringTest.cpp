@@ -15,11 +15,11 @@
 #include "game/player/gmPlyState.h"
 #include "platform/plAudio.h"
 #include "tests/game/player/gmPlyStageFixture.h"
-#include "tests/support/courseStage.h"
-#include "tests/support/courseWriter.h"
-#include "tests/support/gmTestHolder.h"
-#include "tests/support/plyDigest.h"
-#include "tests/support/uiRecordingAudio.h"
+#include "tests/support/worlds/courseStage.h"
+#include "tests/support/writers/stages/courseWriter.h"
+#include "tests/support/worlds/gmTestHolder.h"
+#include "tests/support/worlds/plyDigest.h"
+#include "tests/support/harness/uiRecordingAudio.h"
 
 namespace gmtest {
 namespace {

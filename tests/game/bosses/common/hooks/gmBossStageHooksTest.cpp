@@ -18,7 +18,7 @@
 #include "game/player/gmPlyStageHooks.h"
 #include "platform/plCallLog.h"
 #include "tests/game/objects/gmStageTestFixture.h"
-#include "tests/support/uiFrameEnv.h"
+#include "tests/support/harness/uiFrameEnv.h"
 
 namespace {
 

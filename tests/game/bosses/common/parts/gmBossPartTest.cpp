@@ -24,7 +24,7 @@
 #include "game/objects/gmStageObj.h"
 #include "shell/gmMathUtil.h"
 #include "tests/game/bosses/common/gmBossTestFixture.h"
-#include "tests/support/renderThreadMode.h"
+#include "tests/support/harness/renderThreadMode.h"
 
 namespace bosstest {
 namespace {

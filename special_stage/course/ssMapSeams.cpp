@@ -1,0 +1,3 @@
+#include "special_stage/course/ssMapSeams.h"
+
+SS_MAP_SEAMS ssMapSeams{};

@@ -1,3 +1,0 @@
-#include "special_stage/ssMapSeams.h"
-
-SS_MAP_SEAMS ssMapSeams{};

@@ -1,0 +1,1 @@
+#include "tests/support/writers/common/byteWriter.h"
