@@ -113,6 +113,16 @@ inline constexpr int32_t kZ1FloorY = kZ1FloorRow * 64;
 inline constexpr int32_t kZ1ArenaX = 2000;
 inline constexpr int32_t kZ1CapsuleX = 2900;
 
+// A flat course with one object to watch: the floor, the start at 700 and a
+// row of rings on the way (800 to 1060).
+inline BossStageMap flatCourseWith(const BossStagePlace& one) {
+  BossStageMap m;
+  m.solids.push_back({0, kZ1FloorRow, m.w - 1, m.h - 1});
+  m.objects = {{.type = kGmGmkPlayerStartType, .x = 700, .y = kZ1FloorY, .flags = 0x8000}, one};
+  for (int32_t x = 800; x < 1100; x += 40) m.rings.push_back({x, kZ1FloorY - 24});
+  return m;
+}
+
 // A flat act: the start, the bounds closing behind the players before the
 // arena (its left edge waits until player 1 has passed), a few rings on the
 // way, the arena and the capsule behind it.

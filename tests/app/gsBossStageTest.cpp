@@ -387,14 +387,7 @@ constexpr int32_t kUriX = 1300;
 // Stage 0's flat course with a rings row and a patrolling Uri (bounds 1200
 // and 1400) whose model archive holds one model whose nodes form a cycle.
 BossStageMap uriMap() {
-  BossStageMap m;
-  m.solids.push_back({0, kZ1FloorRow, m.w - 1, m.h - 1});
-  m.objects = {
-      {.type = kGmGmkPlayerStartType, .x = 700, .y = kZ1FloorY, .flags = 0x8000},
-      {.type = kGmEneUriType, .x = kUriX, .y = kZ1FloorY, .param = {uint8_t(-100), 0, 200, 0}},
-  };
-  for (int32_t x = 800; x < 1100; x += 40) m.rings.push_back({x, kZ1FloorY - 24});
-  return m;
+  return flatCourseWith({.type = kGmEneUriType, .x = kUriX, .y = kZ1FloorY, .param = {uint8_t(-100), 0, 200, 0}});
 }
 
 std::string uriTrace() {
@@ -608,14 +601,7 @@ constexpr int32_t kShuneY = kZ1FloorY - 64;
 // Stage 0's flat course with rings on the way and a Shune patrolling 60
 // either side of its x, facing left.
 BossStageMap shuneMap() {
-  BossStageMap m;
-  m.solids.push_back({0, kZ1FloorRow, m.w - 1, m.h - 1});
-  m.objects = {
-      {.type = kGmGmkPlayerStartType, .x = 700, .y = kZ1FloorY, .flags = 0x8000},
-      {.type = kGmEneShuneType, .x = kShuneX, .y = kShuneY, .param = {uint8_t(-60), 0, 120, 0}},
-  };
-  for (int32_t x = 800; x < 1100; x += 40) m.rings.push_back({x, kZ1FloorY - 24});
-  return m;
+  return flatCourseWith({.type = kGmEneShuneType, .x = kShuneX, .y = kShuneY, .param = {uint8_t(-60), 0, 120, 0}});
 }
 
 // A Shune shows the material animation of each motion its states start, from
@@ -731,14 +717,7 @@ constexpr int32_t kNestX = 1500;
 // at or left of it), whose Scara neither runs nor waits: it blinks out where
 // it emerged, out of the player's reach.
 BossStageMap nestMap() {
-  BossStageMap m;
-  m.solids.push_back({0, kZ1FloorRow, m.w - 1, m.h - 1});
-  m.objects = {
-      {.type = kGmGmkPlayerStartType, .x = 700, .y = kZ1FloorY, .flags = 0x8000},
-      {.type = kGmEneScaraNestType, .x = kNestX, .y = kZ1FloorY, .param = {0, 0, 0, 0}},
-  };
-  for (int32_t x = 800; x < 1100; x += 40) m.rings.push_back({x, kZ1FloorY - 24});
-  return m;
+  return flatCourseWith({.type = kGmEneScaraNestType, .x = kNestX, .y = kZ1FloorY, .param = {0, 0, 0, 0}});
 }
 
 // The nest idles, opens for the player standing behind it and closes, each
