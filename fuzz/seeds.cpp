@@ -28,6 +28,7 @@
 #include "tests/support/writers/media/csbWriter.h"
 #include "tests/support/writers/stages/aykScripts.h"
 #include "tests/support/writers/stages/bossZone4Writer.h"
+#include "tests/support/writers/stages/clipArchiveWriter.h"
 #include "tests/support/writers/media/ddsWriter.h"
 #include "tests/support/writers/stages/evtLayerWriter.h"
 #include "tests/support/writers/media/gbixWriter.h"
@@ -142,6 +143,10 @@ void archives() {
                                                  {.name = "E.KYE", .data = kyeWrite({kyeBillboardGroup(5)})},
                                                  {.name = "T.TXB", .data = txbWrite({.textures = {{.name = "a.dds"}}})}}}));
   put("archive", "no-names", kybWrite({.members = {{.data = {9}}}, .nameTable = false}));
+  // The screens' layout archives, textures in entry 1 and beside the layout.
+  const std::vector<ClipTexture> pictures = {{.name = "A.DDS", .image = ddsWrite({})}};
+  put("archive", "layout-textures-in-entry-1", clipArchiveWrite({.objects = 2, .textures = pictures}));
+  put("archive", "layout-textures-beside", clipArchiveWrite({.objects = 2, .bundleAtTop = true, .textures = pictures}));
 }
 
 // --- models, motions, textures --------------------------------------------------

@@ -174,13 +174,13 @@ void CPauseMenu::StLoad() {
 
 void CPauseMenu::StBuild() {
   for (int32_t i = 0; i < 2; ++i) {
-    const auto* archive = static_cast<const KY_ARCHIVE*>(file.Archive(i));
+    // The textures of entry 1; a missing archive, or one without a bundle,
+    // counts as built.
+    const KY_ARCHIVE* textures = dmLayoutTexArchive(static_cast<const KY_ARCHIVE*>(file.Archive(i)));
     dmTexHolderInit(&views[i]);
-    // The textures of entry 1; a missing archive counts as built.
-    const void* bundle = archive ? kyArchiveEntry(archive, 1, nullptr) : nullptr;
-    if (!bundle || !(kyArchiveFindExt(archive, "txb", nullptr, nullptr) || kyArchiveFindExt(archive, "TXB", nullptr, nullptr)))
+    if (!textures || !(kyArchiveFindExt(textures, "txb", nullptr, nullptr) || kyArchiveFindExt(textures, "TXB", nullptr, nullptr)))
       continue;
-    lists[i].SetArchive(archive);
+    lists[i].SetArchive(textures);
     lists[i].Load();
   }
   state.Set(&CPauseMenu::StBuildWait);

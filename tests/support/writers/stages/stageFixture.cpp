@@ -334,9 +334,12 @@ std::vector<uint8_t> stageFixtureFile(const std::string& path, const StageFixtur
   }
   if (endsWith(path, "_MDL.KYB")) return stageModelArchive(o.modelFlags);
   if (path.find("G_COM/MENU/G_KV1_PAUSE") != std::string::npos || path.find("G_COM/MENU/G_PAUSE") != std::string::npos) {
-    // The pause menus: layouts with clips up to 50 (tracks and objects),
-    // archives of a layout and its bundle.
-    const ClipArchiveDesc menu{.objects = 52, .length = o.menuClipFrames};
+    // The pause menus: layouts with clips up to 50 (tracks and objects);
+    // the earlier campaign's menu reads its ".KYB" files as texture
+    // archives (the bundle a member of the file), the other menu as layout
+    // archives.
+    const bool textureArchive = path.find("G_KV1_PAUSE") != std::string::npos;
+    const ClipArchiveDesc menu{.objects = 52, .length = o.menuClipFrames, .bundleAtTop = textureArchive};
     return endsWith(path, ".KYA") ? clipLayoutWrite(menu) : clipArchiveWrite(menu);
   }
   if (path.find("STARTDEMO") != std::string::npos) {
@@ -346,7 +349,6 @@ std::vector<uint8_t> stageFixtureFile(const std::string& path, const StageFixtur
     return clipArchiveWrite({.objects = 20,
                              .length = o.demoClipFrames,
                              .pairs = two ? 2 : 1,
-                             .bundleInArchive = true,
                              .brokenBundle = path == o.brokenBundle});
   }
   if (endsWith(path, "GM_SETTING_LIGHT.KYB")) return stageLightArchive(o.lights);
