@@ -172,9 +172,9 @@ int main(int argc, char** argv) {
   config.requireStore = !config.storePath.empty();
   PlOnlineEnetServer server(config);
   // Scores acknowledged by a store in memory would vanish when it stops.
-  if (!config.storePath.empty() && !server.service().storeOpened()) {
+  if (!config.storePath.empty() && !server.service().durable()) {
     std::fprintf(stderr, "ky_lobby_service: the store %s cannot be used (%s); not started.\n",
-                 config.storePath.c_str(), server.service().store().problem().c_str());
+                 config.storePath.c_str(), server.service().problem().c_str());
     return 1;
   }
   if (!server.listen(address, uint16_t(port))) {

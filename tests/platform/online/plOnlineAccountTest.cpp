@@ -53,10 +53,14 @@ TEST(OnlineAccount, AGameWithoutAnAccountMakesItsOwnOnceAndMovingTheFileMovesIt)
   struct stat st{};
   ASSERT_EQ(stat(first.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
-  // Beside it, owner-only too, the claim made on this service as the game reaches it.
+  // Beside it, owner-only too, the service's identity where the account
+  // signed in, under the name the game reaches it by.
   const std::string claims = dir.file("first_account.claims");
-  EXPECT_EQ(plOnlineClaimsLoad(claims),
-            std::vector<std::string>{std::to_string(a) + " 127.0.0.1:" + std::to_string(service.port())});
+  const std::vector<PL_ONLINE_CLAIM> claimed = plOnlineClaimsLoad(claims);
+  ASSERT_EQ(claimed.size(), 1u);
+  EXPECT_EQ(claimed[0].account, a);
+  EXPECT_TRUE(claimed[0].known);
+  EXPECT_EQ(claimed[0].service, "127.0.0.1:" + std::to_string(service.port()));
   ASSERT_EQ(stat(claims.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   // Another player on another machine gets another account, and both are on

@@ -13,6 +13,7 @@
 #include "platform/online/plOnlineStore.h"
 #include "platform/plOnline.h"
 #include "tests/platform/online/plOnlineProcessSupport.h"
+#include "tests/support/writers/system/onlineStoreWriter.h"
 
 namespace {
 
@@ -55,16 +56,22 @@ TEST(OnlineStoreFile, TheStoreItsLogAndItsIndexAreTheOwnersAlone) {
     plOnlineConfig() = saved;
   }
   {
-    SCOPED_TRACE("a store made world-readable");
+    SCOPED_TRACE("a store and its identity made world-readable");
     const std::string store = dir.file("service.db");
-    for (const char* ending : {"", "-wal", "-shm"}) {
+    for (const char* ending : {"", "-wal", "-shm", ".identity"}) {
       if (storeFileMode(store + ending) >= 0) ASSERT_EQ(chmod((store + ending).c_str(), 0644), 0);
     }
+    const std::string said = dir.file("said.log");
     OnlineServiceProcess service;
-    ASSERT_TRUE(service.start({"--store=" + store}));
+    ASSERT_TRUE(service.start({"--store=" + store}, said));
     auto client = onlineEnetClient(5, "Five", service.port());
     ASSERT_TRUE(testwait::stepUntil([&] { return client->signedIn(); }, [&] { client->runCallbacks(); usleep(1000); }));
     EXPECT_EQ(modes(store), ownerOnly);
+    EXPECT_EQ(storeFileMode(store + ".identity"), 0600);
+    // Said once each: the store's files in one line, the identity in another.
+    EXPECT_EQ(onlineLinesWith(said, "online store " + store + ": was readable by others: " + store + " (mode 644)"), 1u);
+    EXPECT_EQ(onlineLinesWith(said, "online service identity " + store + ".identity: was readable by others (mode 644)"),
+              1u);
   }
   umask(umaskBefore);
 }
@@ -100,7 +107,7 @@ void storeFileWithLog(const std::string& path, const std::string& copy) {
   for (int account = 1; account <= kStoreFileAccounts; account += 50) {
     const std::string sql = "WITH RECURSIVE n(a) AS (SELECT " + std::to_string(account) + " UNION ALL SELECT a + 1 "
                             "FROM n WHERE a < " + std::to_string(account + 49) + ") "
-                            "INSERT INTO keys (account, stored) SELECT a, randomblob(32) FROM n";
+                            "INSERT INTO signers (account, public) SELECT a, randomblob(32) FROM n";
     ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
   }
   for (const char* ending : {"", "-wal"}) storeFilePut(copy + ending, storeFileBytes(path + ending));
@@ -122,7 +129,14 @@ TEST(OnlineStoreFile, AFileThatIsNotTheServicesStoreIsRefusedWithItsNameAndWhatI
        "an empty file (0 bytes), not a store of the lobby service"},
       {"another program's database", "notes.db",
        [](const std::string& p) { storeFileForeign(p, "CREATE TABLE notes (x); INSERT INTO notes VALUES (1)"); },
-       "another program's database (its tables notes)"},
+       "a database without the lobby service's number, not its store (its tables: notes)"},
+      {"an empty database", "blank.db", [](const std::string& p) { storeFileForeign(p, "PRAGMA user_version = 1"); },
+       "an empty database without the lobby service's number, not its store"},
+      {"another program's database that holds a table of keys", "keys.db",
+       [](const std::string& p) {
+         storeFileForeign(p, "CREATE TABLE keys (account INTEGER PRIMARY KEY, stored BLOB NOT NULL)");
+       },
+       "a database without the lobby service's number, not its store (its tables: keys)"},
       {"another program's numbered database", "numbered.db",
        [](const std::string& p) { storeFileForeign(p, "PRAGMA application_id = 7; CREATE TABLE users (x)"); },
        "another program's database (its application number is 0x00000007)"},
@@ -155,23 +169,20 @@ TEST(OnlineStoreFile, AFileThatIsNotTheServicesStoreIsRefusedWithItsNameAndWhatI
 
 // A store says at start how many accounts it holds: one left by a crash
 // with its commits in its log, whole; and one made before stores carried
-// the service's number (its accounts' keys of the earlier sign-in are not
-// counted: they are claimed anew).
+// the service's number (its accounts of the earlier sign-ins count: they
+// move to keys of this version when their owners sign in).
 TEST(OnlineStoreFile, TheServiceSaysHowManyAccountsItsStoreHolds) {
   OnlineTempDir dir;
   const std::string crashed = dir.file("crashed.db"), older = dir.file("older.db");
   storeFileWithLog(dir.file("made.db"), crashed);
-  storeFileForeign(older,
-                   "CREATE TABLE users (account INTEGER PRIMARY KEY, name TEXT NOT NULL);"
-                   "CREATE TABLE boards (id INTEGER PRIMARY KEY AUTOINCREMENT, app INTEGER NOT NULL,"
-                   " name TEXT NOT NULL, sort INTEGER NOT NULL, display INTEGER NOT NULL, UNIQUE (app, name));"
-                   "INSERT INTO boards (app, name, sort, display) VALUES (1, '3', 1, 0);"
-                   "CREATE TABLE secrets (account INTEGER PRIMARY KEY, salt BLOB NOT NULL, hash BLOB NOT NULL);"
-                   "INSERT INTO secrets VALUES (5, zeroblob(16), zeroblob(32));");
+  OlderStoreFixture f;
+  f.keys = {{5, std::vector<uint8_t>(32, 1), std::vector<uint8_t>(16, 2)},
+            {6, std::vector<uint8_t>(32, 3), std::vector<uint8_t>(16, 4)}};
+  ASSERT_TRUE(writeOlderOnlineStore(older, f));
   struct Case {
     std::string path;
     int accounts;
-  } cases[] = {{crashed, kStoreFileAccounts}, {older, 0}};
+  } cases[] = {{crashed, kStoreFileAccounts}, {older, 2}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     const std::string said = dir.file("said.log");
