@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -137,26 +139,35 @@ bool storeFits(sqlite3_int64 account, sqlite3_int64 score, sqlite3_int64 updated
 // The store's files: the file, its write-ahead log and the log's index.
 const char* const kStoreFileEndings[] = {"", "-wal", "-shm"};
 
-// Why SQLite failed, as a line says it: what the system said of a write
-// (a full disk, the limit on a file's size) before SQLite's own words.
-std::string storeFault(sqlite3* db) {
+// The folder a file is in.
+std::string storeFolder(const std::string& path) {
+  const std::string folder = std::filesystem::path(path).parent_path().string();
+  return folder.empty() ? "." : folder;
+}
+
+// Why SQLite failed on the store at path, as a line says it: a full disk or
+// the limit on a file's size in words the player can act on (SQLite's own
+// are "disk I/O error"), else SQLite's words.
+std::string storeFault(sqlite3* db, const std::string& path) {
   if (!db) return "out of memory";
   const int code = sqlite3_errcode(db);
   const int err = sqlite3_system_errno(db);
-  if (code == SQLITE_FULL || err == ENOSPC || err == EDQUOT || err == EFBIG) {
-    return plOnlineWriteError(err == EFBIG ? EFBIG : ENOSPC);
+  if (err == ENOSPC || err == EDQUOT || err == EFBIG) return plOnlineWriteError(err);
+  if (code == SQLITE_FULL || code == SQLITE_IOERR) {
+    // What the system said of the write is often gone by now: the folder's
+    // free space and the limit on a file's size tell.
+    struct statvfs fs{};
+    if (statvfs(storeFolder(path).c_str(), &fs) == 0 && uint64_t(fs.f_bavail) * fs.f_frsize < (4u << 20)) {
+      return plOnlineWriteError(ENOSPC);
+    }
+    rlimit limit{};
+    if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) return plOnlineWriteError(EFBIG);
   }
   std::string why = sqlite3_errmsg(db);
   if (err != 0 && (code == SQLITE_IOERR || code == SQLITE_CANTOPEN || code == SQLITE_READONLY)) {
     why += std::string(": ") + std::strerror(err);
   }
   return why;
-}
-
-// The folder a file is in.
-std::string storeFolder(const std::string& path) {
-  const std::string folder = std::filesystem::path(path).parent_path().string();
-  return folder.empty() ? "." : folder;
 }
 
 // Makes a new store at path, readable and writable by its owner only: its
@@ -180,7 +191,7 @@ bool storeCreate(const std::string& path, std::string* why) {
   ok = ok && sqlite3_open_v2(tmp.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK &&
        sqlite3_exec(db, kStoreSchema, nullptr, nullptr, nullptr) == SQLITE_OK &&
        sqlite3_exec(db, kStoreNumber, nullptr, nullptr, nullptr) == SQLITE_OK;
-  if (!ok) *why = "cannot be made (" + storeFault(db) + ")";
+  if (!ok) *why = "cannot be made (" + storeFault(db, path) + ")";
   sqlite3_close(db);
   if (ok && link(tmp.c_str(), path.c_str()) != 0 && errno != EEXIST) {
     *why = "cannot be made (" + plOnlineWriteError(errno) + ")";
@@ -323,6 +334,7 @@ bool PlOnlineStore::openAt(const std::string& path) {
     if (!storeLogWhole(path, &problem_)) return false;
   }
   const int flags = SQLITE_OPEN_READWRITE | (memory ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
+  path_ = memory ? "" : path;
   if (!memory) {
     // A forked child keeps neither the file nor its log open.
     std::error_code ec;
@@ -475,7 +487,7 @@ std::string PlOnlineStore::whyNotOpened(const std::string& path) {
     return "its folder " + folder + " cannot be written (" + std::strerror(errno) +
            "); the store keeps its log and the log's index beside it";
   }
-  return db_ ? storeFault(db_) : "cannot be opened";
+  return db_ ? storeFault(db_, path) : "cannot be opened";
 }
 
 bool PlOnlineStore::begin() {
@@ -488,7 +500,7 @@ bool PlOnlineStore::flush() {
   if (!open_) return true;
   open_ = false;
   if (exec("COMMIT")) return true;
-  error_ = storeFault(db_);
+  error_ = storeFault(db_, path_);
   exec("ROLLBACK");
   loadIndexes();  // again from what the file holds
   return false;

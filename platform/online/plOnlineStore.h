@@ -159,6 +159,7 @@ class PlOnlineStore {
            std::vector<int32_t>* details);
   bool entryAt(uint64_t board, const Index& ix, size_t at, PL_STORE_ENTRY* out);
   sqlite3* db_ = nullptr;
+  std::string path_;     // the file's path ("" in memory)
   std::string guarded_;  // the file's path, closed in forked children
   sqlite3_stmt* stmts_[kStmtCount] = {};
   sqlite3_stmt* older_[kOlderCount][2] = {};  // read, drop

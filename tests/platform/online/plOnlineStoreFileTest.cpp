@@ -7,9 +7,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "platform/online/plOnlineClaims.h"
 #include "platform/online/plOnlineStore.h"
 #include "platform/plOnline.h"
 #include "tests/platform/online/plOnlineProcessSupport.h"
@@ -79,6 +81,11 @@ TEST(OnlineStoreFile, TheStoreItsLogAndItsIndexAreTheOwnersAlone) {
 std::vector<uint8_t> storeFileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string storeFileText(const std::string& path) {
+  const std::vector<uint8_t> b = storeFileBytes(path);
+  return std::string(b.begin(), b.end());
 }
 
 void storeFilePut(const std::string& path, const std::vector<uint8_t>& bytes) {
@@ -165,6 +172,89 @@ TEST(OnlineStoreFile, AFileThatIsNotTheServicesStoreIsRefusedWithItsNameAndWhatI
     EXPECT_EQ(storeFileBytes(path), file);
     EXPECT_EQ(storeFileBytes(path + "-wal"), log);
   }
+}
+
+// Where the store cannot be made or written, the service program does not
+// start and says what is wrong, in words the player can act on: a limit on
+// the size of a file (as a full disk), a folder it may not write (a whole
+// store in it is left as it is).
+TEST(OnlineStoreFile, AStoreThatCannotBeWrittenIsSaidWithWhatIsWrong) {
+  OnlineTempDir dir;
+  ASSERT_EQ(chmod(dir.file("").c_str(), 0755), 0);
+  {
+    SCOPED_TRACE("a new store under a limit on the size of a file");
+    const std::string said = dir.file("limit.log");
+    OnlineServiceProcess service;
+    service.fileSizeLimit = 2048;
+    EXPECT_FALSE(service.start({"--store=" + dir.file("limited.db")}, said));
+    EXPECT_EQ(service.exitCode(), 1);
+    EXPECT_EQ(onlineLinesWith(said, "the limit on the size of a file (ulimit -f) was reached"), 1u);
+    struct stat st{};
+    EXPECT_NE(stat(dir.file("limited.db").c_str(), &st), 0);
+  }
+  {
+    SCOPED_TRACE("a whole store in a folder that may not be written");
+    const std::string folder = dir.file("kept");
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    const std::string store = folder + "/lobby.db";
+    {
+      OnlineServiceProcess made;
+      ASSERT_TRUE(made.start({"--store=" + store}));
+      ASSERT_TRUE(made.command("quit\n"));
+      ASSERT_EQ(made.exitCode(), 0);
+    }
+    const std::vector<uint8_t> before = storeFileBytes(store);
+    // Another user owns the store; the folder stays this one's.
+    OnlineServiceProcess service;
+    if (geteuid() == 0) {
+      service.runAs = 65534;
+      for (const char* ending : {"", ".identity"}) ASSERT_EQ(chown((store + ending).c_str(), 65534, 65534), 0);
+    } else {
+      ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+    }
+    const std::string said = dir.file("folder.log");
+    EXPECT_FALSE(service.start({"--store=" + store}, said));
+    EXPECT_EQ(service.exitCode(), 1);
+    EXPECT_EQ(onlineLinesWith(said, "ky_lobby_service: the store " + store + " cannot be used (its folder " + folder +
+                                        " cannot be written (Permission denied); the store keeps its log"),
+              1u)
+        << storeFileText(said);
+    chmod(folder.c_str(), 0755);
+    EXPECT_EQ(storeFileBytes(store), before);
+  }
+}
+
+// Copies of the service program started at once on one store in a fresh
+// folder: each makes or opens the same store, with one identity.
+TEST(OnlineStoreFile, CopiesStartedAtOnceOnAFreshFolderShareOneStoreAndOneIdentity) {
+  OnlineTempDir dir;
+  const std::string store = dir.file("lobby.db");
+  constexpr int kCopies = 3;
+  const char* const kCopyLogs[kCopies] = {"0.log", "1.log", "2.log"};
+  OnlineServiceProcess copies[kCopies];
+  for (int i = 0; i < kCopies; ++i) ASSERT_TRUE(copies[i].launch({"--store=" + store}, dir.file(kCopyLogs[i])));
+  for (int i = 0; i < kCopies; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(copies[i].awaitPort()) << storeFileText(dir.file(kCopyLogs[i]));
+  }
+  // A player signs in on one and is the same account, by the same identity, on the others.
+  std::vector<PL_ONLINE_CLAIM> claims;
+  const std::string claimsPath = dir.file("account.claims");
+  for (int i = 0; i < kCopies; ++i) {
+    SCOPED_TRACE(i);
+    PL_ONLINE_CLIENT_CONFIG c;
+    c.account = 5;
+    c.name = "Five";
+    c.service = "copy" + std::to_string(i);
+    c.claimsPath = claimsPath;
+    PlOnlineClient client(c, plOnlineEnetConnect("127.0.0.1", copies[i].port(), 5000));
+    EXPECT_TRUE(testwait::stepUntil([&] { return client.signedIn() || !client.loggedOn(); },
+                                    [&] { client.runCallbacks(); usleep(1000); }));
+    EXPECT_TRUE(client.signedIn()) << client.refusalText();
+  }
+  claims = plOnlineClaimsLoad(claimsPath);
+  ASSERT_EQ(claims.size(), size_t(kCopies));
+  for (const PL_ONLINE_CLAIM& c : claims) EXPECT_TRUE(c.known && std::equal(c.identity, c.identity + 32, claims[0].identity));
 }
 
 // A store says at start how many accounts it holds: one left by a crash
