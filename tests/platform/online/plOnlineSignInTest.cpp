@@ -597,11 +597,12 @@ TEST(OnlineSignIn, AnAccountOfAnOlderStoreMovesOnlyWithItsOwnersOlderKey) {
 // A service that cannot keep its store (its folder is missing, or the store
 // is damaged while its identity is whole) says so in its challenge: the game
 // signs in for the run, says nothing is kept, and records no claim; on the
-// real store it claims (or signs in) and records it.
+// real store it claims (or signs in) and records it. A service whose store
+// is new under the same identity has the account claimed again, said.
 TEST(OnlineSignIn, AServiceThatCannotKeepItsStoreSaysSoAndTheGameRecordsNoClaimThere) {
   OnlineTempDir dir;
   const PL_ONLINE_CLIENT_CONFIG player = signInPlayer(7, 0x21, "lobby.example:27015", dir.file("account.claims"));
-  const auto signIn = [&](const std::string& storePath, bool durable) {
+  const auto signIn = [&](const std::string& storePath, bool durable, bool lost = false) {
     PL_ONLINE_SERVICE_CONFIG config;
     config.storePath = storePath;
     testing::internal::CaptureStderr();
@@ -613,6 +614,11 @@ TEST(OnlineSignIn, AServiceThatCannotKeepItsStoreSaysSoAndTheGameRecordsNoClaimT
     EXPECT_EQ(said.find("online: the lobby service lobby.example:27015 keeps nothing of this session") !=
                   std::string::npos,
               !durable)
+        << said;
+    EXPECT_EQ(said.find("online: the lobby service lobby.example:27015 no longer knows account 7, which this game "
+                        "signed in there before (it lost its store); claiming the account there again.") !=
+                  std::string::npos,
+              lost)
         << said;
     return plOnlineClaimsLoad(player.claimsPath).size();
   };
@@ -629,6 +635,8 @@ TEST(OnlineSignIn, AServiceThatCannotKeepItsStoreSaysSoAndTheGameRecordsNoClaimT
   std::ofstream(store, std::ios::binary | std::ios::trunc)
       .write(reinterpret_cast<const char*>(whole.data()), std::streamsize(whole.size()));
   EXPECT_EQ(signIn(store, true), 1u);
+  ASSERT_EQ(unlink(store.c_str()), 0);
+  EXPECT_EQ(signIn(store, true, true), 1u);
 }
 
 // The game quits after sending the claim of a new account, before the
