@@ -66,7 +66,7 @@ PlOnlineClient::PlOnlineClient(const PL_ONLINE_CLIENT_CONFIG& config, std::uniqu
   if (!plSignInExchange(&exchange_)) {
     std::fprintf(stderr, "online: no sign-in can be made (the system's random source failed: %s); not signed in.\n",
                  std::strerror(errno));
-    refusal_ = kPlRefuseUnsigned;
+    refusal_ = kPlRefuseNoRandom;
     lose();
     return;
   }

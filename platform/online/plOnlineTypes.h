@@ -90,10 +90,12 @@ enum : int {
   kPlRefuseOlder = 11,   // an account an older version made, and the older key given is not its
   kPlRefuseLast = kPlRefuseOlder,
   // The client's own, never sent: the service at the address is not the one
-  // the account was claimed on there (another identity), or its challenge is
-  // not signed by the identity it shows.
+  // the account was claimed on there (another identity), its challenge is
+  // not signed by the identity it shows, or no sign-in can be made (the
+  // system's random source failed).
   kPlRefuseOtherService = 64,
   kPlRefuseUnsigned = 65,
+  kPlRefuseNoRandom = 66,
 };
 const char* plOnlineRefusalText(int reason);
 

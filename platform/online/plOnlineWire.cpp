@@ -29,6 +29,7 @@ const char* plOnlineRefusalText(int reason) {
     case kPlRefuseUnsigned:
       return "the lobby service's answer is not signed by the identity it shows (something on the way changed it); "
              "try again, or check the service's address";
+    case kPlRefuseNoRandom: return "no sign-in can be made: the system's random source failed";
     default: return "the lobby service refused the sign-in";
   }
 }
