@@ -1,5 +1,7 @@
 // What the online tests share: a receiver that keeps every callback and call
-// result it gets, and a world of signed-in clients on one in-memory service.
+// result it gets, a world of signed-in clients on one in-memory service, raw
+// connections a test signs in and drives message by message (sealed as a
+// client seals them), and the service as configured, driven directly.
 #pragma once
 #include <chrono>
 #include <cstdint>
