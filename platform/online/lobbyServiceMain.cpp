@@ -26,7 +26,8 @@ const char* const kLobbyUsage =
     "ky_lobby_service [options]\n"
     "  --address=IP     the address to listen on (default 127.0.0.1; 0.0.0.0 for every one)\n"
     "  --port=N         the port (default 0: the system picks one)\n"
-    "  --store=PATH     the store (default: in memory); the service does not start on one it cannot use\n"
+    "  --store=PATH     the store (default: in memory), its identity beside it in PATH.identity; the service\n"
+    "                   does not start on either if it cannot use it\n"
     "  --max-clients=N  connections it takes at once (default 64; more are told it is full)\n"
     "  --per-address=N  connections one address may hold at once (default 8; 0 no limit)\n"
     "  --idle-timeout=MS  when full, a signed-in connection that has not played this long makes room (default 120000)\n"
@@ -172,9 +173,9 @@ int main(int argc, char** argv) {
   config.requireStore = !config.storePath.empty();
   PlOnlineEnetServer server(config);
   // Scores acknowledged by a store in memory would vanish when it stops.
-  if (!config.storePath.empty() && !server.service().storeOpened()) {
+  if (!config.storePath.empty() && !server.service().durable()) {
     std::fprintf(stderr, "ky_lobby_service: the store %s cannot be used (%s); not started.\n",
-                 config.storePath.c_str(), server.service().store().problem().c_str());
+                 config.storePath.c_str(), server.service().problem().c_str());
     return 1;
   }
   if (!server.listen(address, uint16_t(port))) {

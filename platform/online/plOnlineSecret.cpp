@@ -27,6 +27,12 @@ bool plOnlineRandomBytes(void* out, size_t size) {
   return true;
 }
 
+std::string plOnlineWriteError(int err) {
+  if (err == ENOSPC || err == EDQUOT) return "the disk is full";
+  if (err == EFBIG) return "the limit on the size of a file (ulimit -f) was reached";
+  return std::strerror(err);
+}
+
 bool plOnlineRandomSecret(PL_ONLINE_SECRET* out) {
   return plOnlineRandomBytes(out->bytes, sizeof out->bytes);
 }

@@ -96,7 +96,9 @@ TEST(OnlineAdmit, OneAddressHoldsFewConnectionsAndAnIdleOneMakesRoomWhenTheServi
     return fourth->refusal() != 0;
   }));
   EXPECT_EQ(fourth->refusal(), kPlRefuseAddress);
-  EXPECT_STREQ(fourth->refusalText(), "the lobby service takes no more connections from this address");
+  EXPECT_STREQ(fourth->refusalText(),
+               "the lobby service takes no more connections from this address; close another game on this network "
+               "or try again later");
   fourth.reset();
   // The service is full. One client keeps asking; the others send nothing
   // past the idle time; a newcomer then takes the place of the idlest.
@@ -116,7 +118,9 @@ TEST(OnlineAdmit, OneAddressHoldsFewConnectionsAndAnIdleOneMakesRoomWhenTheServi
     return newcomer->loggedOn() && idled == 1;
   }));
   EXPECT_EQ(held[0]->refusal(), kPlRefuseIdle);  // signed in first, idle longest
-  EXPECT_STREQ(held[0]->refusalText(), "the lobby service was full and this connection had been idle too long");
+  EXPECT_STREQ(held[0]->refusalText(),
+               "the lobby service was full and this connection had been idle too long; start online play again to "
+               "sign in");
   EXPECT_TRUE(busy.loggedOn());
   for (size_t i = 1; i < held.size(); ++i) EXPECT_TRUE(held[i]->loggedOn()) << i;
 }
