@@ -287,6 +287,16 @@ std::vector<uint8_t> stageCourseLayoutArchive(const StageCourseDesc& c) {
   return collfix::layoutArchive(stageCourseMap(c), d);
 }
 
+std::vector<uint8_t> stageStartOnlyLayoutArchive() {
+  KybArchive a;
+  for (int i = 0; i < 7; ++i) a.members.push_back({.name = "E" + std::to_string(i), .data = {}});
+  constexpr uint16_t kPlayerStart = 80, kStartActive = 0x8000;
+  EvtLayerDesc objects{};
+  objects.blocks[0].push_back(evtObjEntry(0, 31, kPlayerStart, kStartActive));
+  a.members.push_back({.name = "E7", .data = evtLayerWrite(objects)});
+  return kybWrite(a);
+}
+
 std::vector<uint8_t> stageCourseAttrArchive(const StageCourseDesc& c) { return collfix::attrArchive(stageCourseMap(c)); }
 
 std::vector<uint8_t> stageCoursePieceArchive() {
@@ -328,6 +338,7 @@ std::vector<uint8_t> stageFixtureFile(const std::string& path, const StageFixtur
     if (endsWith(path, "_ATTR.KYB")) return stageCourseAttrArchive(*o.course);
     if (o.course->drawn && endsWith(path, "_M.KYB") && !endsWith(path, "_M_M.KYB")) return stageCoursePieceArchive();
   }
+  if (!o.course && path.find("/MAP/") != std::string::npos && endsWith(path, "_MAP.KYB")) return stageStartOnlyLayoutArchive();
   if (o.course && !o.course->rings.empty()) {
     if (endsWith(path, "/RING/RING_MDL.KYB")) return ringModelArchive();
     if (endsWith(path, "/RING/RING_TEX.KYB")) return ringTextureArchive();

@@ -45,7 +45,9 @@
 //                  a goal panel and the course's further objects) and its
 //                  collision archive, and for a drawn course the piece
 //                  models (.../MAP/..._M.KYB);
-//                  without one empty archives (the stage has no map)
+//                  without one a layout archive holding only a player
+//                  start (stageStartOnlyLayoutArchive) and empty others:
+//                  an empty map the players start on
 //   result screens the archives of tests/support/writers/stages/resultFixtureWriter.h
 //   ...STARTDEMO...  start demos: layouts of 20 clips, each followed by a
 //                  "#KYB" archive holding its ".TXB" bundle
@@ -136,6 +138,9 @@ inline constexpr uint32_t kStageCourseWallArgb = 0xFF3050B0u;
 // piece, then the two pieces and the wall piece) of the course.
 std::vector<uint8_t> stageCourseLayoutArchive(const StageCourseDesc& course);
 std::vector<uint8_t> stageCourseAttrArchive(const StageCourseDesc& course);
+// The layout archive of a stage without a course: no grid, no collision,
+// object layer 1 one block holding only an active player start at (0, 31).
+std::vector<uint8_t> stageStartOnlyLayoutArchive();
 std::vector<uint8_t> stageCoursePieceArchive();
 
 struct StageFixtureOptions {
