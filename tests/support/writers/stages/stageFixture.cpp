@@ -271,11 +271,12 @@ std::vector<uint8_t> stageCourseLayoutArchive(const StageCourseDesc& c) {
   }
   // The placement layers are 256-unit blocks over the same map.
   EvtLayerDesc objects{.w = uint16_t((c.w + 3) / 4), .h = uint16_t((c.h + 3) / 4)};
-  stageCoursePlace(objects, c.startX, c.floorTop - 20, kPlayerStart, kStartActive);
+  if (!c.noStart) stageCoursePlace(objects, c.startX, c.floorTop - 20, kPlayerStart, kStartActive);
   stageCoursePlace(objects, c.goalX, c.floorTop - 1, kGoalPanel, 0);
   for (const StageCourseDesc::Object& o : c.objects) stageCoursePlace(objects, o.x, o.y, o.type, o.flags, o.param);
   d.placement[1] = evtLayerWrite(objects);
   if (c.objectLayerCut) d.placement[1].resize(6);
+  if (c.noPlacementLayers) d.members = 6;
   if (!c.rings.empty()) {
     EvtLayerDesc rings{.w = objects.w, .h = objects.h};
     for (const auto& [x, y] : c.rings) {

@@ -128,6 +128,10 @@ struct StageCourseDesc {
   std::vector<Object> objects{};
   // Object layer 1 (the player start's) is cut short inside its block table.
   bool objectLayerCut = false;
+  // The player start is left out of object layer 1.
+  bool noStart = false;
+  // The layout archive ends before its placement layers (6 members).
+  bool noPlacementLayers = false;
 };
 inline constexpr float kStageCoursePieceColours[2][3] = {{0.6f, 0.45f, 0.25f}, {0.3f, 0.65f, 0.25f}};
 inline constexpr float kStageCourseWallColour[3] = {0.2f, 0.3f, 0.7f};
