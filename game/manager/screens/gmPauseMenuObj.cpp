@@ -47,7 +47,6 @@ const char* gmPauseMenuObjPath(int32_t file) {
 namespace {
 
 constexpr uint16_t kPmPriority = 4096;
-constexpr uint16_t kPauseButton = 0x10;
 constexpr uint32_t kPadHoldRanking = 0x200;
 
 // Part rows: layout source (2 main layout, 4 language layout), first clip,
@@ -284,7 +283,7 @@ void CPauseMenu::StInput() {
       decided = true;
       break;
     }
-    if (pressed & (gsButtonCancel | kPauseButton)) {
+    if (pressed & gmPauseCloseButtons()) {
       gmCursorWrap(0, &cursor);
       Play("Cancel");
       decided = true;
