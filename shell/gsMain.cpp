@@ -14,6 +14,7 @@
 #include "framework/kyWindow.h"
 #include "platform/plAudio.h"
 #include "platform/plDeviceRecord.h"
+#include "platform/plDisplayLoss.h"
 #include "platform/plFile.h"
 #include "platform/plInstanceLock.h"
 #include "platform/plOnline.h"
@@ -357,5 +358,6 @@ int gsMain(const GS_RUN_OPTIONS& options) {
   plHeadlessConfig().refreshHz = refreshHz;
   plHeadlessConfig().recording = recording;
   plAudioSetFrameStepped(frameStepped);
-  return started == 0 ? 0 : 1;
+  // A run whose display went away did not end as asked.
+  return started == 0 && !plDisplayLost() ? 0 : 1;
 }
