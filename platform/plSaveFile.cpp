@@ -10,6 +10,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/plHostFile.h"
+
 namespace {
 
 std::mutex gOverrideLock;
@@ -118,7 +120,7 @@ bool commitTemp(int fd, bool ok, const std::string& temp, const std::string& pat
 }
 
 int createTemp(const std::string& temp) {
-  return ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  return plOpenFile(temp, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW);
 }
 
 }  // namespace
@@ -134,13 +136,9 @@ bool plFileReplace(const std::string& path, const void* data, size_t size) {
 }
 
 PlKeepCopy plFileKeepCopy(const std::string& path, const std::string& copyPath) {
-  int in = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) return errno == ENOENT ? PlKeepCopy::NoFile : PlKeepCopy::Failed;
-  struct stat st;
-  if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(in);
-    return PlKeepCopy::Failed;
-  }
+  PlOpenFail fail = PlOpenFail::kNone;
+  int in = plOpenFile(path, O_RDONLY, &fail);
+  if (in < 0) return fail == PlOpenFail::kMissing ? PlKeepCopy::NoFile : PlKeepCopy::Failed;
   PlSaveFault fault = takeFault();
   std::string temp = copyPath + ".tmp";
   int out = fault == PlSaveFault::CreateFails ? -1 : createTemp(temp);
@@ -167,10 +165,11 @@ PlKeepCopy plFileKeepCopy(const std::string& path, const std::string& copyPath) 
 }
 
 PlExactRead plFileReadExact(const std::string& path, void* buffer, size_t size) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return PlExactRead::OpenFailed;
+  PlOpenFail fail = PlOpenFail::kNone;
+  int fd = plOpenFile(path, O_RDONLY, &fail);
+  if (fd < 0) return fail == PlOpenFail::kNotAFile ? PlExactRead::NotAFile : PlExactRead::OpenFailed;
   struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) != size) {
+  if (::fstat(fd, &st) != 0 || static_cast<uint64_t>(st.st_size) != size) {
     ::close(fd);
     return PlExactRead::WrongSize;
   }

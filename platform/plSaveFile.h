@@ -40,6 +40,7 @@ enum class PlSaveFault {
 // Test hook: the next plFileReplace meets the fault (then it is cleared).
 void plSaveFileInjectFault(PlSaveFault fault);
 
-enum class PlExactRead { Ok, OpenFailed, WrongSize, ReadFailed };
-// Reads the whole file into buffer when it holds exactly `size` bytes.
+enum class PlExactRead { Ok, OpenFailed, NotAFile, WrongSize, ReadFailed };
+// Reads the whole file into buffer when it holds exactly `size` bytes. A
+// named pipe, folder or device in its place is not read (NotAFile).
 PlExactRead plFileReadExact(const std::string& path, void* buffer, size_t size);
