@@ -140,8 +140,9 @@ PlInstanceLockResult plInstanceLockAcquire(const char* name, PlInstanceLock** lo
         ::close(fd);
         continue;
       }
+      // The running copy, as the file now names it.
+      if (info) info->holder = readHolder(fd);
       ::close(fd);
-      if (info) info->holder = holder;
       return PlInstanceLockResult::Held;
     }
     if (!sameFile(fd, path)) {  // put aside while we locked it

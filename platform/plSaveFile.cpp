@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -69,14 +70,24 @@ bool plExecutablePath(std::string* out) {
   std::vector<char> buf(256);
   for (;;) {
     ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size());
-    if (n < 0) return false;
+    if (n < 0) break;
     if (static_cast<size_t>(n) < buf.size()) {
       out->assign(buf.data(), static_cast<size_t>(n));
       return !out->empty();
     }
-    if (buf.size() >= (1u << 20)) return false;
+    if (buf.size() >= (1u << 20)) break;
     buf.resize(buf.size() * 2);
   }
+  // The system cannot name a program whose path is longer than it takes
+  // (ENAMETOOLONG); the name it was started by (./ky_game, relative to the
+  // folder it was started in) still reaches it, when that is the same file.
+  struct stat self{}, named{};
+  const char* started = program_invocation_name;
+  if (!started || !std::strchr(started, '/') || ::stat("/proc/self/exe", &self) != 0 ||
+      ::stat(started, &named) != 0 || self.st_dev != named.st_dev || self.st_ino != named.st_ino)
+    return false;
+  out->assign(started);
+  return true;
 }
 
 void plExecutablePathOverride(const char* path) {

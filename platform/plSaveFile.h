@@ -9,8 +9,10 @@
 #include <cstddef>
 #include <string>
 
-// The running program's path, absolute, of any length. False when it cannot
-// be obtained.
+// The running program's path, of any length: absolute, or (when the system
+// cannot name it, its path being longer than the system takes) the path it
+// was started by, relative to the folder it was started in. False when it
+// cannot be obtained.
 bool plExecutablePath(std::string* out);
 // Test hook: plExecutablePath answers `path` instead; "" makes it fail;
 // null goes back to the real path.

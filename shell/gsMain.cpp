@@ -309,6 +309,14 @@ int gsMain(const GS_RUN_OPTIONS& options) {
     plInstanceLockRelease(lock);
     return 1;
   }
+  // A stop signal while the online service started (its store opened, its
+  // sign-in was answered) ends the run before any window.
+  if (plStopSignalRaised() != 0) {
+    plStopSignalRemove();
+    plOnlineShutdown();
+    plInstanceLockRelease(lock);
+    return 0;
+  }
   plOnlineSetOverlayPosition(kPlOverlayBottomRight);
   // Unpaced, the headless device presents without waiting for its emulated
   // retrace; the two threads then hand frames to each other (kyFrameStep).
