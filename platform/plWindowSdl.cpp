@@ -63,9 +63,12 @@ std::string plainLabel(const char* label) {
 class SdlBackend final : public PlWindowBackendImpl {
  public:
   ~SdlBackend() override {
-    if (plDisplayLost()) return;
-    plSdl().QuitSubSystem(SDL_INIT_VIDEO);
-    plSdl().Quit();
+    plDisplayCall(
+        [](void*) {
+          plSdl().QuitSubSystem(SDL_INIT_VIDEO);
+          plSdl().Quit();
+        },
+        nullptr);
   }
 
   PlWindowBackend kind() const override { return PlWindowBackend::Sdl; }
