@@ -1,11 +1,11 @@
 // ky_lobby_service: the lobby service as a program of its own, for play
 // between two processes or machines. Prints the address it listens on, then
-// serves until it is stopped (SIGINT, SIGTERM, or "quit" on standard input).
+// serves until it is stopped (SIGINT, SIGTERM, SIGHUP, or "quit" on standard
+// input).
 // Standard input also takes "invite FROM TO": FROM's lobby is offered to TO.
 #include <poll.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,13 +13,15 @@
 #include <string>
 
 #include "platform/online/plOnlineEnet.h"
+#include "platform/plStopSignal.h"
 
 namespace {
 
-volatile std::sig_atomic_t gLobbyStop = 0;
+// "quit" on standard input.
+bool gLobbyStop = false;
 
-void lobbyOnSignal(int) {
-  gLobbyStop = 1;
+bool lobbyStopping() {
+  return gLobbyStop || plStopSignalRaised() != 0;
 }
 
 const char* const kLobbyUsage =
@@ -99,7 +101,7 @@ void lobbyCommand(PlOnlineEnetServer& server, const std::string& line) {
   std::string word;
   in >> word;
   if (word == "quit") {
-    gLobbyStop = 1;
+    gLobbyStop = true;
   } else if (word == "invite") {
     unsigned long from = 0, to = 0;
     if (in >> from >> to && from <= UINT32_MAX && to <= UINT32_MAX &&
@@ -168,10 +170,12 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  std::signal(SIGINT, lobbyOnSignal);
-  std::signal(SIGTERM, lobbyOnSignal);
+  // From here a stop signal ends the service, also while its store opens (a
+  // second one at once).
+  plStopSignalInstall();
   config.requireStore = !config.storePath.empty();
   PlOnlineEnetServer server(config);
+  if (lobbyStopping()) return 0;
   // Scores acknowledged by a store in memory would vanish when it stops.
   if (!config.storePath.empty() && !server.service().durable()) {
     std::fprintf(stderr, "ky_lobby_service: the store %s cannot be used (%s); not started.\n",
@@ -186,7 +190,7 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   std::string pending;
   bool input = true;
-  while (!gLobbyStop) {
+  while (!lobbyStopping()) {
     server.serve(5);
     if (!input) continue;
     pollfd p{STDIN_FILENO, POLLIN, 0};

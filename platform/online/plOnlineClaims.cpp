@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/online/plOnlineSecret.h"
+#include "platform/plHostFile.h"
 
 namespace {
 
@@ -77,12 +78,9 @@ bool claimsLine(const std::string& line, int version, PL_ONLINE_CLAIM* out) {
 // Reads the file whole. -1: it does not exist; 0: it cannot be read or is
 // too large (*why says so); 1: read.
 int claimsRead(const std::string& path, std::vector<uint8_t>* bytes, std::string* why) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) {
-    if (errno == ENOENT) return -1;
-    *why = std::strerror(errno);
-    return 0;
-  }
+  PlOpenFail fail = PlOpenFail::kNone;
+  const int fd = plOpenFile(path, O_RDONLY | O_NOFOLLOW, &fail, why);
+  if (fd < 0) return fail == PlOpenFail::kMissing ? -1 : 0;
   struct stat st{};
   bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 && size_t(st.st_size) <= kClaimsFileMax;
   if (ok) {

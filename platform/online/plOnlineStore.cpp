@@ -18,6 +18,7 @@
 #include "platform/online/plOnlineStoreLog.h"
 #include "platform/online/plOnlineTypes.h"
 #include "platform/plChildGuard.h"
+#include "platform/plHostFile.h"
 
 namespace {
 
@@ -204,7 +205,13 @@ bool storeCreate(const std::string& path, std::string* why) {
 // False, with *why, when the store's log is damaged (plOnlineStoreLog.h).
 bool storeLogWhole(const std::string& path, std::string* why) {
   const std::string log = path + "-wal";
-  const int fd = open(log.c_str(), O_RDONLY | O_CLOEXEC);
+  PlOpenFail fail = PlOpenFail::kNone;
+  std::string refused;
+  const int fd = plOpenFile(log, O_RDONLY, &fail, &refused);
+  if (fail == PlOpenFail::kNotAFile) {
+    *why = "its log " + log + " is " + refused;
+    return false;
+  }
   if (fd < 0) return true;
   struct stat st{};
   std::vector<uint8_t> bytes;
