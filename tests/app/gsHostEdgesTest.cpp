@@ -14,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/app/gsGameRunFixture.h"
 #include "tests/support/harness/wallWait.h"
@@ -191,11 +192,12 @@ TEST(HostEdges, AFolderDeeperThanTheSystemNamesStillHoldsTheGamesFiles) {
   struct stat st{};
   EXPECT_EQ(stat("ky_game_save.dat", &st), 0) << output;
   EXPECT_EQ(st.st_size, 1420) << output;
-  // Back up and remove the chain by relative names (too long to name whole).
-  std::filesystem::remove_all("Config");
-  for (const char* made : {"ky_game", "ky_game_save.dat", "ky_game_online.db", "ky_game_online_account.key",
-                           "ky_game_online_account.claims"})
-    std::remove(made);
+  // Back up and remove the chain by relative names (too long to name whole):
+  // the program, its save, its configuration, its account and the service's
+  // identity.
+  std::vector<std::filesystem::path> made;
+  for (const auto& entry : std::filesystem::directory_iterator(".")) made.push_back(entry.path().filename());
+  for (const auto& name : made) std::filesystem::remove_all(name);
   for (int i = 0; i < depth; ++i) {
     ASSERT_EQ(chdir(".."), 0);
     ASSERT_EQ(rmdir(part.c_str()), 0) << "left in the folder: a file the run made";
