@@ -62,7 +62,7 @@ void kyThreadClose(KY_THREAD* t) {
   // The stop event is part of the record, never an owned allocation.
   plEventDestroy(t->stopEvent.handle);
   t->stopEvent = KY_EVENT{};
-  if (t->handle && plThreadHasEnded(t->handle)) {
+  if (kyThreadHasEnded(t)) {
     plThreadDestroy(t->handle);
     t->handle = nullptr;
     plEventDestroy(t->startGate);
@@ -84,7 +84,7 @@ void kyThreadJoin(KY_THREAD* t) {
 }
 
 int kyThreadHasEnded(KY_THREAD* t) {
-  return t && t->handle && plThreadHasEnded(t->handle) ? 1 : 0;
+  return t && t->handle && (plThreadHasEnded(t->handle) || plThreadHasParked(t->handle)) ? 1 : 0;
 }
 
 void kyThreadExit() {

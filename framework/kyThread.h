@@ -44,17 +44,18 @@ struct KY_THREAD {
 // on failure (then no event or section is left behind).
 uint32_t kyThreadCreate(KY_THREAD* t, KY_THREAD_ROUTINE routine, void* user, int unused, int priority,
                         size_t stackSize, const char* name = nullptr);
-// Deletes the section and closes the stop event. A thread that has ended also
-// gives back its platform record; one still running keeps it (closing does
-// not stop a thread).
+// Deletes the section and closes the stop event. A thread that has ended (or
+// parked, platform/plThread.h) also gives back its platform record; one still
+// running keeps it (closing does not stop a thread).
 void kyThreadClose(KY_THREAD* t);
 // Sets the stop event. Returns 1.
 int kyThreadSignal(KY_THREAD* t);
 // 1 when the stop event is signalled; a successful poll consumes the signal.
 int kyThreadStopRequested(KY_THREAD* t);
-// Waits without limit for the thread to end.
+// Waits for the thread to end, or to park for good (plThreadPark: the
+// display went away under one of its calls).
 void kyThreadJoin(KY_THREAD* t);
-// 1 when the thread has ended (does not wait).
+// 1 when the thread has ended, or parked for good (does not wait).
 int kyThreadHasEnded(KY_THREAD* t);
 // Ends the calling thread with exit code 0. Only for threads made by
 // kyThreadCreate: it unwinds to the thread's start, so locals are destroyed.

@@ -168,6 +168,10 @@ struct PlDeviceBackend {
   virtual void reset(HlDevice* d) = 0;
   // plDeviceSetOwnerThread from the calling thread.
   virtual void ownerChanged(HlDevice* d, uint32_t newOwner) = 0;
+  // Lets go of everything it made with the driver, its context last; called
+  // once, just before the backend is deleted (a destructor could not be cut
+  // short if the display went away meanwhile).
+  virtual void release() = 0;
 };
 
 // The OpenGL backend for the window (a PlWindowHandle in the parameters), or

@@ -35,6 +35,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <regex>
 #include <set>
 #include <string>
@@ -535,10 +536,9 @@ struct GlBackend final : PlDeviceBackend {
   bool backBufferInWindow = false;  // its picture is in the window, not its renderbuffer
   bool windowDrawn = false;         // the window drawn to since the last present
 
-  ~GlBackend() override {
-    // A context on a lost display is left as it is: letting it go would
-    // speak to the dead connection. The process ends soon after.
-    if (plDisplayLost()) return;
+  // Not called once the display is lost: a context on a lost display is
+  // left as it is, as letting it go would speak to the dead connection.
+  void release() override {
     if (context && current()) {
       flushBatch();
       flushDead();
@@ -554,22 +554,18 @@ struct GlBackend final : PlDeviceBackend {
       glDeleteVertexArrays(1, &vao);
       letGo();
     }
-    if (context) plDisplayCall([](void* c) { plSdl().GL_DeleteContext(static_cast<SDL_GLContext>(c)); }, context);
+    if (context) plSdl().GL_DeleteContext(context);
+    context = nullptr;
   }
 
   // The context leaves this thread.
-  void letGo() {
-    plDisplayCall([](void* w) { plSdl().GL_MakeCurrent(static_cast<SDL_Window*>(w), nullptr); }, window);
-  }
+  void letGo() { plSdl().GL_MakeCurrent(window, nullptr); }
 
   void reportOnce(const std::string& s) {
     if (reported.insert(s).second) note(s);
   }
 
-  // Once the display is lost nothing more is drawn: the driver would ask the
-  // dead connection about the window.
   bool current() {
-    if (plDisplayLost()) return false;
     uint32_t me = plCurrentThreadId();
     if (glThread == me) return true;
     if (glThread != 0) {
@@ -577,16 +573,7 @@ struct GlBackend final : PlDeviceBackend {
       warnedThread = true;
       return false;
     }
-    struct Take {
-      SDL_Window* window;
-      SDL_GLContext context;
-      int result;
-    } take{window, context, -1};
-    const auto makeCurrent = [](void* p) {
-      auto* t = static_cast<Take*>(p);
-      t->result = plSdl().GL_MakeCurrent(t->window, t->context);
-    };
-    if (!plDisplayCall(makeCurrent, &take) || take.result != 0) return false;
+    if (plSdl().GL_MakeCurrent(window, context) != 0) return false;
     glThread = me;
     if (!vao) setUp();
     cache.invalidate();
@@ -607,7 +594,7 @@ struct GlBackend final : PlDeviceBackend {
   }
 
   void flushDead() {
-    if (glThread != plCurrentThreadId() || plDisplayLost()) return;
+    if (glThread != plCurrentThreadId()) return;
     for (GLuint n : deadTextures) glDeleteTextures(1, &n);
     for (GLuint n : deadBuffers) glDeleteBuffers(1, &n);
     for (GLuint n : deadRenderbuffers) glDeleteRenderbuffers(1, &n);
@@ -637,7 +624,7 @@ struct GlBackend final : PlDeviceBackend {
   // drawing thread they cannot be sent yet: the next draw sends them first.
   void endBatch() {
     if (!batch.open) return;
-    if (glThread == plCurrentThreadId() && !plDisplayLost()) flushBatch();
+    if (glThread == plCurrentThreadId()) flushBatch();
     else batch.broken = true;
   }
 
@@ -1526,16 +1513,8 @@ struct GlBackend final : PlDeviceBackend {
       GLint w = GLint(bb->width), h = GLint(bb->height);
       glBlitFramebuffer(0, 0, w, h, 0, dh, dw, 0, GL_COLOR_BUFFER_BIT, (w == dw && h == dh) ? GL_NEAREST : GL_LINEAR);
     }
-    struct Swap {
-      SDL_Window* window;
-      int interval;
-    } swap{window, d->params.presentationInterval == PL_PRESENT_INTERVAL_IMMEDIATE ? 0 : 1};
-    const auto swapWindow = [](void* p) {
-      auto* s = static_cast<Swap*>(p);
-      plSdl().GL_SetSwapInterval(s->interval);
-      plSdl().GL_SwapWindow(s->window);
-    };
-    plDisplayCall(swapWindow, &swap);
+    plSdl().GL_SetSwapInterval(d->params.presentationInterval == PL_PRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
+    plSdl().GL_SwapWindow(window);
     sendAt = kBatchFirstSendBytes;
     windowDrawn = false;
     measureWindow(d);
@@ -1555,12 +1534,10 @@ struct GlBackend final : PlDeviceBackend {
   void ownerChanged(HlDevice*, uint32_t newOwner) override {
     uint32_t me = plCurrentThreadId();
     if (glThread != me || newOwner == me) return;
-    if (!plDisplayLost()) {
-      flushBatch();
-      flushDead();
-      glFlush();
-      letGo();
-    }
+    flushBatch();
+    flushDead();
+    glFlush();
+    letGo();
     glThread = 0;
   }
 
@@ -1671,7 +1648,7 @@ PlDeviceBackend* plDeviceGlCreate(PlPresentParams* params, PlCaps* caps) {
   }
   // The driver stays loaded once it is in use (see plKeepLoaded.h).
   plKeepLoadedLibraries();
-  auto* b = new GlBackend();
+  auto b = std::make_unique<GlBackend>();
   b->window = window;
   b->context = context;
   glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE,
@@ -1700,7 +1677,7 @@ PlDeviceBackend* plDeviceGlCreate(PlPresentParams* params, PlCaps* caps) {
   }
   // Let go: the first thread that draws takes the context.
   plSdl().GL_MakeCurrent(window, nullptr);
-  return b;
+  return b.release();
 }
 
 bool plDeviceIsOpenGl(PlDevice* d) { return glOf(d) != nullptr; }
@@ -1711,7 +1688,9 @@ bool plDeviceGlReadPixels(PlDevice* dev, PlSurface* s, std::vector<uint32_t>* pi
   if (!b || !pixels || !width || !height) return false;
   HlDevice* d = reinterpret_cast<HlDevice*>(dev);
   std::lock_guard<std::recursive_mutex> g(d->lock);
-  return b->readPixels(d, reinterpret_cast<HlCommon*>(s), pixels, width, height);
+  bool read = false;
+  plDisplayRun([&] { read = b->readPixels(d, reinterpret_cast<HlCommon*>(s), pixels, width, height); });
+  return read;
 }
 
 uint64_t plDeviceGlDrawCalls(PlDevice* dev) {

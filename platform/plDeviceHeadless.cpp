@@ -105,6 +105,17 @@ struct Guard {
 
 void destroy(HlCommon* c);
 
+// A drawing backend's driver asks the display about the window from inside
+// any call (a draw after a present, a clear, a flush): each call runs
+// through plDisplayCall, so that a display that goes away cuts it short and
+// the caller (the render thread's pass, holding the device's lock) goes on.
+// Once the display is lost the backend is not called again. False when the
+// call did not run or was cut short.
+template <class Fn>
+bool backendCall(HlDevice* d, Fn&& fn) {
+  return d && d->backend && plDisplayRun(fn);
+}
+
 void maybeDestroy(HlCommon* c) {
   if (c && c->refs == 0 && c->binds == 0) destroy(c);
 }
@@ -152,7 +163,7 @@ HlImage* imageOf(HlCommon* c) {
 }
 
 void destroy(HlCommon* c) {
-  if (c->dev && c->dev->backend) c->dev->backend->objectGone(c);
+  backendCall(c->dev, [c] { c->dev->backend->objectGone(c); });
   plHandleFree(c->handle);
   if (c->dev) {
     c->dev->objects.erase(c);
@@ -456,7 +467,7 @@ PlResult unlockLevel(HlCommon* c, uint32_t face, uint32_t level) {
   uint8_t& locked = img.locked[face * img.levels + level];
   if (!locked) return kPlErrInvalidCall;
   locked = 0;
-  if (c->dev && c->dev->backend) c->dev->backend->imageWritten(c, face, level);
+  backendCall(c->dev, [&] { c->dev->backend->imageWritten(c, face, level); });
   return kPlOk;
 }
 
@@ -521,8 +532,8 @@ PlResult lockBuffer(HlCommon* c, HlBufferData& b, uint32_t offset, uint32_t size
 PlResult unlockBuffer(HlCommon* c, HlBufferData& b) {
   if (b.lockCount == 0) return kPlErrInvalidCall;
   --b.lockCount;
-  if (c->dev && c->dev->backend && !(b.lockFlags & PL_LOCK_READONLY))
-    c->dev->backend->bufferWritten(c, b.lockOffset, b.lockSize, b.lockFlags);
+  if (!(b.lockFlags & PL_LOCK_READONLY))
+    backendCall(c->dev, [&] { c->dev->backend->bufferWritten(c, b.lockOffset, b.lockSize, b.lockFlags); });
   return kPlOk;
 }
 
@@ -573,7 +584,9 @@ PlResult recordDraw(HlDevice* d, const char* call, PlDrawRecord r, const StreamV
     b.upIndices = up ? idx : nullptr;
     b.upIndexBytes = idxBytes;
     if (b.vertexCount == 0) return kPlErrInvalidCall;
-    if (PlResult res = d->backend->draw(d, b); plFailed(res)) return res;
+    PlResult res = kPlOk;
+    backendCall(d, [&] { res = d->backend->draw(d, b); });
+    if (plFailed(res)) return res;
   }
   const auto& elems = d->rec.state.declElements;
   if (elems.empty()) {
@@ -914,8 +927,10 @@ PlResult plDeviceCreate(uint32_t adapter, PlDeviceType type, uint32_t behaviorFl
   PlCaps caps = gConfig.caps;
   // A window that can draw with OpenGL gets the OpenGL backend; anything
   // else (no window, the headless window system, no context) stays headless.
-  PlDeviceBackend* backend = p.window ? plDeviceGlCreate(&p, &caps) : nullptr;
+  PlDeviceBackend* backend = nullptr;
+  if (p.window) plDisplayRun([&] { backend = plDeviceGlCreate(&p, &caps); });
   if (PlResult r = completeParams(&p); plFailed(r)) {
+    if (backend) plDisplayRun([backend] { backend->release(); });
     delete backend;
     return fail(r);
   }
@@ -950,6 +965,7 @@ uint32_t plDeviceRelease(PlDevice* dev) {
     unbindAll(d);
     dropSwapSurfaces(d);
     // The backend's objects go with it (its context ends here).
+    backendCall(d, [d] { d->backend->release(); });
     delete d->backend;
     d->backend = nullptr;
     uint32_t leaks = 0;
@@ -980,7 +996,7 @@ void plDeviceSetOwnerThread(PlDevice* dev, uint32_t threadId) {
   HlDevice* d = devOf(dev);
   std::lock_guard<std::recursive_mutex> g(d->lock);
   d->owner = threadId;
-  if (d->backend) d->backend->ownerChanged(d, threadId);
+  backendCall(d, [&] { d->backend->ownerChanged(d, threadId); });
 }
 uint32_t plDeviceOwnerThread(PlDevice* dev) { return devOf(dev)->owner; }
 
@@ -1016,7 +1032,7 @@ PlResult plDeviceReset(PlDevice* dev, PlPresentParams* params) {
   resetStates(d);
   d->lostState = 0;
   ++d->rec.resets;
-  if (d->backend) d->backend->reset(d);
+  backendCall(d, [d] { d->backend->reset(d); });
   return kPlOk;
 }
 
@@ -1044,7 +1060,8 @@ PlResult plDevicePresent(PlDevice* dev) {
   ++d->rec.presents;
   // A drawing backend paces presents with the display's own refresh; once
   // the display is lost the emulated one does.
-  if (d->backend && !plDisplayLost()) return d->backend->present(d);
+  PlResult shown = kPlOk;
+  if (backendCall(d, [&] { shown = d->backend->present(d); })) return shown;
   waitForRetrace(d);
   return kPlOk;
 }
@@ -1077,7 +1094,7 @@ PlResult plDeviceClear(PlDevice* dev, uint32_t rectCount, const PlRect* rects, u
     ++d->rec.droppedWhileLost;
     return kPlOk;
   }
-  if (d->backend) d->backend->clear(d, rectCount, rects, flags, color, z, stencil);
+  backendCall(d, [&] { d->backend->clear(d, rectCount, rects, flags, color, z, stencil); });
   if (!d->recording) {
     ++d->rec.unrecordedClears;
     return kPlOk;

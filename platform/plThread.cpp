@@ -1,6 +1,7 @@
 #include "platform/plThread.h"
 
 #include <pthread.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -12,6 +13,7 @@ namespace {
 
 std::atomic<uint32_t> gNextThreadId{1};
 thread_local uint32_t tThreadId = 0;
+thread_local PlThread* tSelf = nullptr;  // null on a thread not made here
 
 }  // namespace
 
@@ -24,6 +26,10 @@ struct PlThread {
   pthread_t handle{};
   bool joined = false;
   std::atomic<bool> ended{false};
+  std::atomic<bool> parked{false};
+  // Tells a join that the thread ended or parked.
+  std::mutex doneLock;
+  std::condition_variable doneCv;
   std::atomic<uint32_t> id{0};
   PlThreadRoutine routine = nullptr;
   void* arg = nullptr;
@@ -36,7 +42,10 @@ void* threadMain(void* p) {
   auto* t = static_cast<PlThread*>(p);
   pthread_setname_np(pthread_self(), t->name.substr(0, 15).c_str());
   t->routine(t->arg);
+  // Under the lock, so a join that saw neither flag is waiting when told.
+  std::lock_guard<std::mutex> g(t->doneLock);
   t->ended.store(true);
+  t->doneCv.notify_all();
   return nullptr;
 }
 
@@ -61,6 +70,7 @@ PlThread* plThreadCreate(const char* name, PlThreadRoutine routine, void* arg, s
   int rc = pthread_create(&t->handle, &attr, [](void* p) -> void* {
     auto* th = static_cast<PlThread*>(p);
     tThreadId = th->id;
+    tSelf = th;
     return threadMain(th);
   }, t);
   pthread_attr_destroy(&attr);
@@ -73,12 +83,35 @@ PlThread* plThreadCreate(const char* name, PlThreadRoutine routine, void* arg, s
 
 void plThreadJoin(PlThread* t) {
   if (!t || t->joined) return;
-  pthread_join(t->handle, nullptr);
+  {
+    std::unique_lock<std::mutex> g(t->doneLock);
+    t->doneCv.wait(g, [t] { return t->ended.load() || t->parked.load(); });
+  }
+  if (t->ended.load()) {
+    pthread_join(t->handle, nullptr);
+  } else {
+    pthread_detach(t->handle);
+  }
   t->joined = true;
 }
 
 bool plThreadHasEnded(const PlThread* t) {
   return t && t->ended.load();
+}
+
+bool plThreadHasParked(const PlThread* t) {
+  return t && t->parked.load();
+}
+
+void plThreadPark() {
+  if (PlThread* self = tSelf) {
+    // The record may be freed as soon as the lock is let go: it is not
+    // touched after.
+    std::lock_guard<std::mutex> g(self->doneLock);
+    self->parked.store(true);
+    self->doneCv.notify_all();
+  }
+  for (;;) ::pause();
 }
 
 void plThreadDestroy(PlThread* t) {

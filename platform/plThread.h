@@ -12,12 +12,20 @@ using PlThreadRoutine = void (*)(void* arg);
 // Starts a named thread running routine(arg). Returns null when the thread
 // cannot be made. priority is a hint (0 normal) and may be ignored.
 PlThread* plThreadCreate(const char* name, PlThreadRoutine routine, void* arg, size_t stackSize, int priority);
-// Waits without limit for the thread to end.
+// Waits for the thread to end or to park (plThreadPark): a parked thread is
+// let go and never waited for again.
 void plThreadJoin(PlThread* t);
 // True once the thread's routine has returned.
 bool plThreadHasEnded(const PlThread* t);
+// True once the thread has parked.
+bool plThreadHasParked(const PlThread* t);
 // Joins when still running, then frees the record. Null is ignored.
 void plThreadDestroy(PlThread* t);
+// The calling thread stops for good, where it is: it sleeps until the
+// process ends, and a join of it returns. For a thread caught inside a
+// library that can neither go on nor be left (the display gone under a
+// driver call): whatever it holds stays held, so nothing may wait on that.
+[[noreturn]] void plThreadPark();
 // The id of the thread (never 0).
 uint32_t plThreadId(const PlThread* t);
 // The id of the calling thread (never 0); the same id plThreadId reports.

@@ -8,7 +8,8 @@
 // Every call that can reach the display runs through plDisplayCall
 // (platform/plDisplayLoss.h); once the display is lost nothing here calls SDL
 // again (its window calls would wait for ever on the dead connection): a
-// window is then only forgotten, and a question gets its default answer.
+// window is then only forgotten, and a question gets its default answer. A
+// question is shown by a child SDL forks, on a connection of its own.
 
 #include <cctype>
 #include <cstdio>
@@ -74,34 +75,11 @@ class SdlBackend final : public PlWindowBackendImpl {
   PlWindowBackend kind() const override { return PlWindowBackend::Sdl; }
 
   bool create(PlWindowRec& rec, const PlWindowDesc& desc) override {
-    // Hidden until shown, as the game shows its window itself.
-    Uint32 flags = SDL_WINDOW_HIDDEN;
     SDL_Window* w = nullptr;
-    if (desc.openGl) {
-      // The device draws with a depth and stencil buffer of its own size,
-      // double-buffered, into a core-profile context of at least 3.3.
-      plSdl().GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-      plSdl().GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-      plSdl().GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-      plSdl().GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-      plSdl().GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-      plSdl().GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    }
-    if (desc.openGl) {
-      w = plSdl().CreateWindow(rec.info.title.c_str(), desc.x, desc.y, desc.width, desc.height, flags | SDL_WINDOW_OPENGL);
-      // A display that cannot draw with OpenGL (a screen of 256 colours, a
-      // server without GLX) still gets its window, but nothing is ever drawn
-      // into it: said once, so a window that stays black is not taken for a
-      // picture lost on the way.
-      if (!w)
-        plDebugOutput((std::string("plWindow: this display cannot draw with OpenGL (") + plSdl().GetError() +
-                       "); the window shows no picture (a screen of 16 or 24 bits can)\n")
-                          .c_str());
-    }
-    if (!w) w = plSdl().CreateWindow(rec.info.title.c_str(), desc.x, desc.y, desc.width, desc.height, flags);
+    plDisplayRun([&] { w = makeWindow(rec, desc); });
     if (!w) return false;
     plKeepLoadedLibraries();
-    plDisplayLossWatch(w);
+    plDisplayLossWatch();
     rec.native = w;
     byId_[plSdl().GetWindowID(w)] = rec.handle;
     return true;
@@ -197,6 +175,33 @@ class SdlBackend final : public PlWindowBackendImpl {
   }
 
  private:
+  static SDL_Window* makeWindow(const PlWindowRec& rec, const PlWindowDesc& desc) {
+    // Hidden until shown, as the game shows its window itself.
+    Uint32 flags = SDL_WINDOW_HIDDEN;
+    SDL_Window* w = nullptr;
+    if (desc.openGl) {
+      // The device draws with a depth and stencil buffer of its own size,
+      // double-buffered, into a core-profile context of at least 3.3.
+      plSdl().GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+      plSdl().GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+      plSdl().GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+      plSdl().GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+      plSdl().GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+      plSdl().GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+      w = plSdl().CreateWindow(rec.info.title.c_str(), desc.x, desc.y, desc.width, desc.height, flags | SDL_WINDOW_OPENGL);
+      // A display that cannot draw with OpenGL (a screen of 256 colours, a
+      // server without GLX) still gets its window, but nothing is ever drawn
+      // into it: said once, so a window that stays black is not taken for a
+      // picture lost on the way.
+      if (!w)
+        plDebugOutput((std::string("plWindow: this display cannot draw with OpenGL (") + plSdl().GetError() +
+                       "); the window shows no picture (a screen of 16 or 24 bits can)\n")
+                          .c_str());
+    }
+    if (!w) w = plSdl().CreateWindow(rec.info.title.c_str(), desc.x, desc.y, desc.width, desc.height, flags);
+    return w;
+  }
+
   PlWindowRec* recOf(Uint32 sdlId) {
     auto it = byId_.find(sdlId);
     return it == byId_.end() ? nullptr : plWindowFind(it->second);
@@ -324,6 +329,7 @@ std::unique_ptr<PlWindowBackendImpl> plWindowSdlBackendStart() {
   }
   // Drops stay off until a window accepts files.
   plSdl().EventState(SDL_DROPFILE, SDL_DISABLE);
+  plDisplayLossWatch();
   return std::make_unique<SdlBackend>();
 }
 

@@ -96,8 +96,8 @@ TEST(ProgramDisplay, LostUnderAPlayingStageEndsTheProgramWhichLetsGoOfWhatItHold
   EXPECT_EQ(saveFileLoad(save).size(), 1420u);
   EXPECT_FALSE(std::filesystem::exists(save + ".tmp"));
   EXPECT_TRUE(std::filesystem::exists(cwd.path() + "/ky_game_online.db"));
-  EXPECT_FALSE(std::filesystem::exists(cwd.path() + "/ky_game_online.db-wal"));
-  EXPECT_FALSE(std::filesystem::exists(cwd.path() + "/ky_game_online.db-shm"));
+  EXPECT_FALSE(std::filesystem::exists(cwd.path() + "/ky_game_online.db-wal")) << said;
+  EXPECT_FALSE(std::filesystem::exists(cwd.path() + "/ky_game_online.db-shm")) << said;
   RuntimeDirScope runtimeDir(cwd.path());
   PlInstanceLock* lock = nullptr;
   EXPECT_EQ(plInstanceLockAcquire(kLossLock, &lock), PlInstanceLockResult::Acquired);
