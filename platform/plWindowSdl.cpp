@@ -64,12 +64,10 @@ std::string plainLabel(const char* label) {
 class SdlBackend final : public PlWindowBackendImpl {
  public:
   ~SdlBackend() override {
-    plDisplayCall(
-        [](void*) {
-          plSdl().QuitSubSystem(SDL_INIT_VIDEO);
-          plSdl().Quit();
-        },
-        nullptr);
+    plDisplayRun([] {
+      plSdl().QuitSubSystem(SDL_INIT_VIDEO);
+      plSdl().Quit();
+    });
   }
 
   PlWindowBackend kind() const override { return PlWindowBackend::Sdl; }
@@ -89,18 +87,19 @@ class SdlBackend final : public PlWindowBackendImpl {
     if (!rec.native) return;
     byId_.erase(plSdl().GetWindowID(sdlOf(rec)));
     if (rec.info.captured) capture(rec, false);
-    plDisplayCall([](void* w) { plSdl().DestroyWindow(static_cast<SDL_Window*>(w)); }, rec.native);
+    plDisplayRun([w = sdlOf(rec)] { plSdl().DestroyWindow(w); });
     rec.native = nullptr;
   }
 
   void show(PlWindowRec& rec, PlShow how) override {
-    static constexpr auto kHide = [](void* w) { plSdl().HideWindow(static_cast<SDL_Window*>(w)); };
-    static constexpr auto kShow = [](void* w) { plSdl().ShowWindow(static_cast<SDL_Window*>(w)); };
-    static constexpr auto kRaise = [](void* w) {
-      plSdl().ShowWindow(static_cast<SDL_Window*>(w));
-      plSdl().RaiseWindow(static_cast<SDL_Window*>(w));
-    };
-    plDisplayCall(how == PlShow::Hide ? +kHide : how == PlShow::Normal ? +kRaise : +kShow, rec.native);
+    plDisplayRun([w = sdlOf(rec), how] {
+      if (how == PlShow::Hide) {
+        plSdl().HideWindow(w);
+        return;
+      }
+      plSdl().ShowWindow(w);
+      if (how == PlShow::Normal) plSdl().RaiseWindow(w);
+    });
   }
 
   void acceptFiles(PlWindowRec&, bool on) override {
@@ -110,14 +109,11 @@ class SdlBackend final : public PlWindowBackendImpl {
   }
 
   void capture(PlWindowRec&, bool on) override {
-    plDisplayCall(on ? +[](void*) { plSdl().CaptureMouse(SDL_TRUE); } : +[](void*) { plSdl().CaptureMouse(SDL_FALSE); },
-                  nullptr);
+    plDisplayRun([on] { plSdl().CaptureMouse(on ? SDL_TRUE : SDL_FALSE); });
   }
 
   void setFullScreen(PlWindowRec& rec, bool on) override {
-    plDisplayCall(on ? +[](void* w) { plSdl().SetWindowFullscreen(static_cast<SDL_Window*>(w), SDL_WINDOW_FULLSCREEN); }
-                     : +[](void* w) { plSdl().SetWindowFullscreen(static_cast<SDL_Window*>(w), 0); },
-                  rec.native);
+    plDisplayRun([w = sdlOf(rec), on] { plSdl().SetWindowFullscreen(w, on ? SDL_WINDOW_FULLSCREEN : 0); });
   }
 
   void refreshInfo(PlWindowRec& rec) override {
@@ -130,24 +126,17 @@ class SdlBackend final : public PlWindowBackendImpl {
   }
 
   void poll() override {
-    struct Polled {
-      SDL_Event event;
-      int got;
-    } polled{};
-    const auto pollOne = [](void* p) {
-      auto* one = static_cast<Polled*>(p);
-      one->got = plSdl().PollEvent(&one->event);
-    };
-    while (plDisplayCall(pollOne, &polled) && polled.got) translate(polled.event);
+    SDL_Event event{};
+    int got = 0;
+    while (plDisplayRun([&] { got = plSdl().PollEvent(&event); }) && got) translate(event);
   }
 
   void cursorShow(bool on) override {
-    plDisplayCall(on ? +[](void*) { plSdl().ShowCursor(SDL_ENABLE); } : +[](void*) { plSdl().ShowCursor(SDL_DISABLE); },
-                  nullptr);
+    plDisplayRun([on] { plSdl().ShowCursor(on ? SDL_ENABLE : SDL_DISABLE); });
   }
 
   PlAnswer messageBox(const PlMessageBoxDesc& desc) override {
-    if (plDisplayLost()) return desc.defaultNo ? PlAnswer::No : PlAnswer::Yes;
+    const PlAnswer byDefault = desc.defaultNo ? PlAnswer::No : PlAnswer::Yes;
     std::string yes = plainLabel(desc.yesLabel);
     std::string no = plainLabel(desc.noLabel);
     Uint32 noFlags = SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
@@ -170,7 +159,11 @@ class SdlBackend final : public PlWindowBackendImpl {
     data.numbuttons = 2;
     data.buttons = buttons;
     int hit = -1;
-    if (plSdl().ShowMessageBox(&data, &hit) != 0) return PlAnswer::No;
+    int shown = -1;
+    // SDL shows the box from a child it forks, on a connection of its own;
+    // this side still shows the cursor and lets the mouse go on ours.
+    if (!plDisplayRun([&] { shown = plSdl().ShowMessageBox(&data, &hit); })) return byDefault;
+    if (shown != 0) return PlAnswer::No;
     return hit == 1 ? PlAnswer::Yes : PlAnswer::No;
   }
 
@@ -335,8 +328,8 @@ std::unique_ptr<PlWindowBackendImpl> plWindowSdlBackendStart() {
 
 void plWindowSdlNotice(const PlMessageBoxDesc& desc) {
   // The text is on standard error already.
-  if (!plSdlOpen(nullptr) || plDisplayLost()) return;
+  if (!plSdlOpen(nullptr)) return;
   PlWindowRec* owner = plWindowFind(desc.owner);
   SDL_Window* window = (owner && owner->native) ? sdlOf(*owner) : nullptr;
-  plSdl().ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, desc.caption, desc.text, window);
+  plDisplayRun([&] { plSdl().ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, desc.caption, desc.text, window); });
 }

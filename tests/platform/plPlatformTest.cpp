@@ -4,9 +4,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "platform/plAlloc.h"
 #include "platform/plClock.h"
@@ -69,6 +71,26 @@ TEST(PlatformThread, RunsJoinsAndKnowsItsId) {
   // Auto-reset: the signal was consumed by the wait.
   EXPECT_FALSE(plEventWait(ctx.ev, 0));
   plEventDestroy(ctx.ev);
+}
+
+// A thread that parks for good (stuck inside a library that lost its
+// display) is not waited for: its join returns, and its record can go.
+TEST(PlatformThread, AParkedThreadIsLetGoByItsJoin) {
+  PlThread* t = plThreadCreate("PARKS", [](void*) { plThreadPark(); }, nullptr, 64 * 1024, 0);
+  ASSERT_NE(t, nullptr);
+  std::atomic<bool> joined{false};
+  std::thread joiner([&] {
+    plThreadJoin(t);
+    joined.store(true);
+  });
+  if (!testwait::sleepUntil([&] { return joined.load(); })) {
+    joiner.detach();
+    FAIL() << "the join waits for a parked thread";
+  }
+  joiner.join();
+  EXPECT_TRUE(plThreadHasParked(t));
+  EXPECT_FALSE(plThreadHasEnded(t));
+  plThreadDestroy(t);
 }
 
 // A poll (a wait of no time) answers at once: it never puts the thread to
