@@ -76,7 +76,9 @@ int onIoError(Display* dpy) {
   // asked for from memory never written. Unmarked, each later call meets the
   // closed connection and comes here as this one did. It is unmarked before
   // the locks are given back: a call of another thread waits on them.
+  LockDisplay(dpy);
   dpy->flags = dpy->flags & ~static_cast<unsigned long>(XlibDisplayIOError);
+  UnlockDisplay(dpy);
   giveBackLocks(dpy);
   if (tLossGuards > 0) throw DisplayLossUnwind{};
   if (plCurrentThreadId() != gWatchThread.load()) plThreadPark();
