@@ -436,8 +436,7 @@ void* take(uint32_t g, uint32_t size, uint32_t n, bool fromHigh) {
 }
 
 void* allocLocked(size_t size, bool fromHigh) {
-  if (!heap.raw) return nullptr;
-  const uint32_t n = blockSize(size);
+  const uint32_t n = blockSize(size);  // 0 while there is no heap (no capacity)
   if (!n) return nullptr;
   uint32_t free = 0;
   const uint32_t g = findFree(n, fromHigh, free);
@@ -452,13 +451,11 @@ bool inArea(const void* p) {
 // The place of the head of the block in use whose data p is, or kNone: a
 // freed or foreign pointer must not reach the merge.
 uint32_t liveHead(const void* p) {
-  if (!heap.raw) return kNone;
-  auto* b = static_cast<const uint8_t*>(p);
-  if (b < heap.start + kAlign || b >= heap.start + areaBytes()) return kNone;
-  const size_t offset = static_cast<size_t>(b - heap.start);
-  if (offset % kAlign != 0) return kNone;
-  const auto g = static_cast<uint32_t>((offset >> kPlaceShift) - 1);
-  if (g >= heap.end) return kNone;
+  // Past the first head's place and before the last tail's; unsigned, so a
+  // pointer in front of the area wraps to far past it.
+  const uintptr_t offset = reinterpret_cast<uintptr_t>(p) - reinterpret_cast<uintptr_t>(heap.start) - kAlign;
+  if (!heap.raw || offset >= (uintptr_t{heap.end} << kPlaceShift) || offset % kAlign != 0) return kNone;
+  const auto g = static_cast<uint32_t>(offset >> kPlaceShift);
   const RegionBits& bits = bitsOf(g);
   return (bits.heads & ~bits.free & bitOf(g)) ? g : kNone;
 }
