@@ -27,18 +27,16 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-// The lean of the heap lock (below) relies on x86's store order and on
-// membarrier; the thread sanitizer would not see the order membarrier makes.
+// The lean of the heap lock (below) relies on x86's store order and on the
+// process barrier; the thread sanitizer would not see the order that barrier
+// makes.
 #if defined(__has_feature)
 #if __has_feature(thread_sanitizer)
 #define KY_HEAP_TSAN 1
 #endif
 #endif
-#if defined(__linux__) && defined(__x86_64__) && !defined(__SANITIZE_THREAD__) && !defined(KY_HEAP_TSAN)
+#if defined(__x86_64__) && !defined(__SANITIZE_THREAD__) && !defined(KY_HEAP_TSAN)
 #define KY_HEAP_LEANING_LOCK 1
-#include <linux/membarrier.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 #else
 #define KY_HEAP_LEANING_LOCK 0
 #endif
@@ -64,6 +62,7 @@
 #include "framework/kyHeapRegionSet.h"
 #include "framework/kyHeap_local.h"
 #include "framework/kyMalloc.h"
+#include "platform/plProcessBarrier.h"
 #include "platform/plRegion.h"
 
 namespace {
@@ -124,9 +123,10 @@ Heap heap;
 // leans towards that thread: it enters by a plain store of its own flag and a
 // look at the lock word, and leaves by a plain store. Any other thread takes
 // the lock word as usual, withdraws the lean, and forces a memory barrier on
-// every running thread of the process (membarrier), after which the leaning
-// thread either sees the lock word taken or has its flag seen; it then waits
-// for that flag to drop. Where membarrier is missing the lock never leans.
+// every running thread of the process (platform/plProcessBarrier.h), after
+// which the leaning thread either sees the lock word taken or has its flag
+// seen; it then waits for that flag to drop. Where that barrier is missing
+// the lock never leans.
 //
 // Without a wake-up to send, a waiter spins briefly, then yields its time
 // slice; it never sleeps on the clock (waits go through the platform clock,
@@ -138,7 +138,7 @@ class HeapLock {
     const void* me = &tLockThread;
     if (owner_.load(std::memory_order_relaxed) == me) {
       ownerIn_.store(1, std::memory_order_relaxed);
-      std::atomic_signal_fence(std::memory_order_seq_cst);  // the membarrier orders this pair
+      std::atomic_signal_fence(std::memory_order_seq_cst);  // the process barrier orders this pair
       if (owner_.load(std::memory_order_relaxed) == me && state_.load(std::memory_order_acquire) == 0) {
         byOwner_ = true;
         return;
@@ -197,7 +197,7 @@ class HeapLock {
     if (owner == me) return;
     if (owner) {
       owner_.store(nullptr, std::memory_order_relaxed);
-      syscall(SYS_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0);
+      plProcessBarrier();
       for (int tries = 0; ownerIn_.load(std::memory_order_acquire); ++tries) wait(tries);
       // Each withdrawal makes the next lean wait longer, up to a run long
       // enough that a withdrawal costs nothing next to it.
@@ -212,16 +212,8 @@ class HeapLock {
     owner_.store(me, std::memory_order_relaxed);
     ++leans_;
   }
-  // Registers the process for membarrier once; false when it is missing.
-  bool canLean() {
-    if (!leanChecked_) {
-      leanChecked_ = true;
-      const long commands = syscall(SYS_membarrier, MEMBARRIER_CMD_QUERY, 0, 0);
-      canLean_ = commands > 0 && (commands & MEMBARRIER_CMD_PRIVATE_EXPEDITED) &&
-                 syscall(SYS_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0;
-    }
-    return canLean_;
-  }
+  // False where the process barrier is missing.
+  static bool canLean() { return plProcessBarrierAvailable(); }
 
   static constexpr uint32_t kFirstRun = 1024;
   static constexpr uint32_t kMaxRun = 1u << 16;
@@ -231,8 +223,6 @@ class HeapLock {
   const void* runThread_ = nullptr;
   uint32_t run_ = 0;
   uint32_t runNeeded_ = kFirstRun;
-  bool leanChecked_ = false;
-  bool canLean_ = false;
   bool byOwner_ = false;  // the holder entered by the lean
   uint32_t leans_ = 0;
   uint32_t withdrawals_ = 0;
