@@ -103,19 +103,22 @@ struct Guard {
   Guard(HlDevice* dev, const char* call) : d(dev) {
     const uint32_t owner = d->owner.load(std::memory_order_acquire);
     const uint32_t me = plCurrentThreadId();
-    if (owner == me && d->checkThreads && d->gate.ownerEnter()) {
+    // The gate lets the owner pass only while the thread check is on.
+    if (owner == me && d->gate.ownerEnter()) {
       passed = true;
       return;
     }
+    enter(call, owner, me);
+  }
+  __attribute__((noinline)) void enter(const char* call, uint32_t owner, uint32_t me) {
     const bool stray = d->checkThreads && owner != 0 && owner != me;
     armed = d->gate.lock(stray);
-    if (stray) {
-      appendBounded(d->rec.violations, PlThreadViolation{call, me, owner}, d->recordLimit, d->rec.droppedViolations);
-      char buf[160];
-      std::snprintf(buf, sizeof buf, "device: %s called on thread %u; the device belongs to thread %u\n", call, me,
-                    owner);
-      plDebugOutput(buf);
-    }
+    if (!stray) return;
+    appendBounded(d->rec.violations, PlThreadViolation{call, me, owner}, d->recordLimit, d->rec.droppedViolations);
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "device: %s called on thread %u; the device belongs to thread %u\n", call, me,
+                  owner);
+    plDebugOutput(buf);
   }
   ~Guard() {
     if (passed)
@@ -958,7 +961,7 @@ PlResult plDeviceCreate(uint32_t adapter, PlDeviceType type, uint32_t behaviorFl
   d->recording = gConfig.recording;
   d->recordLimit = gConfig.recordLimit;
   d->owner = plCurrentThreadId();
-  d->gate.allowPassing();
+  if (d->checkThreads) d->gate.allowPassing();
   d->params = p;
   makeSwapSurfaces(d);
   resetStates(d);

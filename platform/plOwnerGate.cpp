@@ -10,6 +10,7 @@
 void PlOwnerGate::allowPassing() {
 #if PL_OWNER_GATE_PASSES
   passable_ = plProcessBarrierAvailable();
+  if (passable_) armed_.store(0, std::memory_order_release);
 #endif
 }
 

@@ -34,13 +34,12 @@ class PlOwnerGate {
   // owner then locks as any other thread (with keepOwnerOut false).
   bool ownerEnter() {
 #if PL_OWNER_GATE_PASSES
-    if (!passable_) return false;
     const uint32_t depth = ownerIn_.load(std::memory_order_relaxed);
     ownerIn_.store(depth + 1, std::memory_order_relaxed);
     // Inside already: whoever armed the gate waits for this pass to end.
     if (depth) return true;
     std::atomic_signal_fence(std::memory_order_seq_cst);  // the process barrier orders this pair
-    if (armed_.load(std::memory_order_acquire) == 0) return true;
+    if (armed_.load(std::memory_order_acquire) == 0) return true;  // never while not passable
     ownerIn_.store(0, std::memory_order_release);
 #endif
     return false;
@@ -55,7 +54,8 @@ class PlOwnerGate {
   bool lock(bool keepOwnerOut);
   void unlock(bool armed);
 
-  // Lets the owner pass from now on where the process barrier exists.
+  // Lets the owner pass from now on where the process barrier exists;
+  // before, the gate stays armed for it.
   void allowPassing();
 
   // A lock held for a scope.
@@ -72,10 +72,10 @@ class PlOwnerGate {
   };
 
  private:
+  // One line: the owner reads it on every call; the others write it seldom.
+  alignas(64) std::atomic<uint32_t> armed_{1};  // written under the mutex; 1 while not passable
+  std::atomic<uint32_t> ownerIn_{0};            // written only by the owner
+  bool passable_ = false;                       // set once, before the owner's first call
+  uint32_t armDepth_ = 0;                       // under the mutex
   std::recursive_mutex mutex_;
-  bool passable_ = false;          // set once, before the owner's first call
-  uint32_t armDepth_ = 0;          // under the mutex
-  std::atomic<uint32_t> armed_{0};  // written under the mutex
-  // Written only by the owner; a line of its own.
-  alignas(64) std::atomic<uint32_t> ownerIn_{0};
 };
