@@ -515,6 +515,7 @@ TEST_F(SolidTest, TheIndexedSearchesAgreeWithAPlainWalkOverTheList) {
       if (r() % 4 == 0) owner->dispFlags = r() % 2 ? kGmDispMirrorX : kGmDispMirrorY;
       s->attribute = uint16_t(r() % 16);
       gmSolidRegister(s);
+      if (r() % 6 == 0) gmSolidRegister(s);  // listed twice: both places move with it
     }
     gmSolidListSwap();
     GM_MAP_PROBE first{0, 0, nullptr, nullptr, 0, kGmDirDown};
