@@ -79,6 +79,7 @@ constexpr uint32_t kRegionShift = 6;
 constexpr uint32_t kNone = 0xFFFFFFFFu;
 
 void* reserveFromRegion(size_t size) { return plRegionAlloc(size, kAlign); }
+void releaseToRegion(void* p) { plRegionFree(p); }
 
 // The block records of one region of 64 places: bit i set when a block's
 // head lies at place i, and when that block is free.
@@ -86,7 +87,6 @@ struct RegionBits {
   uint64_t heads;
   uint64_t free;
 };
-void releaseToRegion(void* p) { plRegionFree(p); }
 
 // Places are numbered from the area's start: the first head lies in place 0
 // and the last tail in place `end`, whose head bit is always set, so every
@@ -99,8 +99,8 @@ struct Heap {
   uint32_t end = 0;          // the last tail's place
   uint32_t capacity = 0;
   int32_t inUse = 0;
-  // Per region: the largest free block whose head lies in it, and the
-  // region's head and free bits.
+  // Per region: the largest free block whose head lies in it (the index)
+  // and the region's head and free bits.
   KyHeapIndex index{};
   RegionBits* bits = nullptr;
   KyHeapRegionSet regions{};  // the regions with a head bit set
