@@ -1710,14 +1710,15 @@ bool plDeviceGlReadPixels(PlDevice* dev, PlSurface* s, std::vector<uint32_t>* pi
   GlBackend* b = glOf(dev);
   if (!b || !pixels || !width || !height) return false;
   HlDevice* d = reinterpret_cast<HlDevice*>(dev);
-  std::lock_guard<std::recursive_mutex> g(d->lock);
+  PlOwnerGate::Hold g(d->gate, hlKeepsOwnerOut(d));
   return b->readPixels(d, reinterpret_cast<HlCommon*>(s), pixels, width, height);
 }
 
 uint64_t plDeviceGlDrawCalls(PlDevice* dev) {
   GlBackend* b = glOf(dev);
   if (!b) return 0;
-  std::lock_guard<std::recursive_mutex> g(reinterpret_cast<HlDevice*>(dev)->lock);
+  HlDevice* d = reinterpret_cast<HlDevice*>(dev);
+  PlOwnerGate::Hold g(d->gate, hlKeepsOwnerOut(d));
   return b->drawCalls;
 }
 
