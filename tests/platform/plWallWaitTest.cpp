@@ -37,6 +37,16 @@ TEST(WallWait, StepsUntilTheConditionHoldsOrTheBoundHasPassed) {
   EXPECT_GT(steps, 0);
 }
 
+TEST(WallWait, TheTimeScaleIsAWholeNumberFromOneToFiftyAndOneForAnythingElse) {
+  const struct {
+    const char* text;
+    int scale;
+  } cases[] = {{nullptr, 1}, {"", 1}, {"1", 1}, {"6", 6}, {"50", 50}, {"51", 1},
+               {"0", 1},     {"-3", 1}, {"2.5", 1}, {"3x", 1}, {"x", 1}};
+  for (const auto& c : cases) EXPECT_EQ(testwait::timeScaleOf(c.text), c.scale) << (c.text ? c.text : "(unset)");
+  EXPECT_EQ(testwait::scaled(milliseconds(10)), milliseconds(10) * testwait::timeScale());
+}
+
 TEST(WallWait, AChildIsWaitedForAndOneThatOutlivesTheBoundIsKilled) {
   const pid_t quick = fork();
   ASSERT_GE(quick, 0);
@@ -52,8 +62,11 @@ TEST(WallWait, AChildIsWaitedForAndOneThatOutlivesTheBoundIsKilled) {
     for (;;) pause();
   }
   bool ended = true;
+  // The bound stretches with the time scale, and the line says by how much.
+  const std::string said = "the stuck child did not end within " +
+                           testwait::boundText(testwait::scaled(milliseconds(100))) + "; killed";
   EXPECT_NONFATAL_FAILURE(ended = testwait::childEnded(stuck, &status, milliseconds(100), "the stuck child"),
-                          "the stuck child did not end within 100 ms; killed");
+                          said.c_str());
   EXPECT_FALSE(ended);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
   // Reaped: nothing is left to wait for.

@@ -115,10 +115,17 @@ TEST(OnlineAdmit, OneAddressHoldsFewConnectionsAndAnIdleOneMakesRoomWhenTheServi
     for (auto& c : held) idled += c->refusal() == kPlRefuseIdle;
     return newcomer->loggedOn() && idled == 1;
   }));
-  EXPECT_EQ(held[0]->refusal(), kPlRefuseIdle);  // signed in first, idle longest
-  EXPECT_STREQ(held[0]->refusalText(), "the lobby service was full and this connection had been idle too long");
+  // One of the quiet ones made room (which one, the load on the machine
+  // decides: they all went quiet at about the same time); the busy one and
+  // every other stay.
+  size_t gone = held.size();
+  for (size_t i = 0; i < held.size(); ++i)
+    if (held[i]->refusal() == kPlRefuseIdle) gone = i;
+  ASSERT_LT(gone, held.size() - 1) << "the busy client was signed out as idle";
+  EXPECT_STREQ(held[gone]->refusalText(), "the lobby service was full and this connection had been idle too long");
   EXPECT_TRUE(busy.loggedOn());
-  for (size_t i = 1; i < held.size(); ++i) EXPECT_TRUE(held[i]->loggedOn()) << i;
+  for (size_t i = 0; i < held.size(); ++i)
+    if (i != gone) EXPECT_TRUE(held[i]->loggedOn()) << i;
 }
 
 // Stores a score for the client's account (true once it is acknowledged).

@@ -64,7 +64,7 @@ TEST(OnlineLink, AHandshakeAPoorLinkHoldsUpForSecondsIsFinishedAndSignsIn) {
   ENetEvent ev;
   bool connected = false;
   bool challenged = false;
-  const auto until = OnlineClock::now() + std::chrono::seconds(5);
+  const auto until = OnlineClock::now() + testwait::scaled(std::chrono::seconds(5));
   while (!challenged && OnlineClock::now() < until) {
     if (enet_host_service(host, &ev, 10) <= 0) continue;
     if (ev.type == ENET_EVENT_TYPE_CONNECT) {
