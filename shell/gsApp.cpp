@@ -424,6 +424,12 @@ bool gsAppClosing() {
   return gClosing;
 }
 
+void gsAppCloseReset() {
+  gClosing = false;
+  gCloseFrames = 0;
+  gsSeqReopen();
+}
+
 void gsIdleStep() {
   // SIGINT or SIGTERM: closed as a confirmed close of the window is.
   if (!gClosing && plStopSignalRaised() != 0) gsAppCloseRequest();
