@@ -96,7 +96,9 @@ TEST(WallWait, AnXServerThatIgnoresItsStopIsKilledPastTheBound) {
   testing::internal::CaptureStderr();
   server.stop(milliseconds(200));
   const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("did not stop within 200 ms of SIGTERM; killed"), std::string::npos) << err;
+  const std::string said = "did not stop within " + testwait::boundText(testwait::scaled(milliseconds(200))) +
+                           " of SIGTERM; killed";
+  EXPECT_NE(err.find(said), std::string::npos) << err;
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
   EXPECT_TRUE(server.display().empty());
   fs::remove_all(dir);

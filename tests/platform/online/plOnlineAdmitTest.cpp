@@ -207,14 +207,18 @@ TEST(OnlineAdmit, SignInsArePacedPerAddress) {
   ASSERT_TRUE(service.start({"--new-accounts-per-address=0"}, log));
   const uint16_t port = service.port();
   int refused = 0, answered = 0;
+  const auto begun = OnlineClock::now();
   for (uint32_t i = 0; i < 70; ++i) {
     auto probe = onlineClientFrom("127.0.0.2", 200 + i, port);
     ASSERT_TRUE(admitRunUntil({probe.get()}, [&] { return probe->signedIn() || probe->refusal() != 0; })) << i;
     if (probe->refusal() == kPlRefuseFlood) ++refused;
     if (probe->signedIn()) ++answered;
   }
-  EXPECT_GE(answered, 60);  // the minute's allowance, and what refilled meanwhile
-  EXPECT_LE(answered, 66);
+  // The minute's allowance, and what refilled meanwhile (one a second: a
+  // busy machine takes longer over the seventy).
+  const auto took = std::chrono::duration_cast<std::chrono::seconds>(OnlineClock::now() - begun);
+  EXPECT_GE(answered, 60);
+  EXPECT_LE(answered, 61 + int(took.count())) << "in " << took.count() << " s";
   EXPECT_EQ(answered + refused, 70);
   auto other = onlineClientFrom("127.0.0.3", 300, port);
   EXPECT_TRUE(admitRunUntil({other.get()}, [&] { return other->signedIn(); }));
@@ -232,6 +236,7 @@ TEST(OnlineAdmit, InvitationsAreRationedPerAccountAndAddressAcrossConnections) {
   // Two accounts of one address reconnect and invite, twelve at a time;
   // the victim declines each invitation it is shown.
   size_t shown = 0;
+  const auto begun = OnlineClock::now();
   for (int round = 0; round < 6; ++round) {
     PL_ONLINE_CLIENT_CONFIG c;
     c.account = 131 + uint32_t(round % 2);
@@ -249,8 +254,10 @@ TEST(OnlineAdmit, InvitationsAreRationedPerAccountAndAddressAcrossConnections) {
     }
   }
   EXPECT_GE(shown, 1u);
-  // Ten a minute for the address (a few seconds pass: one more may be due).
-  EXPECT_LE(shown, 11u);
+  // Ten a minute for the address, and what refilled meanwhile (one each six
+  // seconds: a busy machine takes longer over the seventy-two).
+  const auto took = std::chrono::duration_cast<std::chrono::seconds>(OnlineClock::now() - begun);
+  EXPECT_LE(shown, 11u + size_t(took.count() / 6)) << "in " << took.count() << " s";
   EXPECT_TRUE(victim->loggedOn());
 }
 
