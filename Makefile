@@ -91,7 +91,9 @@ smoke: build-release
 # The two-process peers mostly wait on their fixed step and on each other, so
 # they cost the tests little; the sanitized tests run at a lower priority
 # (nice 10), so that the peers get a core as soon as they wake. The
-# ThreadSanitizer pass starts only after the peers have ended.
+# ThreadSanitizer pass starts only after the peers have ended, at the tests'
+# priority: its build at nice 0 left the sanitized tests a tenth of each
+# core, and a minute-long entry ran out of time.
 STAGE = @scripts/stage.sh
 SUBMAKE = $(MAKE) --no-print-directory
 test: deps
@@ -109,7 +111,7 @@ test-check-side:
 test-release-side:
 	$(STAGE) smoke $(SUBMAKE) smoke
 	$(STAGE) two-process $(SUBMAKE) two-process
-	$(STAGE) tsan $(SUBMAKE) test-tsan-ci
+	$(STAGE) tsan nice -n 10 $(SUBMAKE) test-tsan-ci
 
 configure-fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKY_SANITIZE=ON -DKY_FUZZ=ON -DKY_BUILD_TESTS=OFF -DKY_BUILD_BENCH=OFF
