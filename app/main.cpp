@@ -1,6 +1,7 @@
 // The program's entry: reads this build's own options, connects the
 // subsystems above the shell to it, then runs the game.
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "platform/plRegion.h"
@@ -19,12 +20,21 @@ int main(int argc, char** argv) {
     std::fputs(gsRunOptionsUsage(), stdout);
     return 0;
   }
-  // The online store lies beside the save file unless an option names it.
+  // The save file lies beside the program: a program that cannot be found
+  // could keep nothing, so it does not start.
   std::string program;
-  const bool located = plExecutablePath(&program);
-  if (options.onlineStore.empty() && located) options.onlineStore = gsOnlineStorePath(program);
+  if (!plExecutablePath(&program)) {
+    std::fprintf(stderr, "%s: the program cannot find its own file (the system cannot name its path, which is "
+                 "longer than the system takes, and it was not started by a path to it), so its save file, which "
+                 "lies beside it, cannot be kept; the game ends. Start it as ./%s from its folder, or from a "
+                 "shorter path.\n",
+                 argv[0], std::strrchr(argv[0], '/') ? std::strrchr(argv[0], '/') + 1 : argv[0]);
+    return 1;
+  }
+  // The online store lies beside the save file unless an option names it.
+  if (options.onlineStore.empty()) options.onlineStore = gsOnlineStorePath(program);
   // So does the online account's secret.
-  if (located) options.onlineSecret = gsOnlineSecretPath(program, options.onlineAccount);
+  options.onlineSecret = gsOnlineSecretPath(program, options.onlineAccount);
   if (!plRegionInit()) {
     std::fprintf(stderr, "Cannot reserve the data region.\n");
     return 1;

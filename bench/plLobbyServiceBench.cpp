@@ -39,7 +39,7 @@ using BenchClock = std::chrono::steady_clock;
 struct BenchBoard {
   OnlineTempDir dir;
   std::unique_ptr<PlOnlineMemHub> hub;
-  std::unique_ptr<PlOnlineLink> link;
+  std::unique_ptr<OnlineSealedLink> link;
   uint64_t board = 0;
 
   explicit BenchBoard(uint32_t rows) {
@@ -53,7 +53,7 @@ struct BenchBoard {
     // Worse scores later: each row joins the end of the index.
     for (uint32_t a = 1; a <= rows; ++a) store.upload(board, a + 10, kPlUploadKeepBest, int32_t(rows - a + 1), {0, 1});
     store.flush();
-    link = hub->connect();
+    link = onlineRaw(hub->connect());
     onlineRawSignIn(*link, 1, "Bench");
     drain();
   }

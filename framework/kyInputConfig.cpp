@@ -6,6 +6,7 @@
 #include "framework/kyDebug.h"
 #include "framework/kyPad.h"
 #include "framework/kyUserConfig.h"
+#include "platform/plDebug.h"
 #include "platform/plHostFile.h"
 
 const uint16_t kyKeyRowBits[kKyKeyRowsPerPlayer] = {
@@ -55,8 +56,10 @@ const char* kyKeyDefaultMapText() {
 
 namespace {
 
-bool reject(const char* why, KY_INPUT_CONFIG* config, KY_KEY_ROW rows[kKyKeyRowCount]) {
-  kyDebugPrintf("Keyboard.cfg: %s; player 1 plays on pad 0 or the keyboard (%s), player 2 on pad 1.\n", why,
+bool reject(const char* file, const char* why, KY_INPUT_CONFIG* config, KY_KEY_ROW rows[kKyKeyRowCount]) {
+  // In pieces: the path may be longer than any formatting buffer.
+  plDebugOutput(file);
+  kyDebugPrintf(": %s; player 1 plays on pad 0 or the keyboard (%s), player 2 on pad 1.\n", why,
                 kyKeyDefaultMapText());
   kyInputConfigDefaults(config, rows);
   config->defaultKeys[0] = 1;
@@ -78,11 +81,12 @@ void kyInputConfigDefaults(KY_INPUT_CONFIG* config, KY_KEY_ROW rows[kKyKeyRowCou
   }
 }
 
-bool kyInputConfigParse(const char* bytes, size_t size, KY_INPUT_CONFIG* config, KY_KEY_ROW rows[kKyKeyRowCount]) {
+bool kyInputConfigParse(const char* bytes, size_t size, KY_INPUT_CONFIG* config, KY_KEY_ROW rows[kKyKeyRowCount],
+                        const char* file) {
   tinyxml2::XMLDocument doc;
   const char* why = nullptr;
   const tinyxml2::XMLElement* root = kyConfigXmlRoot(bytes, size, &doc, &why);
-  if (!root) return reject(why, config, rows);
+  if (!root) return reject(file, why, config, rows);
 
   KY_INPUT_CONFIG read{{0, 0}, {0, 0}, {0, 0}};
   // Rows beyond the 32 a file may have are counted, not stored.
@@ -107,7 +111,7 @@ bool kyInputConfigParse(const char* bytes, size_t size, KY_INPUT_CONFIG* config,
   }
   if (rowCount != kKyKeyRowCount) {
     const std::string why = std::to_string(rowCount) + " key rows where 32 belong";
-    return reject(why.c_str(), config, rows);
+    return reject(file, why.c_str(), config, rows);
   }
   if (read.padIndex[0] == 0 && read.padIndex[1] == 0) read.padIndex[1] = 1;
   *config = read;
@@ -117,25 +121,28 @@ bool kyInputConfigParse(const char* bytes, size_t size, KY_INPUT_CONFIG* config,
 
 int kyInputConfigLoad(KY_INPUT_CONFIG* config, KY_KEY_ROW rows[kKyKeyRowCount]) {
   std::string path;
-  std::string bytes;
+  std::string bytes, why;
   if (!kyUserConfigDir(&path)) {
-    reject("no configuration folder", config, rows);
+    reject("Keyboard.cfg", "no configuration folder", config, rows);
     return 0;
   }
   path += "Keyboard.cfg";
-  switch (plReadWholeFile(path, kKyConfigMaxBytes, &bytes)) {
+  switch (plReadWholeFile(path, kKyConfigMaxBytes, &bytes, &why)) {
     case PlReadResult::kOk:
       break;
     case PlReadResult::kTooLarge:
-      reject(kKyConfigTooLarge, config, rows);
+      reject(path.c_str(), kKyConfigTooLarge, config, rows);
       return 0;
     case PlReadResult::kNotAFile:
-      reject("not a regular file", config, rows);
+      reject(path.c_str(), "not a regular file", config, rows);
       return 0;
     case PlReadResult::kUnreadable:
+      why = "unreadable (" + why + ")";
+      reject(path.c_str(), why.c_str(), config, rows);
+      return 0;
     case PlReadResult::kMissing:
-      reject("missing or unreadable", config, rows);
+      reject(path.c_str(), "missing or unreadable", config, rows);
       return 0;
   }
-  return kyInputConfigParse(bytes.data(), bytes.size(), config, rows) ? 1 : 0;
+  return kyInputConfigParse(bytes.data(), bytes.size(), config, rows, path.c_str()) ? 1 : 0;
 }

@@ -61,10 +61,13 @@ const char* kyKeyDefaultMapText();
 // is taken (when both players are on pads, player 2 moves to pad 1); any
 // other document, or bytes that are no document, give the defaults with
 // player 1 also on the default keyboard map, and false, with the reason and
-// the map on the debug output in one line.
-bool kyInputConfigParse(const char* bytes, size_t size, KY_INPUT_CONFIG* config, KY_KEY_ROW rows[kKyKeyRowCount]);
+// the map on the debug output in one line, which starts with `file` (the
+// file's path when it came from one).
+bool kyInputConfigParse(const char* bytes, size_t size, KY_INPUT_CONFIG* config, KY_KEY_ROW rows[kKyKeyRowCount],
+                        const char* file = "Keyboard.cfg");
 
 // Reads Config/Keyboard.cfg (the defaults, player 1 also on the default
-// keyboard map, when it is missing or rejected).
+// keyboard map, when it is missing or rejected: the line names the file by
+// its path).
 // Returns 1 when the file was taken.
 int kyInputConfigLoad(KY_INPUT_CONFIG* config, KY_KEY_ROW rows[kKyKeyRowCount]);

@@ -1,5 +1,6 @@
 #include "framework/kyUserConfig.h"
 
+#include <climits>
 #include <cstdint>
 #include <string>
 
@@ -13,25 +14,35 @@ namespace {
 int gLanguage = -1;  // -1 while not read
 std::string gDirSaid;  // the configuration folder last named
 
-// Loads the file; *result says why it was not.
-int configLoad(KY_USER_CONFIG* out, PlReadResult* result, std::string* path) {
+// The longest name of a file in the folder, with its end.
+constexpr size_t kConfigNameMax = sizeof "UserConfig.cfg";
+
+// Loads the file; *result and *why say why it was not.
+int configLoad(KY_USER_CONFIG* out, PlReadResult* result, std::string* path, std::string* why) {
   *out = KY_USER_CONFIG{};
   std::string bytes;
   *result = PlReadResult::kUnreadable;
+  *why = "the current folder cannot be read";
   if (!kyUserConfigDir(path)) return 0;
   *path += "UserConfig.cfg";
-  *result = plReadWholeFile(*path, kKyConfigMaxBytes, &bytes);
+  *result = plReadWholeFile(*path, kKyConfigMaxBytes, &bytes, why);
   if (*result != PlReadResult::kOk) return 0;
-  return kyUserConfigParse(bytes.data(), bytes.size(), out) ? 1 : 0;
+  const char* parseWhy = nullptr;
+  if (kyUserConfigParse(bytes.data(), bytes.size(), out, &parseWhy)) return 1;
+  // Parsed but refused: no longer a read problem.
+  *result = PlReadResult::kUnreadable;
+  *why = parseWhy ? parseWhy : "not a configuration document";
+  return 0;
 }
 
 }  // namespace
 
-bool kyUserConfigParse(const char* bytes, size_t size, KY_USER_CONFIG* out) {
+bool kyUserConfigParse(const char* bytes, size_t size, KY_USER_CONFIG* out, const char** why) {
   *out = KY_USER_CONFIG{};
   tinyxml2::XMLDocument doc;
-  const char* why = nullptr;
-  const tinyxml2::XMLElement* root = kyConfigXmlRoot(bytes, size, &doc, &why);
+  const char* refused = nullptr;
+  const tinyxml2::XMLElement* root = kyConfigXmlRoot(bytes, size, &doc, &refused);
+  if (why) *why = refused;
   if (!root) return false;
   kyConfigXmlInt(root, "FullScreen", &out->fullScreen);
   kyConfigXmlInt(root, "Res", &out->res);
@@ -70,6 +81,9 @@ bool kyUserConfigDir(std::string* out) {
     plDebugOutput(dir.c_str());
     plDebugOutput("\n");
   }
+  // The system opens no path longer than PATH_MAX; the same folder is then
+  // reached from the current one.
+  if (dir.size() + kConfigNameMax > PATH_MAX) dir = "./Config/";
   if (!plDirExists(dir)) plMakeDir(dir);
   *out = dir;
   return true;
@@ -77,15 +91,15 @@ bool kyUserConfigDir(std::string* out) {
 
 int kyUserConfigLoad(KY_USER_CONFIG* out) {
   PlReadResult result;
-  std::string path;
-  return configLoad(out, &result, &path);
+  std::string path, why;
+  return configLoad(out, &result, &path, &why);
 }
 
 void kyUserConfigRead(int32_t* width, int32_t* height, int32_t* refreshRate, uint32_t* flags) {
   KY_USER_CONFIG cfg;
   PlReadResult result;
-  std::string path;
-  if (configLoad(&cfg, &result, &path)) {
+  std::string path, why;
+  if (configLoad(&cfg, &result, &path, &why)) {
     kyDebugPrintf("Succeed to load the user config file! \n");
     if (cfg.fullScreen != 0) *flags |= 0x1;
   } else if (result == PlReadResult::kNotAFile) {
@@ -96,7 +110,10 @@ void kyUserConfigRead(int32_t* width, int32_t* height, int32_t* refreshRate, uin
     plDebugOutput(path.c_str());
     plDebugOutput(" does not exist yet; the default settings are used.\n");
   } else {
-    kyDebugPrintf("Failure to load the user config file! \n");
+    // One line, in pieces: the path may be longer than any formatting buffer.
+    plDebugOutput("Failure to load the user config file! ");
+    plDebugOutput(path.empty() ? "UserConfig.cfg" : path.c_str());
+    plDebugOutput((": " + why + "; the default settings are used.\n").c_str());
   }
   *width = cfg.width;
   *height = cfg.height;

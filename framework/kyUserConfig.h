@@ -34,13 +34,17 @@ struct KY_USER_CONFIG {
 // Reads a UserConfig.cfg document from bytes. A missing or non-integer
 // attribute keeps its default; a "Width" or "Height" of 0 or less gives the
 // default size for both. False (and all defaults) when the bytes are not a
-// well-formed document with a root element.
-bool kyUserConfigParse(const char* bytes, size_t size, KY_USER_CONFIG* out);
+// well-formed document with a root element, with the reason in *why (when
+// not null).
+bool kyUserConfigParse(const char* bytes, size_t size, KY_USER_CONFIG* out, const char** why = nullptr);
 
 // The configuration folder: the current directory followed by "/Config/".
 // Writes "The user dir is :" and the path to the debug output (once for each
 // folder) and makes the folder when it does not exist. False ("Failure to get the path!!! ") when
-// the current directory cannot be read.
+// the current directory cannot be read. A current directory whose path is
+// longer than the system takes (its files could not be opened by it) gives
+// the folder by its name relative to it, "./Config/", which reaches the same
+// files.
 bool kyUserConfigDir(std::string* out);
 
 // Loads Config/UserConfig.cfg into out (defaults when it is missing,
@@ -51,7 +55,8 @@ int kyUserConfigLoad(KY_USER_CONFIG* out);
 // 60); "FullScreen" non-zero sets launch flag 0x1 and never clears it. A
 // file that does not exist (the first run) is said in one line that names it
 // and says the defaults are used; a file that cannot be read or is malformed
-// gives "Failure to load the user config file! ".
+// gives "Failure to load the user config file! ", the file and what is wrong
+// with it in one line.
 void kyUserConfigRead(int32_t* width, int32_t* height, int32_t* refreshRate, uint32_t* flags);
 
 // The adapter number ("Display", 0 when missing) for device creation.

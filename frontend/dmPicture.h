@@ -1,12 +1,12 @@
 // The pictures of the front end's screens.
 //
 // A picture is a clip holder (ui/dmClipHolder.h) over one layout archive:
-// entry 0 the layout, entry 1 its texture bundle, N clip slots with enable
-// flags. Its load step, ready test, release step and released test are the
-// holder's (LoadStep, IsReady, ReleaseStep, IsReleased); the texture holder
-// walks 2 (empty), 4 (loading), 8 (loaded), 16 (releasing), 32 (released).
-// The option screens bind slot k to object k of the layout; the title binds
-// slot k to track k (a plain track instance).
+// entry 0 the layout, entry 1 its textures (dmLayoutTexArchive), N clip
+// slots with enable flags. Its load step, ready test, release step and
+// released test are the holder's (LoadStep, IsReady, ReleaseStep,
+// IsReleased); the texture holder walks 2 (empty), 4 (loading), 8 (loaded),
+// 16 (releasing), 32 (released). The option screens bind slot k to object k
+// of the layout; the title binds slot k to track k (a plain track instance).
 //
 // A picture whose archive is missing or refused gives up (Failed, with one
 // debug line) and counts as settled: its screen runs without it.

@@ -2,8 +2,9 @@
 // members of every kind the game registers included), then what callers do
 // with a relocated archive: members by index, by each stored base name and
 // by each extension (walking every member of a kind), the same inside every
-// nested archive, and each layout, effect and texture bundle member handed
-// to its user as the game finds it (relocated or refused, wherever it lies).
+// nested archive, the archive a layout archive's textures come from, and
+// each layout, effect and texture bundle member handed to its user as the
+// game finds it (relocated or refused, wherever it lies).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include "platform/plRegion.h"
 #include "shell/aoAsg.h"
 #include "ui/dmLayout.h"
+#include "ui/dmTexHolder.h"
 
 namespace {
 
@@ -44,6 +46,9 @@ void use(const uint8_t* data, uint32_t size) {
 }
 
 void lookups(const KY_ARCHIVE* a, int depth) {
+  // A screen's pictures take their textures from entry 1 or the archive.
+  const KY_ARCHIVE* textures = dmLayoutTexArchive(a);
+  if (textures != a && textures != kyArchiveEntry(a, 1, nullptr)) fault("the textures are neither entry 1 nor the archive");
   const uint32_t count = a->count;
   for (uint32_t i = 0; i <= count; ++i) {
     KY_ARCHIVE_ENTRY* e = nullptr;

@@ -1,5 +1,7 @@
-// Any bytes as the service's stream into a client: each message is taken or
-// ends the link; then every reader of the client's mirrors answers within
+// Any bytes as the service's stream into a client signed in on a service
+// the harness plays (sealed, as the service seals them, or as they are),
+// and into one that has not signed in (as they are): each message is taken
+// or ends the link; then every reader of the client's mirrors answers within
 // its limits.
 #include <cstdlib>
 #include <cstring>
@@ -7,18 +9,9 @@
 #include "fuzz/fuzzSupport.h"
 #include "fuzz/onlineFrames.h"
 #include "platform/online/plOnlineClient.h"
+#include "tests/platform/online/plOnlineFakeService.h"
 
 namespace {
-
-// A link that is up and carries nothing: the input is the only thing that arrives.
-class OnlineFuzzLink final : public PlOnlineLink {
- public:
-  bool up() const override { return open; }
-  void send(int, const std::vector<uint8_t>&) override {}
-  bool poll(int*, std::vector<uint8_t>*) override { return false; }
-  void close() override { open = false; }
-  bool open = true;
-};
 
 class OnlineFuzzSink final : public PlOnlineHandler {
  public:
@@ -41,11 +34,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzInput input;
   PL_ONLINE_CLIENT_CONFIG config;
   config.account = 1;
-  PlOnlineClient client(config, std::make_unique<OnlineFuzzLink>());
+  auto link = std::make_unique<OnlineFakeService>();
+  OnlineFakeService& service = *link;
+  PlOnlineClient client(config, std::move(link));
+  // One that has not signed in: its Hello is not answered.
+  auto silent = std::make_unique<OnlineFakeService>();
+  silent->answerHello = false;
+  PlOnlineClient fresh(config, std::move(silent));
   OnlineFuzzSink sink;
   for (int id : {kPlOnlineLobbyJoinRequested, kPlOnlineLobbyMemberChange, kPlOnlineAchievementStored}) {
     client.registerCallback(&sink, id);
   }
+  client.runCallbacks();
+  if (!client.signedIn()) std::abort();
   // Calls whose handles the stream may answer (0x1000 onwards).
   client.registerCallResult(&sink, client.joinLobby(plOnlineLobbyId(1)));
   client.registerCallResult(&sink, client.createLobby(kPlLobbyPublic, 2));
@@ -55,9 +56,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   client.registerCallResult(&sink, client.downloadEntries(1, kPlEntriesFriends, 0, 0));
   client.runCallbacks();
   for (const OnlineFrame& f : onlineFrames(data, size)) {
-    const bool taken = client.receive(f.channel, f.bytes.data(), f.bytes.size());
-    if (!taken && client.loggedOn()) std::abort();
-    client.runCallbacks();
+    PlOnlineClient& to = f.unsealed ? fresh : client;
+    const std::vector<uint8_t> bytes = f.unsealed ? f.bytes : service.seal.seal(f.channel, f.bytes);
+    const bool taken = to.receive(f.channel, bytes.data(), bytes.size());
+    if (!taken && to.loggedOn()) std::abort();
+    to.runCallbacks();
   }
   for (PlOnlineId lobby : {client.joinedLobby(), client.lobbyByIndex(0), plOnlineLobbyId(1)}) {
     if (client.lobbyMemberCount(lobby) > int(kPlOnlineMemberMax)) std::abort();

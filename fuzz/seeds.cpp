@@ -15,6 +15,7 @@
 #include "graphics/qxMotionKey.h"
 #include "fuzz/onlineFrames.h"
 #include "platform/online/plOnlineClaims.h"
+#include "platform/online/plOnlineIdentity.h"
 #include "platform/online/plOnlineMemHub.h"
 #include "platform/online/plOnlineSecret.h"
 #include "platform/online/plOnlineSignIn.h"
@@ -28,6 +29,7 @@
 #include "tests/support/writers/media/csbWriter.h"
 #include "tests/support/writers/stages/aykScripts.h"
 #include "tests/support/writers/stages/bossZone4Writer.h"
+#include "tests/support/writers/stages/clipArchiveWriter.h"
 #include "tests/support/writers/media/ddsWriter.h"
 #include "tests/support/writers/stages/evtLayerWriter.h"
 #include "tests/support/writers/media/gbixWriter.h"
@@ -47,6 +49,7 @@
 #include "tests/support/writers/media/tgaWriter.h"
 #include "tests/support/writers/media/txbWriter.h"
 #include "tests/support/writers/system/userConfigWriter.h"
+#include "tests/platform/online/plOnlineTestSupport.h"
 #include "tests/support/writers/common/utfWriter.h"
 #include "tests/support/writers/media/ysdWriter.h"
 
@@ -142,6 +145,10 @@ void archives() {
                                                  {.name = "E.KYE", .data = kyeWrite({kyeBillboardGroup(5)})},
                                                  {.name = "T.TXB", .data = txbWrite({.textures = {{.name = "a.dds"}}})}}}));
   put("archive", "no-names", kybWrite({.members = {{.data = {9}}}, .nameTable = false}));
+  // The screens' layout archives, textures in entry 1 and beside the layout.
+  const std::vector<ClipTexture> pictures = {{.name = "A.DDS", .image = ddsWrite({})}};
+  put("archive", "layout-textures-in-entry-1", clipArchiveWrite({.objects = 2, .textures = pictures}));
+  put("archive", "layout-textures-beside", clipArchiveWrite({.objects = 2, .bundleAtTop = true, .textures = pictures}));
 }
 
 // --- models, motions, textures --------------------------------------------------
@@ -627,15 +634,15 @@ void gimmickProfiles() {
 
 // --- online messages ----------------------------------------------------------------
 
-// A client's stream that signs in and uses every request once.
+// A signed-in client's stream that uses every request once, and a Hello on
+// a connection of its own.
 Bytes onlineClientStream() {
   Bytes out;
   auto add = [&](int channel, PlWireWriter& w) { onlineFrameAppend(&out, channel, w.bytes()); };
-  onlineFrameAppend(&out, 0, plWireHello(2, "Fuzz"));
-  // A new account: claimed with a key of its own.
-  const uint8_t key[kPlSignInProofSize] = {};
-  PlWireWriter claim(kPlMsgClaim);
-  add(0, claim.raw(key, sizeof key));
+  PL_SIGNIN_EXCHANGE nonce;
+  if (plSignInExchange(&nonce)) {
+    onlineFrameAppend(&out, kOnlineFrameUnsealed, plSignInHello(3, "Fresh", nonce.pub));
+  }
   PlWireWriter join(kPlMsgJoinLobby);
   add(0, join.u64(0x1000).u64(plOnlineLobbyId(1)));
   PlWireWriter reliable(kPlMsgSendP2P);
@@ -667,29 +674,28 @@ Bytes onlineClientStream() {
 void onlineMessages() {
   const Bytes stream = onlineClientStream();
   put("onlineService", "every-request", stream);
-  // What the service answers to that stream, as the client harness's stream
-  // (its open calls have the same handles); a second user makes a lobby and
-  // invites the first, so states, member changes and invitations come too.
+  // What the service answers to that stream, opened, as the client
+  // harness's stream (its open calls have the same handles); a second user
+  // makes a lobby and invites the first, so states, member changes and
+  // invitations come too.
   PlOnlineMemHub hub;
-  auto other = hub.connect();
-  auto seen = hub.connect();
-  const uint8_t key[kPlSignInProofSize] = {};
-  other->send(0, plWireHello(2, "Other"));
-  other->send(0, PlWireWriter(kPlMsgClaim).raw(key, sizeof key).bytes());
+  auto other = onlineRaw(hub.connect());
+  auto seen = onlineRaw(hub.connect());
+  if (!onlineRawSignIn(*other, 2, "Other") || !onlineRawSignIn(*seen, 1, "Seen")) return;
+  // The welcomes.
+  {
+    int channel = 0;
+    Bytes bytes;
+    while (other->poll(&channel, &bytes) || seen->poll(&channel, &bytes)) {
+    }
+  }
   PlWireWriter create(kPlMsgCreateLobby);
   other->send(0, create.u64(0x99).u8(kPlLobbyPublic).u8(2).bytes());
+  hub.service().injectInvite(2, 1);
   size_t at = 0;
   for (const OnlineFrame& f : onlineFrames(stream.data(), stream.size())) {
-    // The stream's Hello and claim: the seen client signs in instead.
-    if (at++ < 2) {
-      if (at == 1) {
-        seen->send(0, plWireHello(1, "Seen"));
-        seen->send(0, PlWireWriter(kPlMsgClaim).raw(key, sizeof key).bytes());
-        hub.service().injectInvite(2, 1);
-      }
-      continue;
-    }
-    if (at == 4) {  // both in lobby 1: the other sends a packet each way
+    if (f.unsealed) continue;
+    if (++at == 2) {  // both in lobby 1: the other sends a packet each way
       PlWireWriter reliable(kPlMsgSendP2P);
       other->send(1, reliable.u32(1).u8(0).u8(kPlP2PReliable).u16(2).u8(7).u8(7).bytes());
       PlWireWriter unreliable(kPlMsgSendP2P);
@@ -718,12 +724,35 @@ void onlineAccountFiles() {
   put("onlineAccount", "other-version", file);
 }
 
-// The services where the account was claimed: two, and one line cut short.
+// The services where the account signed in: one under two names, one of a
+// file of version 1, and one line cut short; and a file of version 1.
 void onlineClaimsFiles() {
-  Bytes file = plOnlineClaimsFile({"7 192.0.2.4:27015", "7 store /games/ky_game_online.db"});
-  put("onlineClaims", "two-services", file);
+  PL_ONLINE_CLAIM a;
+  a.account = 7;
+  a.known = true;
+  for (size_t i = 0; i < sizeof a.identity; ++i) a.identity[i] = uint8_t(i * 5 + 3);
+  a.service = "192.0.2.4:27015";
+  PL_ONLINE_CLAIM b = a;
+  b.service = "lobby.example:27015";
+  PL_ONLINE_CLAIM c;
+  c.account = 8;
+  c.service = "store /games/ky_game_online.db";
+  Bytes file = plOnlineClaimsFile({a, b, c});
+  put("onlineClaims", "three-claims", file);
   file.pop_back();
   put("onlineClaims", "cut-short", file);
+  const std::string one = "KYOC 1\n7 192.0.2.4:27015\n7 store /games/ky_game_online.db\n";
+  put("onlineClaims", "version-1", Bytes(one.begin(), one.end()));
+}
+
+// The service's identity file: one of this version, and one of another.
+void onlineIdentityFiles() {
+  uint8_t seed[kPlIdentitySeedSize];
+  for (size_t i = 0; i < sizeof seed; ++i) seed[i] = uint8_t(i * 11 + 2);
+  Bytes file = plOnlineIdentityFile(seed);
+  put("onlineIdentity", "identity", file);
+  file[4] = 2;
+  put("onlineIdentity", "other-version", file);
 }
 
 // The store's log after three commits, and with a byte of its first frame's
@@ -737,7 +766,7 @@ void onlineStoreLogs() {
     PlOnlineStore s;
     s.open(store);
     for (uint32_t account = 1; account <= 3; ++account) {
-      s.putStoredKey(account, Bytes(32, uint8_t(account)));
+      s.putSigner(account, Bytes(32, uint8_t(account)));
       s.flush();
     }
     std::ifstream in(store + "-wal", std::ios::binary);
@@ -789,6 +818,7 @@ int main(int argc, char** argv) {
   onlineMessages();
   onlineAccountFiles();
   onlineClaimsFiles();
+  onlineIdentityFiles();
   onlineStoreLogs();
   bossZone4Tables();
   return gFailed ? 1 : 0;

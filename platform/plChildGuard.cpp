@@ -46,6 +46,7 @@ void onChild() {
   dfl.sa_handler = SIG_DFL;
   ::sigaction(SIGINT, &dfl, nullptr);
   ::sigaction(SIGTERM, &dfl, nullptr);
+  ::sigaction(SIGHUP, &dfl, nullptr);
   const pid_t self = ::getpid();
   if (gPidPipe[1] >= 0 && ::write(gPidPipe[1], &self, sizeof self) != sizeof self) {
     // The program then cannot end this child early; it still ends with it.

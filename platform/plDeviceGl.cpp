@@ -45,6 +45,7 @@
 #include "platform/plDebug.h"
 #include "platform/plDeviceCore.h"
 #include "platform/plDeviceGl.h"
+#include "platform/plDisplayLoss.h"
 #include "platform/plKeepLoaded.h"
 #include "platform/plSdl.h"
 #include "platform/plThread.h"
@@ -535,6 +536,9 @@ struct GlBackend final : PlDeviceBackend {
   bool windowDrawn = false;         // the window drawn to since the last present
 
   ~GlBackend() override {
+    // A context on a lost display is left as it is: letting it go would
+    // speak to the dead connection. The process ends soon after.
+    if (plDisplayLost()) return;
     if (context && current()) {
       flushBatch();
       flushDead();
@@ -548,16 +552,24 @@ struct GlBackend final : PlDeviceBackend {
       glDeleteBuffers(1, &upVertices);
       glDeleteBuffers(1, &upIndices);
       glDeleteVertexArrays(1, &vao);
-      plSdl().GL_MakeCurrent(window, nullptr);
+      letGo();
     }
-    if (context) plSdl().GL_DeleteContext(context);
+    if (context) plDisplayCall([](void* c) { plSdl().GL_DeleteContext(static_cast<SDL_GLContext>(c)); }, context);
+  }
+
+  // The context leaves this thread.
+  void letGo() {
+    plDisplayCall([](void* w) { plSdl().GL_MakeCurrent(static_cast<SDL_Window*>(w), nullptr); }, window);
   }
 
   void reportOnce(const std::string& s) {
     if (reported.insert(s).second) note(s);
   }
 
+  // Once the display is lost nothing more is drawn: the driver would ask the
+  // dead connection about the window.
   bool current() {
+    if (plDisplayLost()) return false;
     uint32_t me = plCurrentThreadId();
     if (glThread == me) return true;
     if (glThread != 0) {
@@ -565,7 +577,16 @@ struct GlBackend final : PlDeviceBackend {
       warnedThread = true;
       return false;
     }
-    if (plSdl().GL_MakeCurrent(window, context) != 0) return false;
+    struct Take {
+      SDL_Window* window;
+      SDL_GLContext context;
+      int result;
+    } take{window, context, -1};
+    const auto makeCurrent = [](void* p) {
+      auto* t = static_cast<Take*>(p);
+      t->result = plSdl().GL_MakeCurrent(t->window, t->context);
+    };
+    if (!plDisplayCall(makeCurrent, &take) || take.result != 0) return false;
     glThread = me;
     if (!vao) setUp();
     cache.invalidate();
@@ -586,7 +607,7 @@ struct GlBackend final : PlDeviceBackend {
   }
 
   void flushDead() {
-    if (glThread != plCurrentThreadId()) return;
+    if (glThread != plCurrentThreadId() || plDisplayLost()) return;
     for (GLuint n : deadTextures) glDeleteTextures(1, &n);
     for (GLuint n : deadBuffers) glDeleteBuffers(1, &n);
     for (GLuint n : deadRenderbuffers) glDeleteRenderbuffers(1, &n);
@@ -616,7 +637,7 @@ struct GlBackend final : PlDeviceBackend {
   // drawing thread they cannot be sent yet: the next draw sends them first.
   void endBatch() {
     if (!batch.open) return;
-    if (glThread == plCurrentThreadId()) flushBatch();
+    if (glThread == plCurrentThreadId() && !plDisplayLost()) flushBatch();
     else batch.broken = true;
   }
 
@@ -1505,8 +1526,16 @@ struct GlBackend final : PlDeviceBackend {
       GLint w = GLint(bb->width), h = GLint(bb->height);
       glBlitFramebuffer(0, 0, w, h, 0, dh, dw, 0, GL_COLOR_BUFFER_BIT, (w == dw && h == dh) ? GL_NEAREST : GL_LINEAR);
     }
-    plSdl().GL_SetSwapInterval(d->params.presentationInterval == PL_PRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
-    plSdl().GL_SwapWindow(window);
+    struct Swap {
+      SDL_Window* window;
+      int interval;
+    } swap{window, d->params.presentationInterval == PL_PRESENT_INTERVAL_IMMEDIATE ? 0 : 1};
+    const auto swapWindow = [](void* p) {
+      auto* s = static_cast<Swap*>(p);
+      plSdl().GL_SetSwapInterval(s->interval);
+      plSdl().GL_SwapWindow(s->window);
+    };
+    plDisplayCall(swapWindow, &swap);
     sendAt = kBatchFirstSendBytes;
     windowDrawn = false;
     measureWindow(d);
@@ -1525,13 +1554,14 @@ struct GlBackend final : PlDeviceBackend {
 
   void ownerChanged(HlDevice*, uint32_t newOwner) override {
     uint32_t me = plCurrentThreadId();
-    if (glThread == me && newOwner != me) {
+    if (glThread != me || newOwner == me) return;
+    if (!plDisplayLost()) {
       flushBatch();
       flushDead();
       glFlush();
-      plSdl().GL_MakeCurrent(window, nullptr);
-      glThread = 0;
+      letGo();
     }
+    glThread = 0;
   }
 
   // ---- inspection ----

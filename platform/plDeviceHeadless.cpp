@@ -15,6 +15,7 @@
 #include "platform/plClock.h"
 #include "platform/plDebug.h"
 #include "platform/plDevice.h"
+#include "platform/plDisplayLoss.h"
 #include "platform/plDeviceRecord.h"
 #include "platform/plDeviceCore.h"
 #include "platform/plDevice_local.h"
@@ -1041,8 +1042,9 @@ PlResult plDevicePresent(PlDevice* dev) {
   if (d->lostState != 0) return kPlErrDeviceLost;
   if (d->inScene) return kPlErrInvalidCall;
   ++d->rec.presents;
-  // A drawing backend paces presents with the display's own refresh.
-  if (d->backend) return d->backend->present(d);
+  // A drawing backend paces presents with the display's own refresh; once
+  // the display is lost the emulated one does.
+  if (d->backend && !plDisplayLost()) return d->backend->present(d);
   waitForRetrace(d);
   return kPlOk;
 }

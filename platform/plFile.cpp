@@ -1,6 +1,7 @@
 #include "platform/plFile.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +12,8 @@
 #include <mutex>
 #include <set>
 #include <string_view>
+
+#include "platform/plHostFile.h"
 
 namespace {
 
@@ -161,6 +164,16 @@ struct PlFileReader {
 
 namespace {
 
+// A data file, opened as every file the program is pointed at is: a named
+// pipe or device put in the data folder is refused, never waited on.
+FILE* openData(const std::string& full) {
+  const int fd = plOpenFile(full, O_RDONLY);
+  if (fd < 0) return nullptr;
+  FILE* f = fdopen(fd, "rb");
+  if (!f) ::close(fd);
+  return f;
+}
+
 void closeFile(PlFileReader* r) {
   if (r->file) std::fclose(r->file);
   r->file = nullptr;
@@ -205,7 +218,7 @@ void plReaderStart(PlFileReader* r, const char* path, void* buffer, uint64_t byt
     std::lock_guard<std::mutex> g(gLock);
     if (takeInjected(rel)) return;
   }
-  r->file = std::fopen(full.c_str(), "rb");
+  r->file = openData(full);
   if (!r->file) return;
   r->status = PlReadStatus::Loading;
 }
@@ -270,7 +283,7 @@ bool plFileRead(const char* path, void* buffer, uint64_t bytes) {
     std::lock_guard<std::mutex> g(gLock);
     if (takeInjected(rel)) return false;
   }
-  FILE* f = std::fopen(full.c_str(), "rb");
+  FILE* f = openData(full);
   if (!f) return false;
   size_t got = bytes ? std::fread(buffer, 1, bytes, f) : 0;
   std::fclose(f);
@@ -285,7 +298,7 @@ bool plFileReadRange(const char* path, uint64_t offset, void* buffer, uint64_t b
     if (takeInjected(rel)) return false;
   }
   if (offset > static_cast<uint64_t>(INT64_MAX)) return false;
-  FILE* f = std::fopen(full.c_str(), "rb");
+  FILE* f = openData(full);
   if (!f) return false;
   size_t got = 0;
   if (fseeko(f, static_cast<off_t>(offset), SEEK_SET) == 0 && bytes) got = std::fread(buffer, 1, bytes, f);

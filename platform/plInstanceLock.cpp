@@ -13,6 +13,7 @@
 
 #include "platform/plCallLog.h"
 #include "platform/plChildGuard.h"
+#include "platform/plHostFile.h"
 
 struct PlInstanceLock {
   int fd;
@@ -21,11 +22,18 @@ struct PlInstanceLock {
 
 namespace {
 
-bool validName(const char* name) {
-  if (!name || !*name) return false;
-  size_t n = std::strlen(name);
-  if (n > 200 || std::strchr(name, '/')) return false;
-  return std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0;
+constexpr size_t kLockNameMax = 200;
+// How long a copy that has just taken the lock may take to write its id.
+constexpr int kHolderWriteWaitMs = 1000;
+constexpr int kHolderReadEveryMs = 10;
+
+// Why the name is no lock name, null when it is one.
+const char* nameProblem(const char* name) {
+  if (!name || !*name) return "its name is empty";
+  if (std::strlen(name) > kLockNameMax) return "its name is longer than 200 bytes";
+  if (std::strchr(name, '/') || std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+    return "its name is not a plain file name (no \"/\", not \".\" or \"..\")";
+  return nullptr;
 }
 
 // The runtime folder counts when it is absolute (anything else would put the
@@ -46,10 +54,12 @@ int readHolder(int fd) {
   return (end != text && pid > 0 && pid < 0x7fffffff) ? int(pid) : 0;
 }
 
+// Only into the file this process holds the lock on (one of its own, with
+// no other name).
 void writeHolder(int fd) {
   char text[16];
   const int n = std::snprintf(text, sizeof text, "%d\n", int(::getpid()));
-  if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, text, size_t(n), 0) != n) {
+  if (::pwrite(fd, text, size_t(n), 0) != n || ::ftruncate(fd, n) != 0) {
     // The lock holds without it; a second copy then names no process.
   }
 }
@@ -58,10 +68,16 @@ bool processEnded(int pid) {
   return pid != 0 && ::kill(pid, 0) != 0 && errno == ESRCH;
 }
 
+// The file is locked and names a process that has ended. Either a child
+// that process left behind holds the lock, or another copy has just taken
+// it and not yet written its id: that copy's id must show within a moment.
 bool holderGone(int fd, int holder) {
   if (!processEnded(holder)) return false;
-  ::usleep(100 * 1000);
-  return readHolder(fd) == holder;
+  for (int waited = 0; waited < kHolderWriteWaitMs; waited += kHolderReadEveryMs) {
+    ::usleep(kHolderReadEveryMs * 1000);
+    if (readHolder(fd) != holder) return false;
+  }
+  return true;
 }
 
 bool sameFile(int fd, const std::string& path) {
@@ -86,19 +102,26 @@ std::string plInstanceLockPath(const char* name) {
 PlInstanceLockResult plInstanceLockAcquire(const char* name, PlInstanceLock** lock, PlInstanceLockInfo* info) {
   plCallLog("plInstanceLockAcquire");
   *lock = nullptr;
-  if (!validName(name)) return lockFail(info, "not a plain file name");
+  if (const char* problem = nameProblem(name)) return lockFail(info, problem);
   const std::string path = plInstanceLockPath(name);
   if (info) *info = PlInstanceLockInfo{path, 0, {}};
   // A file put aside, or one that another copy put aside between our open
   // and our lock, is tried again on a new file; a few rounds settle it.
   for (int round = 0; round < 8; ++round) {
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return lockFail(info, std::strerror(errno));
+    std::string why;
+    const int fd = plOpenFile(path, O_RDWR | O_CREAT | O_NOFOLLOW, nullptr, &why, 0600);
+    if (fd < 0) return lockFail(info, why.c_str());
     struct stat st{};
-    // In a shared folder another user's file of this name is no lock of ours.
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid()) {
+    // In a shared folder another user's file of this name is no lock of ours,
+    // and a file with another name as well (a hard link planted there) is
+    // some other file: the holder's id would be written into it.
+    if (::fstat(fd, &st) != 0 || st.st_uid != ::getuid()) {
       ::close(fd);
       return lockFail(info, "it is not a file of this user's");
+    }
+    if (st.st_nlink > 1) {
+      ::close(fd);
+      return lockFail(info, "it has other names as well (a hard link), so it is some other file");
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
       const int err = errno;
@@ -117,8 +140,9 @@ PlInstanceLockResult plInstanceLockAcquire(const char* name, PlInstanceLock** lo
         ::close(fd);
         continue;
       }
+      // The running copy, as the file now names it.
+      if (info) info->holder = readHolder(fd);
       ::close(fd);
-      if (info) info->holder = holder;
       return PlInstanceLockResult::Held;
     }
     if (!sameFile(fd, path)) {  // put aside while we locked it

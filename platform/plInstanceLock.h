@@ -25,10 +25,14 @@ struct PlInstanceLockInfo {
 };
 
 // Tries to take the lock `name` (a plain file name: no "/", not "." or "..",
-// at most 200 characters; anything else fails). Never waits. *lock is the
-// record on Acquired, else null. A file that is still locked although the
-// process it names has ended (its lock lives on in a child that process
-// left behind) is put aside and the lock taken on a new file.
+// at most 200 bytes; anything else fails). Never waits for a running holder.
+// *lock is the record on Acquired, else null. The lock file must be a
+// regular file of this user's with no other name (not a symbolic link, not a
+// hard link to another file); only the file this process holds is written.
+// A file that is still locked although the process it names has ended (its
+// lock lives on in a child that process left behind) is put aside and the
+// lock taken on a new file, once the file has named that process for a
+// second (a copy that has just taken it writes its id within that time).
 PlInstanceLockResult plInstanceLockAcquire(const char* name, PlInstanceLock** lock,
                                            PlInstanceLockInfo* info = nullptr);
 // Gives the lock up and frees the record; the file stays. Null is ignored.

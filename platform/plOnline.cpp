@@ -12,6 +12,7 @@
 #include "platform/online/plOnlineClient.h"
 #include "platform/online/plOnlineEnet.h"
 #include "platform/online/plOnlineMemHub.h"
+#include "platform/online/plOnlineResolve.h"
 #include "platform/online/plOnlineSecret.h"
 #include "platform/plCallLog.h"
 
@@ -22,6 +23,7 @@ std::atomic<int> gOverlay{-1};
 std::atomic<int> gFailCount{0};
 std::atomic<bool> gLoggedOn{true};
 bool gNoAnswer = false;  // the named service did not answer
+bool gNoAddress = false;  // the named service's address is not one, or its host is not found
 bool gNoSecret = false;  // no account secret could be made
 
 PL_ONLINE_CONFIG gOnlineConfig;
@@ -65,9 +67,9 @@ bool plOnlineInit() {
                  "not signed in.\n", std::strerror(errno));
     secret = kPlSecretNone;
   }
-  // The name the account's key is made for. A service of this process is
-  // named by its store, whatever port it listens on; one in memory forgets
-  // its accounts, so its claims are not remembered.
+  // The name the game reaches the service by, in its lines and claims. A
+  // service of this process is named by its store, whatever port it listens
+  // on; one in memory forgets its accounts, so its claims are not remembered.
   const bool inProcess = c.hostPort >= 0 || c.serviceAddress.empty();
   std::error_code error;
   const std::filesystem::path store = std::filesystem::absolute(c.storePath, error);
@@ -79,6 +81,7 @@ bool plOnlineInit() {
   // Only an account kept in its file has claims kept beside it.
   if (secret == kPlSecretKept && !(inProcess && c.storePath.empty())) cc.claimsPath = plOnlineClaimsPath(c.secretPath);
   gNoAnswer = false;
+  gNoAddress = false;
   gNoSecret = secret == kPlSecretNone;
   if (gNoSecret) {
     // Without a secret the account is not signed in anywhere.
@@ -101,8 +104,12 @@ bool plOnlineInit() {
       }
     }
   } else if (!c.serviceAddress.empty()) {
-    link = plOnlineEnetConnect(c.serviceAddress, c.servicePort, c.connectTimeoutMs);
-    if (!link) {
+    std::string address, why;
+    if (!plOnlineResolve(c.serviceAddress, c.connectTimeoutMs, &address, &why)) {
+      std::fprintf(stderr, "online: the lobby service's address %s: %s; signed out.\n", cc.service.c_str(),
+                   why.c_str());
+      gNoAddress = true;
+    } else if (!(link = plOnlineEnetConnect(address, c.servicePort, c.connectTimeoutMs))) {
       std::fprintf(stderr, "online: the lobby service at %s:%u did not answer (it is down, unreachable or "
                    "too busy to take the connection); signed out.\n",
                    c.serviceAddress.c_str(), unsigned(c.servicePort));
@@ -140,6 +147,7 @@ const char* plOnlineSignOutReason() {
   PlOnlineClient* c = plOnlineCurrentClient();
   if (c && c->refusal()) return c->refusalText();
   if (gNoSecret) return "no account secret could be made (the system's random source failed)";
+  if (gNoAddress) return "the lobby service's address is not an address or a known host name";
   if (gNoAnswer) return "the lobby service did not answer";
   return gUp.load() && c ? "the link to the lobby service was lost" : "";
 }

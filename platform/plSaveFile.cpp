@@ -6,9 +6,12 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <mutex>
 #include <optional>
 #include <vector>
+
+#include "platform/plHostFile.h"
 
 namespace {
 
@@ -67,14 +70,24 @@ bool plExecutablePath(std::string* out) {
   std::vector<char> buf(256);
   for (;;) {
     ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size());
-    if (n < 0) return false;
+    if (n < 0) break;
     if (static_cast<size_t>(n) < buf.size()) {
       out->assign(buf.data(), static_cast<size_t>(n));
       return !out->empty();
     }
-    if (buf.size() >= (1u << 20)) return false;
+    if (buf.size() >= (1u << 20)) break;
     buf.resize(buf.size() * 2);
   }
+  // The system cannot name a program whose path is longer than it takes
+  // (ENAMETOOLONG); the name it was started by (./ky_game, relative to the
+  // folder it was started in) still reaches it, when that is the same file.
+  struct stat self{}, named{};
+  const char* started = program_invocation_name;
+  if (!started || !std::strchr(started, '/') || ::stat("/proc/self/exe", &self) != 0 ||
+      ::stat(started, &named) != 0 || self.st_dev != named.st_dev || self.st_ino != named.st_ino)
+    return false;
+  out->assign(started);
+  return true;
 }
 
 void plExecutablePathOverride(const char* path) {
@@ -118,7 +131,7 @@ bool commitTemp(int fd, bool ok, const std::string& temp, const std::string& pat
 }
 
 int createTemp(const std::string& temp) {
-  return ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  return plOpenFile(temp, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW);
 }
 
 }  // namespace
@@ -134,13 +147,9 @@ bool plFileReplace(const std::string& path, const void* data, size_t size) {
 }
 
 PlKeepCopy plFileKeepCopy(const std::string& path, const std::string& copyPath) {
-  int in = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) return errno == ENOENT ? PlKeepCopy::NoFile : PlKeepCopy::Failed;
-  struct stat st;
-  if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(in);
-    return PlKeepCopy::Failed;
-  }
+  PlOpenFail fail = PlOpenFail::kNone;
+  int in = plOpenFile(path, O_RDONLY, &fail);
+  if (in < 0) return fail == PlOpenFail::kMissing ? PlKeepCopy::NoFile : PlKeepCopy::Failed;
   PlSaveFault fault = takeFault();
   std::string temp = copyPath + ".tmp";
   int out = fault == PlSaveFault::CreateFails ? -1 : createTemp(temp);
@@ -167,10 +176,11 @@ PlKeepCopy plFileKeepCopy(const std::string& path, const std::string& copyPath) 
 }
 
 PlExactRead plFileReadExact(const std::string& path, void* buffer, size_t size) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return PlExactRead::OpenFailed;
+  PlOpenFail fail = PlOpenFail::kNone;
+  int fd = plOpenFile(path, O_RDONLY, &fail);
+  if (fd < 0) return fail == PlOpenFail::kNotAFile ? PlExactRead::NotAFile : PlExactRead::OpenFailed;
   struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) != size) {
+  if (::fstat(fd, &st) != 0 || static_cast<uint64_t>(st.st_size) != size) {
     ::close(fd);
     return PlExactRead::WrongSize;
   }

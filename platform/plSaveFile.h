@@ -9,8 +9,10 @@
 #include <cstddef>
 #include <string>
 
-// The running program's path, absolute, of any length. False when it cannot
-// be obtained.
+// The running program's path, of any length: absolute, or (when the system
+// cannot name it, its path being longer than the system takes) the path it
+// was started by, relative to the folder it was started in. False when it
+// cannot be obtained.
 bool plExecutablePath(std::string* out);
 // Test hook: plExecutablePath answers `path` instead; "" makes it fail;
 // null goes back to the real path.
@@ -40,6 +42,7 @@ enum class PlSaveFault {
 // Test hook: the next plFileReplace meets the fault (then it is cleared).
 void plSaveFileInjectFault(PlSaveFault fault);
 
-enum class PlExactRead { Ok, OpenFailed, WrongSize, ReadFailed };
-// Reads the whole file into buffer when it holds exactly `size` bytes.
+enum class PlExactRead { Ok, OpenFailed, NotAFile, WrongSize, ReadFailed };
+// Reads the whole file into buffer when it holds exactly `size` bytes. A
+// named pipe, folder or device in its place is not read (NotAFile).
 PlExactRead plFileReadExact(const std::string& path, void* buffer, size_t size);

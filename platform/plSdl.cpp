@@ -10,6 +10,7 @@ namespace {
 constexpr const char* kSdlSoname = "libSDL2-2.0.so.0";
 
 std::once_flag gSdlOnce;
+void* gSdlLib = nullptr;
 PlSdlApi gSdl{};
 bool gSdlReady = false;
 std::string gSdlError;
@@ -30,6 +31,7 @@ void sdlLoad() {
     gSdlError = std::string("SDL2 cannot be opened: ") + (why ? why : kSdlSoname);
     return;
   }
+  gSdlLib = lib;
 #define PL_SDL_FIND(name) &&sdlFind(lib, "SDL_" #name, gSdl.name)
   gSdlReady = true PL_SDL_CALLS(PL_SDL_FIND);
 #undef PL_SDL_FIND
@@ -45,4 +47,8 @@ const PlSdlApi* plSdlOpen(std::string* error) {
 
 const PlSdlApi& plSdl() {
   return gSdl;
+}
+
+void* plSdlSymbol(const char* name) {
+  return plSdlOpen(nullptr) ? dlsym(gSdlLib, name) : nullptr;
 }

@@ -36,3 +36,8 @@ const PlSdlApi* plSdlOpen(std::string* error);
 // The calls of the opened library, for code that runs only once plSdlOpen
 // has answered with them (an SDL window, pad or sound device exists).
 const PlSdlApi& plSdl();
+
+// Another function of the opened library by its full name ("SDL_…"), null
+// when the library is not open or lacks it: for the calls whose types live in
+// headers that bring the window system's own along (SDL_syswm.h).
+void* plSdlSymbol(const char* name);

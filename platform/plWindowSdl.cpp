@@ -4,6 +4,11 @@
 // SDL reports no start or end of a move or size loop and no click on the
 // frame, so EnterSizeMove, ExitSizeMove and NcLButtonDown never come from
 // here; a click on the close button arrives as Close.
+//
+// Every call that can reach the display runs through plDisplayCall
+// (platform/plDisplayLoss.h); once the display is lost nothing here calls SDL
+// again (its window calls would wait for ever on the dead connection): a
+// window is then only forgotten, and a question gets its default answer.
 
 #include <cctype>
 #include <cstdio>
@@ -12,6 +17,7 @@
 #include <unordered_map>
 
 #include "platform/plDebug.h"
+#include "platform/plDisplayLoss.h"
 #include "platform/plInput.h"
 #include "platform/plKeepLoaded.h"
 #include "platform/plSdl.h"
@@ -57,8 +63,12 @@ std::string plainLabel(const char* label) {
 class SdlBackend final : public PlWindowBackendImpl {
  public:
   ~SdlBackend() override {
-    plSdl().QuitSubSystem(SDL_INIT_VIDEO);
-    plSdl().Quit();
+    plDisplayCall(
+        [](void*) {
+          plSdl().QuitSubSystem(SDL_INIT_VIDEO);
+          plSdl().Quit();
+        },
+        nullptr);
   }
 
   PlWindowBackend kind() const override { return PlWindowBackend::Sdl; }
@@ -91,6 +101,7 @@ class SdlBackend final : public PlWindowBackendImpl {
     if (!w) w = plSdl().CreateWindow(rec.info.title.c_str(), desc.x, desc.y, desc.width, desc.height, flags);
     if (!w) return false;
     plKeepLoadedLibraries();
+    plDisplayLossWatch(w);
     rec.native = w;
     byId_[plSdl().GetWindowID(w)] = rec.handle;
     return true;
@@ -98,36 +109,42 @@ class SdlBackend final : public PlWindowBackendImpl {
 
   void destroy(PlWindowRec& rec) override {
     if (!rec.native) return;
-    if (rec.info.captured) plSdl().CaptureMouse(SDL_FALSE);
     byId_.erase(plSdl().GetWindowID(sdlOf(rec)));
-    plSdl().DestroyWindow(sdlOf(rec));
+    if (rec.info.captured) capture(rec, false);
+    plDisplayCall([](void* w) { plSdl().DestroyWindow(static_cast<SDL_Window*>(w)); }, rec.native);
     rec.native = nullptr;
   }
 
   void show(PlWindowRec& rec, PlShow how) override {
-    if (how == PlShow::Hide) {
-      plSdl().HideWindow(sdlOf(rec));
-      return;
-    }
-    plSdl().ShowWindow(sdlOf(rec));
-    if (how == PlShow::Normal) plSdl().RaiseWindow(sdlOf(rec));
+    static constexpr auto kHide = [](void* w) { plSdl().HideWindow(static_cast<SDL_Window*>(w)); };
+    static constexpr auto kShow = [](void* w) { plSdl().ShowWindow(static_cast<SDL_Window*>(w)); };
+    static constexpr auto kRaise = [](void* w) {
+      plSdl().ShowWindow(static_cast<SDL_Window*>(w));
+      plSdl().RaiseWindow(static_cast<SDL_Window*>(w));
+    };
+    plDisplayCall(how == PlShow::Hide ? +kHide : how == PlShow::Normal ? +kRaise : +kShow, rec.native);
   }
 
   void acceptFiles(PlWindowRec&, bool on) override {
     // SDL switches drops on for all windows at once; the core keeps the
     // per-window choice and poll() drops what a window does not accept.
-    if (on) plSdl().EventState(SDL_DROPFILE, SDL_ENABLE);
+    if (on && !plDisplayLost()) plSdl().EventState(SDL_DROPFILE, SDL_ENABLE);
   }
 
-  void capture(PlWindowRec&, bool on) override { plSdl().CaptureMouse(on ? SDL_TRUE : SDL_FALSE); }
+  void capture(PlWindowRec&, bool on) override {
+    plDisplayCall(on ? +[](void*) { plSdl().CaptureMouse(SDL_TRUE); } : +[](void*) { plSdl().CaptureMouse(SDL_FALSE); },
+                  nullptr);
+  }
 
   void setFullScreen(PlWindowRec& rec, bool on) override {
-    plSdl().SetWindowFullscreen(sdlOf(rec), on ? SDL_WINDOW_FULLSCREEN : 0);
+    plDisplayCall(on ? +[](void* w) { plSdl().SetWindowFullscreen(static_cast<SDL_Window*>(w), SDL_WINDOW_FULLSCREEN); }
+                     : +[](void* w) { plSdl().SetWindowFullscreen(static_cast<SDL_Window*>(w), 0); },
+                  rec.native);
   }
 
   void refreshInfo(PlWindowRec& rec) override {
     SDL_Window* w = sdlOf(rec);
-    if (!w) return;
+    if (!w || plDisplayLost()) return;
     rec.info.title = plSdl().GetWindowTitle(w);
     plSdl().GetWindowPosition(w, &rec.info.x, &rec.info.y);
     plSdl().GetWindowSize(w, &rec.info.width, &rec.info.height);
@@ -135,13 +152,24 @@ class SdlBackend final : public PlWindowBackendImpl {
   }
 
   void poll() override {
-    SDL_Event e;
-    while (plSdl().PollEvent(&e)) translate(e);
+    struct Polled {
+      SDL_Event event;
+      int got;
+    } polled{};
+    const auto pollOne = [](void* p) {
+      auto* one = static_cast<Polled*>(p);
+      one->got = plSdl().PollEvent(&one->event);
+    };
+    while (plDisplayCall(pollOne, &polled) && polled.got) translate(polled.event);
   }
 
-  void cursorShow(bool on) override { plSdl().ShowCursor(on ? SDL_ENABLE : SDL_DISABLE); }
+  void cursorShow(bool on) override {
+    plDisplayCall(on ? +[](void*) { plSdl().ShowCursor(SDL_ENABLE); } : +[](void*) { plSdl().ShowCursor(SDL_DISABLE); },
+                  nullptr);
+  }
 
   PlAnswer messageBox(const PlMessageBoxDesc& desc) override {
+    if (plDisplayLost()) return desc.defaultNo ? PlAnswer::No : PlAnswer::Yes;
     std::string yes = plainLabel(desc.yesLabel);
     std::string no = plainLabel(desc.noLabel);
     Uint32 noFlags = SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
@@ -301,7 +329,7 @@ std::unique_ptr<PlWindowBackendImpl> plWindowSdlBackendStart() {
 
 void plWindowSdlNotice(const PlMessageBoxDesc& desc) {
   // The text is on standard error already.
-  if (!plSdlOpen(nullptr)) return;
+  if (!plSdlOpen(nullptr) || plDisplayLost()) return;
   PlWindowRec* owner = plWindowFind(desc.owner);
   SDL_Window* window = (owner && owner->native) ? sdlOf(*owner) : nullptr;
   plSdl().ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, desc.caption, desc.text, window);

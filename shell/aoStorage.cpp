@@ -125,8 +125,14 @@ void runLoad() {
   }
   gStorage.refusal = fault                        ? fault
                      : r == PlExactRead::WrongSize ? "not 1420 bytes"
+                     : r == PlExactRead::NotAFile  ? "not a regular file"
                                                    : "it could not be read";
-  if (r != PlExactRead::OpenFailed) {
+  if (r == PlExactRead::NotAFile) {
+    // Its copy to the .bak fails as well, so nothing is ever written over it.
+    kyDebugPrintf("aoStorage: %s is not a regular file (a named pipe, folder or device); it is left alone and the "
+                  "game plays without saving.\n",
+                  path.c_str());
+  } else if (r != PlExactRead::OpenFailed) {
     kyDebugPrintf("aoStorage: %s is not a save file (%s); the first save keeps it as %s.bak and a fresh save "
                   "replaces it.\n",
                   path.c_str(), gStorage.refusal, path.c_str());

@@ -39,6 +39,7 @@
 #include "graphics/qxShaderTable.h"
 #include "platform/plClock.h"
 #include "platform/plCallLog.h"
+#include "platform/plDisplayLoss.h"
 #include "platform/plStopSignal.h"
 #include "platform/plWindow.h"
 #include "shell/gsCloseSave.h"
@@ -431,8 +432,9 @@ void gsAppCloseReset() {
 }
 
 void gsIdleStep() {
-  // SIGINT or SIGTERM: closed as a confirmed close of the window is.
-  if (!gClosing && plStopSignalRaised() != 0) gsAppCloseRequest();
+  // A stop signal, or the display gone: closed as a confirmed close of the
+  // window is (with the display gone the frames run on without a picture).
+  if (!gClosing && (plStopSignalRaised() != 0 || plDisplayLost())) gsAppCloseRequest();
   if (gClosing && !kyWindowQuitting() && closeStepDone()) {
     // The window's destroy stops the render thread and posts the quit
     // message; the game holds nothing on the device any more.

@@ -1,12 +1,12 @@
 #include "shell/gsInputScript.h"
 
 #include <cstdio>
-#include <fstream>
 #include <iterator>
 
 #include "framework/kyFrame.h"
 #include "framework/kyTask.h"
 #include "framework/kyTrace.h"
+#include "platform/plHostFile.h"
 #include "shell/gsApp.h"
 #include "shell/gsSeq.h"
 #include "shell/gsSysHooks.h"
@@ -260,20 +260,16 @@ bool gsInputScriptParse(std::string_view text, GS_INPUT_SCRIPT* script, std::str
 }
 
 bool gsInputScriptLoad(const std::string& path, GS_INPUT_SCRIPT* script, std::string* error) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) {
-    *error = path + ": the input script cannot be read";
-    return false;
+  std::string text, why;
+  switch (plReadWholeFile(path, kGsInputScriptMaxBytes, &text, &why)) {
+    case PlReadResult::kOk: break;
+    case PlReadResult::kTooLarge:
+      *error = path + ": the input script is longer than " + std::to_string(kGsInputScriptMaxBytes) + " bytes";
+      return false;
+    default:
+      *error = path + ": the input script cannot be read (" + why + ")";
+      return false;
   }
-  std::string text;
-  text.resize(kGsInputScriptMaxBytes + 1);
-  f.read(text.data(), std::streamsize(text.size()));
-  text.resize(size_t(f.gcount()));
-  if (text.size() > kGsInputScriptMaxBytes) {
-    *error = path + ": the input script is longer than " + std::to_string(kGsInputScriptMaxBytes) + " bytes";
-    return false;
-  }
-  std::string why;
   if (!gsInputScriptParse(text, script, &why)) {
     *error = path + ": " + why;
     return false;

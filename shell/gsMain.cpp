@@ -14,6 +14,7 @@
 #include "framework/kyWindow.h"
 #include "platform/plAudio.h"
 #include "platform/plDeviceRecord.h"
+#include "platform/plDisplayLoss.h"
 #include "platform/plFile.h"
 #include "platform/plInstanceLock.h"
 #include "platform/plOnline.h"
@@ -308,6 +309,14 @@ int gsMain(const GS_RUN_OPTIONS& options) {
     plInstanceLockRelease(lock);
     return 1;
   }
+  // A stop signal while the online service started (its store opened, its
+  // sign-in was answered) ends the run before any window.
+  if (plStopSignalRaised() != 0) {
+    plStopSignalRemove();
+    plOnlineShutdown();
+    plInstanceLockRelease(lock);
+    return 0;
+  }
   plOnlineSetOverlayPosition(kPlOverlayBottomRight);
   // Unpaced, the headless device presents without waiting for its emulated
   // retrace; the two threads then hand frames to each other (kyFrameStep).
@@ -357,5 +366,6 @@ int gsMain(const GS_RUN_OPTIONS& options) {
   plHeadlessConfig().refreshHz = refreshHz;
   plHeadlessConfig().recording = recording;
   plAudioSetFrameStepped(frameStepped);
-  return started == 0 ? 0 : 1;
+  // A run whose display went away did not end as asked.
+  return started == 0 && !plDisplayLost() ? 0 : 1;
 }

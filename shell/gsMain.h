@@ -62,6 +62,7 @@ const std::vector<const char*>& gsDataFolders();
 std::vector<std::string> gsMissingDataFolders();
 
 // The whole run (the subsystems above the shell have installed their hooks
-// beforehand; system initialisation becomes scene 1). Returns the process exit code: 0 after a normal end and when
-// another instance runs (silently), 1 when start-up could not go on, 2 when the --input script cannot be read.
+// beforehand; system initialisation becomes scene 1). Returns the process exit code: 0 after a normal end, 1 when
+// another instance runs, start-up could not go on or the display was lost, 2 when the --input script cannot be
+// read.
 int gsMain(const GS_RUN_OPTIONS& options);

@@ -47,7 +47,7 @@ void dmClipHolder::LoadStep(const char* path) {
   DM_TEX_HOLDER& tex = res_.holder;
   if (tex.state != kDmTexLoaded) {
     const bool starting = tex.state == kDmTexEmpty || tex.state == kDmTexReleased;
-    dmTexHolderLoad(&tex, Archive());
+    dmTexHolderLoad(&tex, dmLayoutTexArchive(Archive()));
     if (starting && !tex.list.texList) {
       // Without a usable texture bundle the textures would load for ever.
       kyDebugPrintf("%s has no usable texture bundle: its pictures are not shown.\n", path);

@@ -1,6 +1,7 @@
 // Clip holders: one layout archive ("#KYB": entry 0 a "KYA" layout, entry 1
-// the texture bundle of its pictures) loaded, relocated and registered step
-// by step, with a fixed number of clips of which clip n plays object n of
+// an archive of the texture bundle of its pictures and their textures, or
+// the bundle and textures kept in the layout archive itself:
+// dmLayoutTexArchive) loaded, relocated and registered step by step, with a fixed number of clips of which clip n plays object n of
 // the layout. The menu kit, the notice picture and the fixed loading screen
 // each keep one.
 //

@@ -338,9 +338,10 @@ void dmLayout2DAlphaBlend() {
 }
 
 void dmLayoutQuadBatch(KY_PRIM_BATCH* batch, QX_TEXLIST* texList, int32_t texIndex, int32_t count, float depth) {
-  *batch = KY_PRIM_BATCH{.kind = 4, .primType = 1, .count = count, .texList = texList, .texIndex = texIndex,
-                         .blend = 1, .depth = depth, .srcFactor = KY_GL_SRC_ALPHA,
-                         .dstFactor = KY_GL_ONE_MINUS_SRC_ALPHA, .equation = KY_GL_FUNC_ADD, .noDepthWrite = 1,
+  *batch = KY_PRIM_BATCH{.matrix = nullptr, .vertices = nullptr, .kind = 4, .primType = 1, .count = count,
+                         .texList = texList, .texIndex = texIndex, .blend = 1, .depth = depth,
+                         .srcFactor = KY_GL_SRC_ALPHA, .dstFactor = KY_GL_ONE_MINUS_SRC_ALPHA,
+                         .equation = KY_GL_FUNC_ADD, .alphaTest = 0, .noDepthWrite = 1, .depthTest = 0,
                          .noSort = 1, .clampU = 1, .clampV = 1};
 }
 

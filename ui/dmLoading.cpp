@@ -58,8 +58,8 @@ void dmLoadingResLoad() {
     gRes.state = kResTextures;
   }
   if (gRes.state == kResTextures) {
-    const auto* archive = static_cast<const KY_ARCHIVE*>(gRes.archive->buffer);
-    if (dmTexHolderLoad(&gRes.archive->holder, archive) == kDmTexLoaded ||
+    const KY_ARCHIVE* textures = dmLayoutTexArchive(static_cast<const KY_ARCHIVE*>(gRes.archive->buffer));
+    if (dmTexHolderLoad(&gRes.archive->holder, textures) == kDmTexLoaded ||
         !gRes.archive->holder.list.texList)
       resReady();
   }

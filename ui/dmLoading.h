@@ -6,9 +6,10 @@
 // starts.
 //
 // The screen's resource lives here too: the loading layout (the first "KYA"
-// member of kDmLoadingArchivePath) and its texture list, loaded by the stage
-// loader before dmLoadingStart through dmLoadingResLoad, and the variable in
-// which the running screen publishes its task record. Once the resource is
+// member of kDmLoadingArchivePath) and its texture list (entry 1's, as every
+// layout archive's: dmLayoutTexArchive), loaded by the stage loader before
+// dmLoadingStart through dmLoadingResLoad, and the variable in which the
+// running screen publishes its task record. Once the resource is
 // ready, dmLoadingSlot designates that variable; freeing the resource clears
 // the slot again. With no slot the screen still runs (its own task ends it)
 // and the load-wait task does not wait for it.

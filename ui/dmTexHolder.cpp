@@ -36,6 +36,17 @@ int32_t dmTexHolderLoad(DM_TEX_HOLDER* holder, const KY_ARCHIVE* archive) {
   return holder->state;
 }
 
+const KY_ARCHIVE* dmLayoutTexArchive(const KY_ARCHIVE* archive) {
+  if (!archive) return nullptr;
+  KY_ARCHIVE_ENTRY* entry = nullptr;
+  const auto* textures = static_cast<const KY_ARCHIVE*>(kyArchiveEntry(archive, 1, &entry));
+  // Asked quietly first: entry 1 may well be a bundle or some other block.
+  if (textures && entry->size >= sizeof(KY_ARCHIVE) && kyArchiveIsRelocated(textures) &&
+      (kyArchiveFindExt(textures, "txb", nullptr, nullptr) || kyArchiveFindExt(textures, "TXB", nullptr, nullptr)))
+    return textures;
+  return archive;
+}
+
 int32_t dmTexHolderRelease(DM_TEX_HOLDER* holder) {
   if (holder->state == kDmTexLoaded) {
     aoTexListRelease(&holder->list);

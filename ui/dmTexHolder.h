@@ -39,6 +39,12 @@ int32_t dmTexHolderLoad(DM_TEX_HOLDER* holder, const KY_ARCHIVE* archive);
 // right after that): once the release has run, state 32. Other states:
 // nothing (a loading holder is loaded to the end first). Returns the state.
 int32_t dmTexHolderRelease(DM_TEX_HOLDER* holder);
+// The archive a layout archive's pictures take their texture list from. A
+// layout archive holds its layout in entry 0 and, in entry 1, an archive of
+// the texture bundle and its textures: that archive is returned. Files that
+// keep the bundle and its textures beside the layout instead (entry 1 no
+// archive with a bundle) give the layout archive itself. Null for null.
+const KY_ARCHIVE* dmLayoutTexArchive(const KY_ARCHIVE* archive);
 // Render thread: picture `index` of the list as a quad at (x, y) of size
 // (width, height) in the 960-wide layout frame, with colour 0xRRGGBBAA and
 // the texture rectangle (u, v, uExtent, vExtent). Only in state 8.

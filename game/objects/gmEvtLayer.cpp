@@ -1,6 +1,7 @@
 #include "game/objects/gmEvtLayer.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <vector>
 
@@ -90,4 +91,21 @@ uint32_t gmEvtLayerBlock(const GM_EVT_LAYER& layer, int32_t bx, int32_t by, uint
   const uint32_t off = evtRead32(layer.bytes + 4 + (uint32_t(bx) + uint32_t(by) * layer.w) * 4);
   *entries = layer.bytes + off + 2;
   return evtRead16(layer.bytes + off);
+}
+
+bool gmEvtLayerHasPlayerStart(const GM_EVT_LAYER& layer) {
+  if (layer.entryBytes != kGmEvtObjEntryBytes) return false;
+  for (int32_t by = 0; by < layer.h; ++by) {
+    for (int32_t bx = 0; bx < layer.w; ++bx) {
+      uint8_t* entries = nullptr;
+      const uint32_t n = gmEvtLayerBlock(layer, bx, by, &entries);
+      for (uint32_t i = 0; i < n; ++i) {
+        GM_EVT_REC rec;
+        std::memcpy(&rec, entries + i * kGmEvtObjEntryBytes, sizeof rec);
+        const bool start = rec.type == kGmEvtPlayerStartType || rec.type == kGmEvtPlayerStartType2;
+        if (start && (rec.flags & kGmEvtPlayerStartActive) && rec.x != 255) return true;
+      }
+    }
+  }
+  return false;
 }

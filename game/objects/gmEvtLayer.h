@@ -50,3 +50,13 @@ int gmEvtLayerCheck(uint8_t* bytes, uint32_t size, uint32_t entryBytes, GM_EVT_L
 // Block (bx, by) of a checked layer: its entry count and first entry, or 0
 // entries outside the layer's own W x H.
 uint32_t gmEvtLayerBlock(const GM_EVT_LAYER& layer, int32_t bx, int32_t by, uint8_t** entries);
+
+// The player start's type ids (a gimmick's marker): a record of either type
+// with flag 0x8000 puts the players where an act starts; without the flag it
+// is only consumed.
+inline constexpr uint16_t kGmEvtPlayerStartType = 80;
+inline constexpr uint16_t kGmEvtPlayerStartType2 = 443;
+inline constexpr uint16_t kGmEvtPlayerStartActive = 0x8000;
+// Whether a checked object layer holds an active player start that is not
+// marked consumed.
+bool gmEvtLayerHasPlayerStart(const GM_EVT_LAYER& layer);

@@ -6,6 +6,7 @@
 #include "framework/kyPad.h"
 #include "shell/aoTexList.h"
 #include "ui/dmLayout.h"
+#include "ui/dmTexHolder.h"
 #include "shell/gsSysSettings.h"
 
 namespace {
@@ -125,7 +126,8 @@ void dmRankScreen::StepBuild() {
       DM_TEX_HOLDER& t = tex_[n];
       if (t.state == kDmTexLoaded || t.state == kDmTexLoading) continue;
       dmTexHolderInit(&t);
-      const auto* archive = static_cast<const KY_ARCHIVE*>(files_.Entry(texFile_[n], -1));
+      // Each archive's textures are those of its entry 1.
+      const KY_ARCHIVE* archive = dmLayoutTexArchive(static_cast<const KY_ARCHIVE*>(files_.Entry(texFile_[n], -1)));
       if (archive) aoTexListInit(&t.list, archive);
       if (!archive || !t.list.bundle) continue;
       aoTexListLoad(&t.list);

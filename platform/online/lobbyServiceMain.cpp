@@ -1,11 +1,11 @@
 // ky_lobby_service: the lobby service as a program of its own, for play
 // between two processes or machines. Prints the address it listens on, then
-// serves until it is stopped (SIGINT, SIGTERM, or "quit" on standard input).
+// serves until it is stopped (SIGINT, SIGTERM, SIGHUP, or "quit" on standard
+// input).
 // Standard input also takes "invite FROM TO": FROM's lobby is offered to TO.
 #include <poll.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,20 +13,23 @@
 #include <string>
 
 #include "platform/online/plOnlineEnet.h"
+#include "platform/plStopSignal.h"
 
 namespace {
 
-volatile std::sig_atomic_t gLobbyStop = 0;
+// "quit" on standard input.
+bool gLobbyStop = false;
 
-void lobbyOnSignal(int) {
-  gLobbyStop = 1;
+bool lobbyStopping() {
+  return gLobbyStop || plStopSignalRaised() != 0;
 }
 
 const char* const kLobbyUsage =
     "ky_lobby_service [options]\n"
     "  --address=IP     the address to listen on (default 127.0.0.1; 0.0.0.0 for every one)\n"
     "  --port=N         the port (default 0: the system picks one)\n"
-    "  --store=PATH     the store (default: in memory); the service does not start on one it cannot use\n"
+    "  --store=PATH     the store (default: in memory), its identity beside it in PATH.identity; the service\n"
+    "                   does not start on either if it cannot use it\n"
     "  --max-clients=N  connections it takes at once (default 64; more are told it is full)\n"
     "  --per-address=N  connections one address may hold at once (default 8; 0 no limit)\n"
     "  --idle-timeout=MS  when full, a signed-in connection that has not played this long makes room (default 120000)\n"
@@ -98,7 +101,7 @@ void lobbyCommand(PlOnlineEnetServer& server, const std::string& line) {
   std::string word;
   in >> word;
   if (word == "quit") {
-    gLobbyStop = 1;
+    gLobbyStop = true;
   } else if (word == "invite") {
     unsigned long from = 0, to = 0;
     if (in >> from >> to && from <= UINT32_MAX && to <= UINT32_MAX &&
@@ -167,14 +170,16 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  std::signal(SIGINT, lobbyOnSignal);
-  std::signal(SIGTERM, lobbyOnSignal);
+  // From here a stop signal ends the service, also while its store opens (a
+  // second one at once).
+  plStopSignalInstall();
   config.requireStore = !config.storePath.empty();
   PlOnlineEnetServer server(config);
+  if (lobbyStopping()) return 0;
   // Scores acknowledged by a store in memory would vanish when it stops.
-  if (!config.storePath.empty() && !server.service().storeOpened()) {
+  if (!config.storePath.empty() && !server.service().durable()) {
     std::fprintf(stderr, "ky_lobby_service: the store %s cannot be used (%s); not started.\n",
-                 config.storePath.c_str(), server.service().store().problem().c_str());
+                 config.storePath.c_str(), server.service().problem().c_str());
     return 1;
   }
   if (!server.listen(address, uint16_t(port))) {
@@ -185,7 +190,7 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   std::string pending;
   bool input = true;
-  while (!gLobbyStop) {
+  while (!lobbyStopping()) {
     server.serve(5);
     if (!input) continue;
     pollfd p{STDIN_FILENO, POLLIN, 0};

@@ -1,12 +1,12 @@
 #include "platform/online/plOnlineClient.h"
 
+#include <sodium.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-
-#include "platform/online/plOnlineClaims.h"
-#include "platform/online/plOnlineSignIn.h"
 
 namespace {
 
@@ -58,15 +58,19 @@ PlOnlineClient::PlOnlineClient(const PL_ONLINE_CLIENT_CONFIG& config, std::uniqu
   if (config_.name.size() > kPlOnlineNameMax) config_.name.resize(kPlOnlineNameMax);
   if (config_.name.empty()) config_.name = "Player";
   names_[config_.account] = config_.name;
-  if (!config_.claimsPath.empty()) {
-    const std::vector<std::string> claims = plOnlineClaimsLoad(config_.claimsPath);
-    claimedBefore_ = std::find(claims.begin(), claims.end(), claimEntry()) != claims.end();
-  }
+  if (!config_.claimsPath.empty()) claims_ = plOnlineClaimsLoad(config_.claimsPath);
   if (!link_ || config_.account == 0) {
     lost_ = true;
     return;
   }
-  link_->send(kPlWireControl, plWireHello(config_.account, config_.name));
+  if (!plSignInExchange(&exchange_)) {
+    std::fprintf(stderr, "online: no sign-in can be made (the system's random source failed: %s); not signed in.\n",
+                 std::strerror(errno));
+    refusal_ = kPlRefuseNoRandom;
+    lose();
+    return;
+  }
+  link_->send(kPlWireControl, plSignInHello(config_.account, config_.name, exchange_.pub));
   // What came back at once (the achievements held) is taken now; callbacks
   // still wait for runCallbacks.
   int channel = 0;
@@ -74,13 +78,13 @@ PlOnlineClient::PlOnlineClient(const PL_ONLINE_CLIENT_CONFIG& config, std::uniqu
   while (!lost_ && link_->poll(&channel, &bytes)) receive(channel, bytes.data(), bytes.size());
 }
 
-std::string PlOnlineClient::claimEntry() const {
-  return std::to_string(config_.account) + " " + config_.service;
+void PlOnlineClient::transmit(int channel, const std::vector<uint8_t>& bytes) {
+  link_->send(channel, seal_.active() ? seal_.seal(channel, bytes) : bytes);
 }
 
 void PlOnlineClient::put(int channel, const std::vector<uint8_t>& bytes) {
   if (welcomed_) {
-    link_->send(channel, bytes);
+    transmit(channel, bytes);
   } else if (held_.size() < kClientHeldMax) {
     held_.emplace_back(channel, bytes);
   }
@@ -88,6 +92,7 @@ void PlOnlineClient::put(int channel, const std::vector<uint8_t>& bytes) {
 
 PlOnlineClient::~PlOnlineClient() {
   if (link_) link_->close();
+  sodium_memzero(exchange_.sec, sizeof exchange_.sec);
 }
 
 bool PlOnlineClient::loggedOn() const {
@@ -505,13 +510,92 @@ bool PlOnlineClient::storeStats() {
 
 bool PlOnlineClient::receive(int channel, const uint8_t* bytes, size_t size) {
   if (lost_) return false;
+  std::vector<uint8_t> opened;
+  const bool sealed = seal_.active();
+  if (sealed) {
+    if (!seal_.open(channel, bytes, size, &opened)) {
+      // An unreliable packet not of the service (or seen before) is lost, as
+      // any may be; on a reliable channel the link is not whole.
+      if (channel == kPlWireUnreliable) return true;
+      lose();
+      return false;
+    }
+    bytes = opened.data();
+    size = opened.size();
+  }
   PlWireReader r(bytes, size);
   const uint8_t kind = r.u8();
-  if (!r.ok() || !handle(channel, r, kind)) {
+  // Before the challenge only it, or a refusal, comes unsealed.
+  const bool allowed = sealed || kind == kPlMsgChallenge || kind == kPlMsgRefused;
+  if (!r.ok() || !allowed || !handle(channel, r, kind)) {
     lose();
     return false;
   }
   return true;
+}
+
+bool PlOnlineClient::challenged(const PL_SIGNIN_CHALLENGE& c) {
+  const char* service = config_.service.c_str();
+  const unsigned account = config_.account;
+  if (!plSignInChallengeSigned(c, exchange_.pub, config_.account)) {
+    std::fprintf(stderr, "online: the lobby service %s answered with a challenge its identity did not sign "
+                 "(something on the way changed it); not signed in.\n", service);
+    refusal_ = kPlRefuseUnsigned;
+    lose();
+    return true;
+  }
+  // The identity met before: at any name it is the same service; another
+  // one at a name where the account met one is not.
+  bool met = false, other = false;
+  for (const PL_ONLINE_CLAIM& claim : claims_) {
+    if (claim.account != config_.account || !claim.known) continue;
+    const bool same = std::equal(std::begin(claim.identity), std::end(claim.identity), c.identity);
+    met = met || same;
+    other = other || (!same && claim.service == config_.service);
+  }
+  if (other && !met) {
+    std::fprintf(stderr, "online: the lobby service at %s is not the one account %u was claimed on there (its "
+                 "identity is another): another service stands at that address now, or the service lost its "
+                 "identity file; not signed in. To claim the account on this service, remove the lines of account "
+                 "%u at %s from %s.\n", service, account, account, service,
+                 config_.claimsPath.empty() ? "the account's claims file" : config_.claimsPath.c_str());
+    refusal_ = kPlRefuseOtherService;
+    lose();
+    return true;
+  }
+  PL_SEAL_KEYS keys;
+  if (!plSignInClientKeys(exchange_, c.challenge, &keys)) return false;
+  if (!c.durable) {
+    std::fprintf(stderr, "online: the lobby service %s keeps nothing of this session (it runs without its store "
+                 "or its identity file): what is stored there now is lost when it stops, and no claim of account %u "
+                 "is recorded.\n", service, account);
+  } else if (c.standing == kPlStandingNew && met) {
+    std::fprintf(stderr, "online: the lobby service %s no longer knows account %u, which this game signed in there "
+                 "before (it lost its store); claiming the account there again.\n", service, account);
+  } else if (c.standing == kPlStandingOlder || c.standing == kPlStandingOlderSalted) {
+    std::fprintf(stderr, "online: account %u on the lobby service %s was made by an older version of the game; it "
+                 "moves to this version's key now.\n", account, service);
+  }
+  challenge_ = c;
+  challenged_ = true;
+  const std::vector<uint8_t> proof = plSignInProof(c, exchange_.pub, config_.account, config_.secret, config_.service);
+  sodium_memzero(exchange_.sec, sizeof exchange_.sec);
+  seal_.start(keys);
+  sodium_memzero(&keys, sizeof keys);
+  transmit(kPlWireControl, proof);
+  return true;
+}
+
+void PlOnlineClient::remember() {
+  if (!challenge_.durable) return;
+  PL_ONLINE_CLAIM claim;
+  claim.account = config_.account;
+  claim.known = true;
+  std::copy(std::begin(challenge_.identity), std::end(challenge_.identity), claim.identity);
+  claim.service = config_.service;
+  if (std::find(claims_.begin(), claims_.end(), claim) != claims_.end()) return;
+  claims_.push_back(claim);
+  if (!config_.claimsPath.empty()) plOnlineClaimsAdd(config_.claimsPath, claim);
 }
 
 bool PlOnlineClient::handle(int channel, PlWireReader& r, uint8_t kind) {
@@ -545,38 +629,21 @@ bool PlOnlineClient::handle(int channel, PlWireReader& r, uint8_t kind) {
       return true;
     }
     case kPlMsgChallenge: {
-      // One challenge before the welcome; a second only after a claim that
-      // another connection's claim of the account beat, and not for a claim.
+      // One challenge, before anything is sealed.
       PL_SIGNIN_CHALLENGE challenge;
-      if (welcomed_ || challenges_ >= 2 || !plSignInReadChallenge(r, &challenge)) return false;
-      if (challenges_ == 1 && (!claimed_ || !challenge.claimed)) return false;
-      if (!challenge.claimed && claimedBefore_) {
-        // Claimed here before: a service that asks again lost its store or
-        // is another posing as it. Nothing is sent.
-        std::fprintf(stderr, "online: the lobby service %s asks to claim account %u again, which this game claimed "
-                     "there before; not signed in.\n", config_.service.c_str(), unsigned(config_.account));
-        refusal_ = kPlRefuseClaimedBefore;
-        lose();
-        return true;
-      }
-      claimed_ = !challenge.claimed;
-      ++challenges_;
-      link_->send(kPlWireControl, plSignInReply(challenge, config_.account, config_.secret, config_.service));
-      return true;
+      if (challenged_ || !plSignInReadChallenge(r, &challenge)) return false;
+      return challenged(challenge);
     }
     case kPlMsgWelcome: {
       const std::vector<std::string> names = r.texts(0, kPlOnlineAchMax, kPlOnlineAchNameMax);
-      if (!r.done() || welcomed_ || challenges_ == 0) return false;
+      if (!r.done() || welcomed_ || !challenged_) return false;
       for (const std::string& a : names) achievements_[a] = true;
       welcomed_ = true;
-      if (claimed_) {
-        claimedBefore_ = true;
-        if (!config_.claimsPath.empty()) plOnlineClaimsAdd(config_.claimsPath, claimEntry());
-      }
+      remember();
       // What the game sent while the sign-in went on goes now, in order.
       std::deque<std::pair<int, std::vector<uint8_t>>> held;
       held.swap(held_);
-      for (auto& [channel, bytes] : held) link_->send(channel, bytes);
+      for (auto& [channel, bytes] : held) transmit(channel, bytes);
       return true;
     }
     case kPlMsgLobbyCreated: {

@@ -9,10 +9,16 @@
 // a malformed message counts as a lost link (signed out, every call still
 // open fails with the I/O-failure flag). A call the service has not answered
 // within the call time-out fails the same way (the link stays up; a late
-// answer is ignored). The sign-in answers the service's challenge with the
-// secret (plOnlineSignIn.h); what the game sends before the welcome waits
-// for it. When the service turns the sign-in away, refusal() says why
-// (kPlRefuse*) and refusalText() gives the line to show.
+// answer is ignored). The sign-in proves the account's key to the service
+// whose identity signed the challenge (plOnlineSignIn.h), and every message
+// after it is sealed; what the game sends before the welcome waits for it.
+// The identity is remembered per account in the claims file
+// (plOnlineClaims.h) once a durable service welcomed the game; another
+// identity where the account met one under the same name is refused. Each
+// case the player should know of (a service that keeps nothing, one that
+// lost the account, an account moving from an older version) is said in a
+// line. When the sign-in is turned away, refusal() says why (kPlRefuse*)
+// and refusalText() gives the line to show.
 #pragma once
 #include <cstdint>
 #include <deque>
@@ -21,7 +27,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/online/plOnlineClaims.h"
 #include "platform/online/plOnlineLink.h"
+#include "platform/online/plOnlineSeal.h"
+#include "platform/online/plOnlineSignIn.h"
 #include "platform/online/plOnlineTypes.h"
 #include "platform/online/plOnlineWire.h"
 
@@ -32,10 +41,10 @@ struct PL_ONLINE_CLIENT_CONFIG {
   uint32_t inviteAccount = 0;
   // The account's secret (platform/online/plOnlineSecret.h).
   PL_ONLINE_SECRET secret;
-  // The service's name as this game reaches it: the account's key is made
-  // for it (plOnlineSignIn.h).
+  // The service's name as this game reaches it ("ADDRESS:PORT", or "store
+  // PATH" for a service of this process): its lines and claims name it so.
   std::string service;
-  // The file of the services where the account was claimed
+  // The file of the services where the account signed in
   // (plOnlineClaims.h; "": none, the claims of this client alone count).
   std::string claimsPath;
   // Time a call waits for its answer.
@@ -115,8 +124,8 @@ class PlOnlineClient {
   const std::vector<Overlay>& overlays() const { return overlays_; }
   const std::vector<PlOnlineId>& accepted() const { return accepted_; }
   PlOnlineId joinedLobby() const { return joined_.id; }
-  // Takes one message as if the link had brought it. False when it was
-  // refused (the link then counts as lost).
+  // Takes one message as if the link had brought it (sealed, once the
+  // challenge came). False when it was refused (the link then counts as lost).
   bool receive(int channel, const uint8_t* bytes, size_t size);
 
  private:
@@ -154,8 +163,14 @@ class PlOnlineClient {
     PL_ONLINE_ENTRY e;
     std::vector<int32_t> details;
   };
-  // The line of the claims file for this account on this service.
-  std::string claimEntry() const;
+  // The service's challenge: checked, answered with the proof (sealed), or
+  // refused (false: it is malformed).
+  bool challenged(const PL_SIGNIN_CHALLENGE& c);
+  // Remembers the service's identity for the account (once welcomed by a
+  // service that keeps what it is given).
+  void remember();
+  // Sends a message on the link, sealed once the sign-in's keys are agreed.
+  void transmit(int channel, const std::vector<uint8_t>& bytes);
   PlOnlineCall startCall(int id, std::vector<uint8_t>& message);
   void finishCall(Event ev);
   void expireCalls();
@@ -174,9 +189,11 @@ class PlOnlineClient {
   PL_ONLINE_CLIENT_CONFIG config_;
   std::unique_ptr<PlOnlineLink> link_;
   bool lost_ = false;
-  int challenges_ = 0;       // challenges of the sign-in answered
-  bool claimed_ = false;     // the last answer claimed the account
-  bool claimedBefore_ = false;  // the account was claimed on this service
+  PL_SIGNIN_EXCHANGE exchange_;   // of this sign-in (its public half is the nonce)
+  bool challenged_ = false;       // the challenge came and was answered
+  PL_SIGNIN_CHALLENGE challenge_;
+  PlOnlineSeal seal_;
+  std::vector<PL_ONLINE_CLAIM> claims_;  // where the account signed in before
   bool welcomed_ = false;    // signed in
   std::deque<std::pair<int, std::vector<uint8_t>>> held_;
   PlOnlineCall nextCall_ = 0x1000;

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 
+#include "platform/online/plOnlineSeal.h"
 #include "platform/plClock.h"
 
 namespace {
@@ -296,7 +297,7 @@ bool PlOnlineEnetServer::listen(const std::string& address, uint16_t port) {
   host_ = enet_host_create(&a, service_.config().maxClients + 8, kPlWireChannels, 0, 0);
   if (!host_) return false;
   // No client message comes near this; a larger one is refused by ENet itself.
-  host_->maximumPacketSize = kPlWireMessageMax;
+  host_->maximumPacketSize = kPlWireMessageMax + kPlSealOverhead;
   host_->maximumWaitingData = kEnetWaitingMax;
   host_->intercept = &PlOnlineEnetServer::intercept;
   heard_.assign(host_->peerCount, 0);

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/plHostFile.h"
+
 bool plOnlineRandomBytes(void* out, size_t size) {
   // libsodium ends the process when its source fails; a probe of the same
   // source first keeps to the rule that a failed source signs no one in and
@@ -25,6 +27,12 @@ bool plOnlineRandomBytes(void* out, size_t size) {
   if (!ready) return false;
   randombytes_buf(out, size);
   return true;
+}
+
+std::string plOnlineWriteError(int err) {
+  if (err == ENOSPC || err == EDQUOT) return "the disk is full";
+  if (err == EFBIG) return "the limit on the size of a file (ulimit -f) was reached";
+  return std::strerror(err);
 }
 
 bool plOnlineRandomSecret(PL_ONLINE_SECRET* out) {
@@ -53,20 +61,11 @@ PL_ONLINE_SECRET_STATE secretFresh(const std::string& path, const std::string& w
 // does not exist; 0: it cannot be read or has another size (*why says so);
 // 1: read.
 int secretRead(const std::string& path, uint8_t* bytes, size_t size, std::string* why) {
-  // Without O_NONBLOCK a named pipe would hold the open until a writer came.
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) {
-    if (errno == ENOENT) return -1;
-    *why = errno == ENXIO ? "not a regular file" : std::strerror(errno);
-    return 0;
-  }
+  PlOpenFail fail = PlOpenFail::kNone;
+  const int fd = plOpenFile(path, O_RDONLY | O_NOFOLLOW, &fail, why);
+  if (fd < 0) return fail == PlOpenFail::kMissing ? -1 : 0;
   struct stat st{};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    *why = "not a regular file";
-    return 0;
-  }
-  const bool ok = st.st_size == off_t(size) && read(fd, bytes, size) == ssize_t(size);
+  const bool ok = fstat(fd, &st) == 0 && st.st_size == off_t(size) && read(fd, bytes, size) == ssize_t(size);
   close(fd);
   if (!ok) *why = "not a secret of " + std::to_string(size) + " bytes";
   return ok ? 1 : 0;
@@ -90,7 +89,7 @@ bool secretNone(const std::string& path, PL_ONLINE_SECRET* out) {
 
 bool plOnlineWriteOwnerOnly(const std::string& path, const uint8_t* bytes, size_t size) {
   const std::string tmp = path + ".new";
-  const int w = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+  const int w = plOpenFile(tmp, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, nullptr, nullptr, 0600);
   bool ok = w >= 0 && fchmod(w, 0600) == 0 && write(w, bytes, size) == ssize_t(size) && fsync(w) == 0;
   if (w >= 0) ok = close(w) == 0 && ok;
   ok = ok && rename(tmp.c_str(), path.c_str()) == 0;

@@ -29,6 +29,9 @@ bool plOnlineRandomBytes(void* out, size_t size);
 // temporary name that is then moved into place; false (errno set) when it
 // could not be.
 bool plOnlineWriteOwnerOnly(const std::string& path, const uint8_t* bytes, size_t size);
+// Why a write failed (errno `err`), as a line says it: the disk is full,
+// the limit on the size of a file was reached, or the system's own words.
+std::string plOnlineWriteError(int err);
 // Fills the secret with random bytes (as plOnlineRandomBytes).
 bool plOnlineRandomSecret(PL_ONLINE_SECRET* out);
 // The secret kept at path, made and written (owner-only) when the file does

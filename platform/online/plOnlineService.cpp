@@ -5,9 +5,11 @@
 #include <cstdlib>
 #include <ctime>
 
+#include <sodium.h>
+
 #include "platform/online/plOnlineCatalog.h"
+#include "platform/online/plOnlineIdentity.h"
 #include "platform/online/plOnlineSecret.h"
-#include "platform/online/plOnlineSignIn.h"
 
 namespace {
 
@@ -19,6 +21,8 @@ constexpr double kServiceHourMs = 3600000.0;
 // Connections past the cap that may wait to sign in while the service is
 // full (the ENet host keeps as many slots past it).
 constexpr size_t kServiceWaitingMax = 8;
+// How long a lobby keeps its owner's place with no one else in it.
+constexpr uint64_t kServiceCompanyMs = 60000;
 
 // A persona name or lobby data text as the service passes it on: valid
 // UTF-8 without control characters (a bad byte becomes '?', a control
@@ -83,12 +87,37 @@ PlOnlineService::PlOnlineService(const PL_ONLINE_SERVICE_CONFIG& config, SendFn 
       queued_(std::move(queued)),
       rng_(config.seed ? config.seed : 1) {
   newAccounts_.tokens = config_.newAccountsPerHour;
-  storeOk_ = store_.open(config_.storePath);
-  if (!storeOk_ && !config_.requireStore) {
-    std::fprintf(stderr, "online store %s: %s; the service goes on with an empty store in memory.\n",
-                 config_.storePath.c_str(), store_.problem().c_str());
-  } else if (storeOk_ && !store_.inMemory()) {
+  const bool stored = store_.open(config_.storePath);
+  if (!stored) {
+    problem_ = store_.problem();
+    if (!config_.requireStore) {
+      std::fprintf(stderr, "online store %s: %s; the service goes on with an empty store in memory.\n",
+                   config_.storePath.c_str(), problem_.c_str());
+    }
+  }
+  openIdentity();
+  if (durable_) {
     std::fprintf(stderr, "online store %s: %zu accounts.\n", config_.storePath.c_str(), store_.accountCount());
+  }
+}
+
+void PlOnlineService::openIdentity() {
+  const bool file = !config_.storePath.empty() && config_.storePath != ":memory:";
+  const std::string path = plOnlineIdentityPath(config_.storePath);
+  std::string why;
+  const bool kept = file && plOnlineIdentityLoad(path, &identity_, &why);
+  if (!kept && !plOnlineIdentityFresh(&identity_)) {
+    // Without a random source no sign-in can be answered (nor an identity made).
+    std::fprintf(stderr, "online service: no identity can be made (the system's random source failed); no one "
+                 "can sign in.\n");
+  }
+  durable_ = kept && problem_.empty() && !store_.inMemory();
+  if (!file || kept) return;
+  const std::string line = "its identity " + path + ": " + why;
+  if (problem_.empty()) problem_ = line;
+  if (!config_.requireStore) {
+    std::fprintf(stderr, "online service %s; the service goes on with a new identity for this run, and no game "
+                 "records a claim on it.\n", line.c_str());
   }
 }
 
@@ -111,6 +140,7 @@ void PlOnlineService::commit() {
     const std::vector<uint8_t>& bytes = ok ? a.done : a.failed;
     if (!bytes.empty()) send(a.account, kPlWireControl, bytes);
   }
+  uncommitted_.clear();
   std::vector<Held> held;
   held.swap(held_);
   for (const Held& h : held) {
@@ -190,7 +220,7 @@ void PlOnlineService::refuse(uint32_t conn, int reason, const char* why) {
   note(why, it->second.address, line);
   PlWireWriter w(kPlMsgRefused);
   w.u8(uint32_t(reason));
-  if (send_) send_(conn, kPlWireControl, w.bytes());
+  deliver(conn, kPlWireControl, w.bytes());
   end(conn);
 }
 
@@ -209,7 +239,7 @@ uint32_t PlOnlineService::accountOf(uint32_t conn) const {
 bool PlOnlineService::connected(uint32_t conn, const std::string& address) {
   Conn c;
   c.address = address;
-  c.since = c.refilled = c.played = now_;
+  c.since = c.refilled = c.played = c.company = now_;
   c.tokens = config_.requestBurst;
   conns_[conn] = std::move(c);
   const uint32_t fromThere = address.empty() ? 0 : ++perAddress_[address];
@@ -236,7 +266,14 @@ bool PlOnlineService::anyIdle() const {
 }
 
 bool PlOnlineService::standing(uint32_t account) {
-  return lobbyOf_.count(account) != 0 || store_.hasScore(account);
+  if (const Lobby* l = lobbyOf(account)) {
+    if (l->wire.members.size() >= 2) return true;
+    // A lobby no one else was in for a minute does not count.
+    auto at = byAccount_.find(account);
+    auto c = at == byAccount_.end() ? conns_.end() : conns_.find(at->second);
+    if (c != conns_.end() && now_ - c->second.company < kServiceCompanyMs) return true;
+  }
+  return store_.hasScore(account);
 }
 
 bool PlOnlineService::makeRoom(uint32_t newcomer, bool newcomerStanding) {
@@ -278,9 +315,19 @@ void PlOnlineService::end(uint32_t conn) {
   if (drop_) drop_(conn);
 }
 
+void PlOnlineService::deliver(uint32_t conn, int channel, const std::vector<uint8_t>& bytes) {
+  if (!send_) return;
+  auto it = conns_.find(conn);
+  if (it != conns_.end() && it->second.seal.active()) {
+    send_(conn, channel, it->second.seal.seal(channel, bytes));
+  } else {
+    send_(conn, channel, bytes);
+  }
+}
+
 void PlOnlineService::send(uint32_t account, int channel, const std::vector<uint8_t>& bytes) {
   auto it = byAccount_.find(account);
-  if (it != byAccount_.end() && send_) send_(it->second, channel, bytes);
+  if (it != byAccount_.end()) deliver(it->second, channel, bytes);
 }
 
 PlOnlineService::Lobby* PlOnlineService::lobbyOf(uint32_t account) {
@@ -318,6 +365,12 @@ void PlOnlineService::leave(uint32_t account, uint32_t why) {
     lobbies_.erase(it);
     return;
   }
+  if (members.size() == 1) {
+    // Alone from now: the lobby holds a place for a minute more.
+    auto at = byAccount_.find(members.front().account);
+    auto c = at == byAccount_.end() ? conns_.end() : conns_.find(at->second);
+    if (c != conns_.end()) c->second.company = now_;
+  }
   if (l.wire.owner == account) l.wire.owner = members.front().account;
   broadcastState(l);
   memberChange(l, account, account, why);
@@ -332,7 +385,7 @@ void PlOnlineService::takeWaiting(uint32_t conn) {
     if (!mayTake(conn, c, next.channel, next.bytes.data(), next.bytes.size())) break;
     Waiting m = std::move(c.waiting.front());
     c.waiting.pop_front();
-    if (!take(conn, m.channel, m.bytes.data(), m.bytes.size())) break;
+    if (!take(conn, Taken{m.channel, m.bytes.data(), m.bytes.size(), m.sealed})) break;
   }
 }
 
@@ -432,23 +485,45 @@ bool PlOnlineService::received(uint32_t conn, int channel, const uint8_t* bytes,
   auto it = conns_.find(conn);
   if (it == conns_.end()) return false;
   Conn& c = it->second;
-  if (c.waiting.empty() && mayTake(conn, c, channel, bytes, size)) return take(conn, channel, bytes, size);
+  std::vector<uint8_t> opened;
+  const bool sealed = c.seal.active();
+  if (sealed) {
+    if (!c.seal.open(channel, bytes, size, &opened)) {
+      // A Hello repeated before the welcome is not answered: the first
+      // challenge stands.
+      if (c.account == 0 && channel == kPlWireControl && size > 0 && bytes[0] == kPlMsgHello) return true;
+      // An unreliable packet not of the other end (or seen before) is lost,
+      // as any may be; on a reliable channel the connection is not whole.
+      if (channel == kPlWireUnreliable) return true;
+      note("messages not sealed by the connection's sign-in", c.address,
+           "connection " + std::to_string(conn) + " sent a message not sealed by its sign-in; it was ended");
+      end(conn);
+      return false;
+    }
+    bytes = opened.data();
+    size = opened.size();
+  }
+  const Taken m{channel, bytes, size, sealed};
+  if (c.waiting.empty() && mayTake(conn, c, channel, bytes, size)) return take(conn, m);
   // An unreliable packet that cannot go now is lost, as on any busy link.
   if (channel == kPlWireUnreliable) return true;
   if (c.waiting.size() >= config_.waitingMax) {
     refuse(conn, kPlRefuseFlood, "too many requests waiting");
     return false;
   }
-  c.waiting.push_back(Waiting{channel, std::vector<uint8_t>(bytes, bytes + size)});
+  c.waiting.push_back(Waiting{channel, std::vector<uint8_t>(bytes, bytes + size), sealed});
   return true;
 }
 
-bool PlOnlineService::take(uint32_t conn, int channel, const uint8_t* bytes, size_t size) {
+bool PlOnlineService::take(uint32_t conn, const Taken& m) {
   auto it = conns_.find(conn);
   if (it == conns_.end()) return false;
-  PlWireReader r(bytes, size);
+  PlWireReader r(m.bytes, m.size);
   const uint8_t kind = r.u8();
-  if (!r.ok() || channel < 0 || channel >= kPlWireChannels || !handle(conn, it->second, channel, r, kind)) {
+  Conn& c = it->second;
+  // Past the Hello, only what came sealed by the connection's sign-in.
+  const bool allowed = m.sealed || (kind == kPlMsgHello && c.account == 0);
+  if (!r.ok() || !allowed || m.channel < 0 || m.channel >= kPlWireChannels || !handle(conn, c, m.channel, r, kind)) {
     end(conn);
     return false;
   }
@@ -512,6 +587,7 @@ bool PlOnlineService::hello(uint32_t conn, Conn& c, PlWireReader& r) {
   }
   const uint32_t account = r.u32();
   const std::string name = serviceCleanName(r.text(kPlOnlineNameMax));
+  const uint8_t* nonce = r.raw(kPlSignInNonceSize);
   if (!r.done() || account == 0) return false;
   // Each answer tells whether the account exists: one address may not ask
   // for many.
@@ -523,75 +599,98 @@ bool PlOnlineService::hello(uint32_t conn, Conn& c, PlWireReader& r) {
     }
     asked.tokens -= 1;
   }
-  std::vector<uint8_t> stored;
-  c.claiming = !store_.storedKey(account, &stored);
-  if (c.claiming && !newAccountAllowed(c.address, false)) {
-    refuse(conn, kPlRefuseBusy, "no more new accounts for now");
-    return true;
+  PL_SIGNIN_CHALLENGE& ch = c.challenge;
+  std::vector<uint8_t> key, kept, salt;
+  if (store_.signer(account, &key)) {
+    // A key the store holds damaged can never be proved.
+    if (key.size() != kPlSignInKeySize) {
+      refuse(conn, kPlRefuseSecret, "the account's key in the store is damaged");
+      return true;
+    }
+    ch.standing = kPlStandingHeld;
+  } else {
+    switch (store_.olderKey(account, &kept, &salt)) {
+      case PlOnlineStore::kOlderHashed: ch.standing = kPlStandingOlder; break;
+      case PlOnlineStore::kOlderSalted:
+        if (salt.size() != kPlSignInSaltSize) {
+          refuse(conn, kPlRefuseOlder, "the account's older key in the store is damaged");
+          return true;
+        }
+        ch.standing = kPlStandingOlderSalted;
+        std::copy(salt.begin(), salt.end(), ch.salt);
+        break;
+      default:
+        ch.standing = kPlStandingNew;
+        if (!newAccountAllowed(c.address, false)) {
+          refuse(conn, kPlRefuseBusy, "no more new accounts for now");
+          return true;
+        }
+    }
   }
-  if (!c.claiming && stored.size() != kPlSignInProofSize) {
-    // A key the store holds damaged can never be answered.
-    refuse(conn, kPlRefuseSecret, "the account's key in the store is damaged");
-    return true;
-  }
-  c.name = name.empty() ? "Player" : name;
-  return challenge(conn, c, account, c.claiming);
-}
-
-bool PlOnlineService::challenge(uint32_t conn, Conn& c, uint32_t account, bool claiming) {
-  if (!plOnlineRandomBytes(c.challenge, sizeof c.challenge)) return false;
+  ch.durable = durable_;
+  // The exchange of this sign-in: the challenge is its public half.
+  PL_SIGNIN_EXCHANGE mine;
+  PL_SEAL_KEYS keys;
+  const bool exchanged = plSignInExchange(&mine) && plSignInServiceKeys(mine, nonce, &keys);
+  sodium_memzero(mine.sec, sizeof mine.sec);
+  if (!exchanged) return false;
+  std::copy(mine.pub, mine.pub + kPlSignInNonceSize, ch.challenge);
+  std::copy(nonce, nonce + kPlSignInNonceSize, c.nonce);
   c.asked = account;
-  c.claiming = claiming;
-  PlWireWriter w(kPlMsgChallenge);
-  w.u8(claiming ? 0 : 1).raw(c.challenge, sizeof c.challenge);
-  if (send_) send_(conn, kPlWireControl, w.bytes());
+  c.name = name.empty() ? "Player" : name;
+  deliver(conn, kPlWireControl, plSignInChallenge(&ch, identity_, nonce, account));
+  c.seal.start(keys);
+  sodium_memzero(&keys, sizeof keys);
   return true;
 }
 
-bool PlOnlineService::prove(uint32_t conn, Conn& c, PlWireReader& r, uint8_t kind) {
-  const uint8_t* proof = r.raw(kPlSignInProofSize);
-  // A claim answers only a challenge that asked for one, and an answer only
-  // one that did not.
-  if (!r.done() || c.asked == 0 || c.claiming != (kind == kPlMsgClaim)) return false;
-  std::vector<uint8_t> stored;
-  const bool kept = store_.storedKey(c.asked, &stored);
-  if (c.claiming) {
-    // Claimed by another connection since the challenge: this one proves
-    // the account as any later sign-in does (it may be the same player's).
-    if (kept) return challenge(conn, c, c.asked, false);
-    if (!newAccountAllowed(c.address, true)) {
-      refuse(conn, kPlRefuseBusy, "no more new accounts for now");
+bool PlOnlineService::prove(uint32_t conn, Conn& c, PlWireReader& r) {
+  PL_SIGNIN_PROOF p;
+  if (c.asked == 0 || c.committing || !plSignInReadProof(r, c.challenge.standing, &p)) return false;
+  // Signed for this service's identity and this exchange, by the key given.
+  if (!plSignInProofSigned(p, identity_.pub, c.challenge.challenge, c.nonce, c.asked)) {
+    refuse(conn, kPlRefuseSecret, "a proof not signed for this service and sign-in");
+    return true;
+  }
+  const std::vector<uint8_t> player(p.player, p.player + kPlSignInKeySize);
+  std::vector<uint8_t> key, kept, salt;
+  if (store_.signer(c.asked, &key)) {
+    // The account's key signs in; a key another connection's claim wrote
+    // signs in once it is committed.
+    if (key.size() != player.size() || sodium_memcmp(key.data(), player.data(), player.size()) != 0) {
+      refuse(conn, kPlRefuseSecret, "wrong secret for the account");
+    } else if (std::find(uncommitted_.begin(), uncommitted_.end(), c.asked) != uncommitted_.end()) {
+      hold(conn, c);
+    } else {
+      signedIn(conn, c);
+    }
+    return true;
+  }
+  const PlOnlineStore::Older older = store_.olderKey(c.asked, &kept, &salt);
+  if (older != PlOnlineStore::kOlderCount) {
+    // An account of an older version moves to this key only with the older
+    // key its owner holds.
+    const uint8_t standing = older == PlOnlineStore::kOlderHashed ? kPlStandingOlder : kPlStandingOlderSalted;
+    if (!p.hasOlder || standing != c.challenge.standing || !plSignInOlderMatches(standing, p.older, kept)) {
+      refuse(conn, kPlRefuseOlder, "wrong older key for an account of an older version");
       return true;
     }
-    // Welcomed once the key is committed; turned away when the store
-    // cannot take it.
-    if (!store_.putStoredKey(c.asked, std::vector<uint8_t>(proof, proof + kPlSignInProofSize))) {
-      newAccountGiveBack(c.address);
-      refuse(conn, kPlRefuseStore, "the store could not keep its new account");
-      return true;
-    }
-    hold(conn, c);
+  } else if (!newAccountAllowed(c.address, true)) {
+    refuse(conn, kPlRefuseBusy, "no more new accounts for now");
     return true;
   } else {
-    PL_SIGNIN_PROOF k;
-    const bool whole = kept && stored.size() == sizeof k.bytes;
-    if (whole) std::copy(stored.begin(), stored.end(), k.bytes);
-    if (!whole || !plSignInCheck(k, c.challenge, c.asked, proof)) {
-      refuse(conn, kPlRefuseSecret, whole ? "wrong secret for the account" : "the account's key in the store is damaged");
-      return true;
-    }
-    // A key claimed on another connection and not yet committed: this
-    // sign-in waits for it too.
-    const bool pending = std::any_of(held_.begin(), held_.end(), [&](const Held& h) {
-      auto it = conns_.find(h.conn);
-      return h.account == c.asked && it != conns_.end() && it->second.claiming;
-    });
-    if (pending) {
-      hold(conn, c);
-      return true;
-    }
+    c.claiming = true;
   }
-  signedIn(conn, c);
+  // Welcomed once the key is committed; turned away when the store cannot
+  // take it.
+  if (!store_.putSigner(c.asked, player)) {
+    if (c.claiming) newAccountGiveBack(c.address);
+    c.claiming = false;
+    refuse(conn, kPlRefuseStore, "the store could not keep its new account");
+    return true;
+  }
+  uncommitted_.push_back(c.asked);
+  hold(conn, c);
   return true;
 }
 
@@ -599,7 +698,7 @@ void PlOnlineService::signedIn(uint32_t conn, Conn& c) {
   const uint32_t account = c.asked;
   // A challenge is answered once.
   c.asked = 0;
-  std::fill(std::begin(c.challenge), std::end(c.challenge), uint8_t(0));
+  c.claiming = false;
   // The owner signing in again replaces a connection it left behind.
   auto held = byAccount_.find(account);
   if (held != byAccount_.end()) refuse(held->second, kPlRefuseTaken, "the account signed in again");
@@ -609,7 +708,7 @@ void PlOnlineService::signedIn(uint32_t conn, Conn& c) {
     return;
   }
   c.account = account;
-  c.played = now_;
+  c.played = c.company = now_;
   byAccount_[account] = conn;
   store_.putUser(account, c.name);
   PlWireWriter w(kPlMsgWelcome);
@@ -623,11 +722,11 @@ bool PlOnlineService::handle(uint32_t conn, Conn& c, int channel, PlWireReader& 
   if (kind != kPlMsgSendP2P && channel != kPlWireControl) return false;
   if (c.account == 0) {
     // A sign-in under way keeps its challenge: a hello repeated meanwhile is
-    // not answered, so the answer to the first challenge still proves the
-    // account, and one connection draws no string of fresh challenges (nor
-    // asks about other accounts) without a connection of its own.
+    // not answered, so the proof for the first challenge still signs in, and
+    // one connection draws no string of fresh challenges (nor asks about
+    // other accounts) without a connection of its own.
     if (kind == kPlMsgHello) return c.asked != 0 || hello(conn, c, r);
-    return (kind == kPlMsgAnswer || kind == kPlMsgClaim) && prove(conn, c, r, kind);
+    return kind == kPlMsgProof && prove(conn, c, r);
   }
   const uint32_t me = c.account;
   switch (kind) {
@@ -636,7 +735,7 @@ bool PlOnlineService::handle(uint32_t conn, Conn& c, int channel, PlWireReader& 
       const int type = int(r.range(r.u8(), kPlLobbyPrivate, kPlLobbyPublic));
       const int limit = int(r.range(r.u8(), 1, kPlOnlineMemberMax));
       if (!r.done() || call == 0) return false;
-      c.played = now_;
+      // Not play: a lobby no one joins holds a place for a minute only.
       leave(me, kPlMemberLeft);
       Lobby l;
       l.wire.id = plOnlineLobbyId(nextLobby_++);

@@ -9,19 +9,25 @@
 // out of range or not allowed on that connection ends the connection (its
 // user leaves its lobby, the others are told). A connection signs in within
 // a few seconds, or is turned away with a reason it can show: it names its
-// account, the service sends a fresh random challenge, and the connection
-// answers it with its key for this service, masked with a keyed hash under
-// the stored key (the first sign-in of an account claims it by sending the
-// stored key instead; new accounts are limited per address and in all). See plOnlineSignIn.h. Each connection
-// has a bounded share of the service: its requests are taken at a limited
-// rate, and while the replies it has not yet taken pass a bound they wait;
-// past a bounded number waiting it is dropped. One address holds a bounded
-// number of connections; when the service is full, a connection that signs
-// in takes the place of the one that has not played for the longest past the
-// idle time (players with a score or a lobby keep theirs against a newcomer
-// without either). Sign-ins are limited per address. Invitations are
-// rationed per account and per address, whatever connection they come on.
-// What clients do wrong is logged one line per cause and address, then
+// account with a nonce, the service answers with a challenge signed by its
+// identity (plOnlineIdentity.h), and the connection proves the account's
+// key in its first sealed message (plOnlineSignIn.h); from the challenge on,
+// every message either way is sealed (plOnlineSeal.h). The first sign-in of
+// an account claims it with its key (new accounts are limited per address
+// and in all); an account an older version made moves to the new key once
+// its owner proves the older one. The challenge says whether the service
+// keeps what it is given (its store and identity are files): a service on
+// an empty store in memory says so, and the game records no claim there.
+// Each connection has a bounded share of the service: its requests are
+// taken at a limited rate, and while the replies it has not yet taken pass
+// a bound they wait; past a bounded number waiting it is dropped. One
+// address holds a bounded number of connections; when the service is full,
+// a connection that signs in takes the place of the one that has not played
+// for the longest past the idle time (players with a score, or a lobby
+// someone else was in within the last minute, keep theirs against a
+// newcomer without either). Sign-ins are limited per address. Invitations
+// are rationed per account and per address, whatever connection they come
+// on. What clients do wrong is logged one line per cause and address, then
 // counted (plOnlineLogLimit.h). The service knows the game's leaderboards
 // (their order and the values they take) and achievements, and refuses
 // others. Store changes are grouped into one transaction per tick; a claim
@@ -35,6 +41,8 @@
 #include <vector>
 
 #include "platform/online/plOnlineLogLimit.h"
+#include "platform/online/plOnlineSeal.h"
+#include "platform/online/plOnlineSignIn.h"
 #include "platform/online/plOnlineStore.h"
 #include "platform/online/plOnlineWire.h"
 
@@ -55,9 +63,9 @@ struct PL_ONLINE_FAULT {
 };
 
 struct PL_ONLINE_SERVICE_CONFIG {
-  std::string storePath;  // "" in memory
-  // The owner refuses to run without the store (it reports it; otherwise the
-  // service says it goes on in memory).
+  std::string storePath;  // "" in memory (and a new identity each run)
+  // The owner refuses to run without the store and its identity (it reports
+  // it; otherwise the service says it goes on in memory).
   bool requireStore = false;
   uint32_t appId = kPlOnlineAppId;
   // Connections the host takes (more are turned away as full).
@@ -136,7 +144,13 @@ class PlOnlineService {
   bool injectInvite(uint32_t from, uint32_t to);
   void addFault(const PL_ONLINE_FAULT& fault) { config_.faults.push_back(fault); }
   PlOnlineStore& store() { return store_; }
-  bool storeOpened() const { return storeOk_; }
+  // Whether the service keeps what it is given: its store and its identity
+  // are files it could use.
+  bool durable() const { return durable_; }
+  // Why it does not ("" when it does, or runs in memory by choice).
+  const std::string& problem() const { return problem_; }
+  // The public key of its identity.
+  const uint8_t* identity() const { return identity_.pub; }
   size_t lobbyCount() const { return lobbies_.size(); }
   size_t connectionCount() const { return conns_.size(); }
   // The account on a connection (0: none yet).
@@ -146,19 +160,28 @@ class PlOnlineService {
   struct Waiting {
     int channel;
     std::vector<uint8_t> bytes;
+    bool sealed;  // it came sealed (every message after the Hello must)
   };
   struct Conn {
     uint32_t account = 0;
     std::string name;
     std::string address;
-    // The sign-in under way: the account the Hello named (0: no Hello yet),
-    // whether it claims the account, and the challenge sent.
+    // The sign-in under way: the account the Hello named (0: no Hello yet)
+    // and the challenge sent for it.
     uint32_t asked = 0;
+    PL_SIGNIN_CHALLENGE challenge;
+    uint8_t nonce[kPlSignInNonceSize] = {};
+    // A new account whose claim took an allowance (given back should the
+    // commit fail).
     bool claiming = false;
     // Proved, and waiting for the commit of the account's key.
     bool committing = false;
-    uint8_t challenge[32] = {};
+    // Seals every message from the challenge on.
+    PlOnlineSeal seal;
     uint64_t since = 0;   // when it connected
+    // When its account last had another member in its lobby (or signed in):
+    // a lobby no one else was in for a minute holds no place.
+    uint64_t company = 0;
     // When it last played: signed in, sent a peer-to-peer packet to a member
     // of its lobby, created or joined a lobby, or stored a score or an
     // achievement. Searches and board queries are not play.
@@ -185,6 +208,13 @@ class PlOnlineService {
     uint32_t conn;
     uint32_t account;
   };
+  // Where a message goes once it is taken, and whether it came sealed.
+  struct Taken {
+    int channel;
+    const uint8_t* bytes;
+    size_t size;
+    bool sealed;
+  };
   struct Delayed {
     uint64_t due;
     uint64_t order;
@@ -192,11 +222,11 @@ class PlOnlineService {
     std::vector<uint8_t> bytes;
   };
   bool handle(uint32_t conn, Conn& c, int channel, PlWireReader& r, uint8_t kind);
+  // The Hello: answered with a challenge for the account, after which the
+  // connection's messages are sealed.
   bool hello(uint32_t conn, Conn& c, PlWireReader& r);
-  // Sends a fresh challenge for the account (claiming: it has no key yet).
-  bool challenge(uint32_t conn, Conn& c, uint32_t account, bool claiming);
-  // The answer to the challenge, or the claim of an account without a key.
-  bool prove(uint32_t conn, Conn& c, PlWireReader& r, uint8_t kind);
+  // The proof of the account's key (a claim of an account without one).
+  bool prove(uint32_t conn, Conn& c, PlWireReader& r);
   void signedIn(uint32_t conn, Conn& c);
   // Whether a new account may be taken from the address now (`take`: and
   // takes it).
@@ -207,7 +237,7 @@ class PlOnlineService {
   // Whether a message of the connection may be taken now (it takes a
   // request's share when it is one).
   bool mayTake(uint32_t conn, Conn& c, int channel, const uint8_t* bytes, size_t size);
-  bool take(uint32_t conn, int channel, const uint8_t* bytes, size_t size);
+  bool take(uint32_t conn, const Taken& m);
   // Takes the connection's waiting messages in order while it may.
   void takeWaiting(uint32_t conn);
   void refill(Conn& c);
@@ -220,7 +250,8 @@ class PlOnlineService {
   // (false: either is used up; neither is taken).
   bool takeInvite(const Conn& c);
   // Whether the account has a standing that keeps its place when the
-  // service is full: a score on a board or a lobby.
+  // service is full: a score on a board, or a lobby another member was in
+  // within the last minute.
   bool standing(uint32_t account);
   // Drops the signed-in connection that has not played for the longest past
   // the idle time, those without a standing first, and those with one only
@@ -234,6 +265,8 @@ class PlOnlineService {
   void commit();
   // Welcomes the connection once the account's key is committed.
   void hold(uint32_t conn, Conn& c);
+  // Opens the service's identity beside its store (or makes one for this run).
+  void openIdentity();
   // Notes why the store failed (through the log's limit).
   void storeFailed();
   // Sends a reply in parts (see plOnlineWire.h): head, then per part a more
@@ -243,6 +276,9 @@ class PlOnlineService {
   void refuse(uint32_t conn, int reason, const char* why);
   void end(uint32_t conn);
   size_t queued(uint32_t account) const;
+  // Hands a message to the host for the connection, sealed once its
+  // challenge went.
+  void deliver(uint32_t conn, int channel, const std::vector<uint8_t>& bytes);
   void send(uint32_t account, int channel, const std::vector<uint8_t>& bytes);
   void leave(uint32_t account, uint32_t why);
   void broadcastState(const Lobby& l);
@@ -258,7 +294,12 @@ class PlOnlineService {
   DropFn drop_;
   QueuedFn queued_;
   PlOnlineStore store_;
-  bool storeOk_ = false;
+  bool durable_ = false;
+  std::string problem_;
+  PL_SIGNIN_SIGNER identity_;
+  // Accounts whose key was written in the transaction not yet committed: a
+  // sign-in of one waits for the commit.
+  std::vector<uint32_t> uncommitted_;
   std::map<uint32_t, Conn> conns_;           // by connection
   std::map<uint32_t, uint32_t> byAccount_;   // account -> connection
   std::map<PlOnlineId, Lobby> lobbies_;

@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,9 +14,11 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/online/plOnlineSecret.h"
 #include "platform/online/plOnlineStoreLog.h"
 #include "platform/online/plOnlineTypes.h"
 #include "platform/plChildGuard.h"
+#include "platform/plHostFile.h"
 
 namespace {
 
@@ -28,16 +32,20 @@ const char* const kStoreSchema =
     " score INTEGER NOT NULL, details BLOB, updated INTEGER NOT NULL, PRIMARY KEY (board, account));"
     "CREATE TABLE IF NOT EXISTS achievements (app INTEGER NOT NULL, account INTEGER NOT NULL,"
     " name TEXT NOT NULL, achieved INTEGER NOT NULL, time INTEGER NOT NULL, PRIMARY KEY (app, account, name));"
-    "CREATE TABLE IF NOT EXISTS keys (account INTEGER PRIMARY KEY, stored BLOB NOT NULL);";
+    "CREATE TABLE IF NOT EXISTS signers (account INTEGER PRIMARY KEY, public BLOB NOT NULL);";
 // Gives a store the service's number.
 const char* const kStoreNumber = "PRAGMA application_id = 1264144211";  // kStoreAppId
 
 // The number in a store's header that says it is the lobby service's ("KYOS").
 constexpr int64_t kStoreAppId = 0x4B594F53;
-// The tables of a store; one made before stores carried their number holds
-// these alone ("secrets": the keys of an earlier sign-in).
-const char* const kStoreTables[] = {"users",  "friends", "boards",          "scores",
-                                    "achievements", "keys", "secrets", "sqlite_sequence"};
+// The tables of a store made before stores carried their number: these
+// five, and the keys of the sign-in of its version ("keys", or "secrets"
+// before it). A file without the number is taken as a store only when it
+// holds these tables and no other.
+const char* const kStoreOlderTables[] = {"users", "friends", "boards", "scores", "achievements"};
+const char* const kStoreOlderKeyTables[] = {"keys", "secrets"};
+// Tables a store may hold besides (SQLite's own for AUTOINCREMENT).
+const char* const kStoreOtherTables[] = {"signers", "sqlite_sequence"};
 // A log larger than this is opened without a look at its frames.
 constexpr off_t kStoreLogChecked = 64 << 20;
 
@@ -66,10 +74,17 @@ const char* const kStoreSql[] = {
     "SELECT achieved FROM achievements WHERE app = ?1 AND account = ?2 AND name = ?3",
     "INSERT INTO achievements (app, account, name, achieved, time) VALUES (?1, ?2, ?3, 1, ?4)"
     " ON CONFLICT (app, account, name) DO UPDATE SET achieved = 1, time = ?4",
-    "SELECT stored FROM keys WHERE account = ?1",
-    "INSERT INTO keys (account, stored) VALUES (?1, ?2) ON CONFLICT (account) DO UPDATE SET stored = ?2",
+    "SELECT public FROM signers WHERE account = ?1",
+    "INSERT INTO signers (account, public) VALUES (?1, ?2) ON CONFLICT (account) DO UPDATE SET public = ?2",
     "SELECT id FROM boards",
-    "SELECT COUNT(*) FROM keys",
+};
+
+// The sign-in keys of older versions, in a store that holds their tables
+// (indexed by PlOnlineStore::Older): read, and dropped when their account
+// moves to a key of this version.
+const char* const kStoreOlderSql[][2] = {
+    {"SELECT stored FROM keys WHERE account = ?1", "DELETE FROM keys WHERE account = ?1"},
+    {"SELECT salt, hash FROM secrets WHERE account = ?1", "DELETE FROM secrets WHERE account = ?1"},
 };
 
 // Resets a statement when it goes out of scope, so that it never holds a
@@ -125,39 +140,78 @@ bool storeFits(sqlite3_int64 account, sqlite3_int64 score, sqlite3_int64 updated
 // The store's files: the file, its write-ahead log and the log's index.
 const char* const kStoreFileEndings[] = {"", "-wal", "-shm"};
 
+// The folder a file is in.
+std::string storeFolder(const std::string& path) {
+  const std::string folder = std::filesystem::path(path).parent_path().string();
+  return folder.empty() ? "." : folder;
+}
+
+// Why SQLite failed on the store at path, as a line says it: a full disk or
+// the limit on a file's size in words the player can act on (SQLite's own
+// are "disk I/O error"), else SQLite's words.
+std::string storeFault(sqlite3* db, const std::string& path) {
+  if (!db) return "out of memory";
+  const int code = sqlite3_errcode(db);
+  const int err = sqlite3_system_errno(db);
+  if (err == ENOSPC || err == EDQUOT || err == EFBIG) return plOnlineWriteError(err);
+  if (code == SQLITE_FULL || code == SQLITE_IOERR) {
+    // What the system said of the write is often gone by now: the folder's
+    // free space and the limit on a file's size tell.
+    struct statvfs fs{};
+    if (statvfs(storeFolder(path).c_str(), &fs) == 0 && uint64_t(fs.f_bavail) * fs.f_frsize < (4u << 20)) {
+      return plOnlineWriteError(ENOSPC);
+    }
+    rlimit limit{};
+    if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) return plOnlineWriteError(EFBIG);
+  }
+  std::string why = sqlite3_errmsg(db);
+  if (err != 0 && (code == SQLITE_IOERR || code == SQLITE_CANTOPEN || code == SQLITE_READONLY)) {
+    why += std::string(": ") + std::strerror(err);
+  }
+  return why;
+}
+
 // Makes a new store at path, readable and writable by its owner only: its
-// tables are made under a temporary name, which is then moved into place,
-// so that a store file, once there, is whole. (SQLite gives the log and
-// its index the file's mode.) False with *why when it could not be made.
+// tables are made under a name of its own, which is then linked into place,
+// so that a store file, once there, is whole, and of copies starting at once
+// on a fresh folder the first makes the store and the others open it. (SQLite
+// gives the log and its index the file's mode.) False with *why when it
+// could not be made.
 bool storeCreate(const std::string& path, std::string* why) {
-  const std::string tmp = path + ".new";
-  for (const char* ending : {"", "-journal"}) unlink((tmp + ending).c_str());
-  const int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-  bool ok = fd >= 0 && fchmod(fd, 0600) == 0;
-  if (fd >= 0) ok = ::close(fd) == 0 && ok;
-  if (!ok) {
-    *why = std::string("cannot be made (") + std::strerror(errno) + ")";
-    unlink(tmp.c_str());
+  std::string tmp = path + ".new-XXXXXX";
+  const int fd = mkostemp(tmp.data(), O_CLOEXEC);
+  if (fd < 0) {
+    const int err = errno;
+    *why = err == ENOENT ? "cannot be made: its folder " + storeFolder(path) + " does not exist"
+                         : "cannot be made in " + storeFolder(path) + " (" + plOnlineWriteError(err) + ")";
     return false;
   }
+  bool ok = fchmod(fd, 0600) == 0;
+  ok = ::close(fd) == 0 && ok;
   sqlite3* db = nullptr;
-  ok = sqlite3_open_v2(tmp.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK &&
+  ok = ok && sqlite3_open_v2(tmp.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK &&
        sqlite3_exec(db, kStoreSchema, nullptr, nullptr, nullptr) == SQLITE_OK &&
        sqlite3_exec(db, kStoreNumber, nullptr, nullptr, nullptr) == SQLITE_OK;
-  if (!ok) *why = std::string("cannot be made (") + (db ? sqlite3_errmsg(db) : "out of memory") + ")";
+  if (!ok) *why = "cannot be made (" + storeFault(db, path) + ")";
   sqlite3_close(db);
-  if (ok && rename(tmp.c_str(), path.c_str()) != 0) {
-    *why = std::string("cannot be made (") + std::strerror(errno) + ")";
+  if (ok && link(tmp.c_str(), path.c_str()) != 0 && errno != EEXIST) {
+    *why = "cannot be made (" + plOnlineWriteError(errno) + ")";
     ok = false;
   }
-  if (!ok) unlink(tmp.c_str());
+  for (const char* ending : {"", "-journal"}) unlink((tmp + ending).c_str());
   return ok;
 }
 
 // False, with *why, when the store's log is damaged (plOnlineStoreLog.h).
 bool storeLogWhole(const std::string& path, std::string* why) {
   const std::string log = path + "-wal";
-  const int fd = open(log.c_str(), O_RDONLY | O_CLOEXEC);
+  PlOpenFail fail = PlOpenFail::kNone;
+  std::string refused;
+  const int fd = plOpenFile(log, O_RDONLY, &fail, &refused);
+  if (fail == PlOpenFail::kNotAFile) {
+    *why = "its log " + log + " is " + refused;
+    return false;
+  }
   if (fd < 0) return true;
   struct stat st{};
   std::vector<uint8_t> bytes;
@@ -173,14 +227,23 @@ bool storeLogWhole(const std::string& path, std::string* why) {
   return false;
 }
 
-// Takes from an existing store's files what anyone but their owner may do.
+// Takes from an existing store's files what anyone but their owner may do,
+// and says so once.
 void storeOwnerOnly(const std::string& path) {
+  std::string loose;
   for (const char* ending : kStoreFileEndings) {
     struct stat st{};
     const std::string file = path + ending;
-    if (stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 077)) {
-      chmod(file.c_str(), st.st_mode & 0700);
+    if (stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 077) &&
+        chmod(file.c_str(), st.st_mode & 0700) == 0) {
+      char mode[8];
+      std::snprintf(mode, sizeof mode, "%03o", unsigned(st.st_mode & 0777));
+      loose += std::string(loose.empty() ? "" : ", ") + file + " (mode " + mode + ")";
     }
+  }
+  if (!loose.empty()) {
+    std::fprintf(stderr, "online store %s: was readable by others: %s; made readable by its owner only.\n",
+                 path.c_str(), loose.c_str());
   }
 }
 
@@ -239,6 +302,14 @@ void PlOnlineStore::close() {
     if (s) sqlite3_finalize(s);
     s = nullptr;
   }
+  for (auto& pair : older_) {
+    for (sqlite3_stmt*& s : pair) {
+      if (s) sqlite3_finalize(s);
+      s = nullptr;
+    }
+  }
+  if (count_) sqlite3_finalize(count_);
+  count_ = nullptr;
   if (db_) sqlite3_close(db_);
   db_ = nullptr;
   if (!guarded_.empty()) plChildGuardForget(guarded_);
@@ -270,6 +341,7 @@ bool PlOnlineStore::openAt(const std::string& path) {
     if (!storeLogWhole(path, &problem_)) return false;
   }
   const int flags = SQLITE_OPEN_READWRITE | (memory ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
+  path_ = memory ? "" : path;
   if (!memory) {
     // A forked child keeps neither the file nor its log open.
     std::error_code ec;
@@ -282,6 +354,8 @@ bool PlOnlineStore::openAt(const std::string& path) {
   // Reading the schema first finds a file that is no database before
   // anything is written to it.
   if (!exec("SELECT COUNT(*) FROM sqlite_master")) return false;
+  // SQLite opens a file it may not write for reading only.
+  if (!memory && sqlite3_db_readonly(db_, "main") == 1) return false;
   bool numbered = false;
   if (!memory && (!check() || !identify(&numbered))) return false;
   if (!memory) storeOwnerOnly(path);
@@ -300,10 +374,37 @@ bool PlOnlineStore::openAt(const std::string& path) {
   for (int i = 0; i < kStmtCount; ++i) {
     if (sqlite3_prepare_v2(db_, kStoreSql[i], -1, &stmts_[i], nullptr) != SQLITE_OK) return false;
   }
+  if (!prepareOlder()) return false;
   memory_ = memory;
   if (!loadIndexes()) return false;
   if (!memory) startCheckpoints(path);
   return true;
+}
+
+bool PlOnlineStore::prepareOlder() {
+  static_assert(sizeof(kStoreOlderSql) / sizeof(kStoreOlderSql[0]) == kOlderCount);
+  std::string count = "SELECT COUNT(*) FROM (SELECT account FROM signers";
+  for (int i = 0; i < kOlderCount; ++i) {
+    if (!hasTable(kStoreOlderKeyTables[i])) continue;
+    for (int k = 0; k < 2; ++k) {
+      if (sqlite3_prepare_v2(db_, kStoreOlderSql[i][k], -1, &older_[i][k], nullptr) != SQLITE_OK) return false;
+    }
+    count += std::string(" UNION SELECT account FROM ") + kStoreOlderKeyTables[i];
+  }
+  count += ")";
+  return sqlite3_prepare_v2(db_, count.c_str(), -1, &count_, nullptr) == SQLITE_OK;
+}
+
+bool PlOnlineStore::hasTable(const char* name) {
+  sqlite3_stmt* q = nullptr;
+  bool found = false;
+  if (sqlite3_prepare_v2(db_, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1", -1, &q, nullptr) ==
+      SQLITE_OK) {
+    sqlite3_bind_text(q, 1, name, -1, SQLITE_STATIC);
+    found = sqlite3_step(q) == SQLITE_ROW;
+  }
+  sqlite3_finalize(q);
+  return found;
 }
 
 bool PlOnlineStore::loadIndexes() {
@@ -346,30 +447,54 @@ bool PlOnlineStore::identify(bool* numbered) {
     problem_ = line;
     return false;
   }
-  // A file without the number: a new one, or a store made before stores
-  // carried it, holds none but the store's tables.
-  std::string others;
+  // A file without the number is a store made before stores carried it
+  // only when it holds every table such a store had, and no other.
+  std::vector<std::string> tables, others;
   if (sqlite3_prepare_v2(db_, "SELECT name FROM sqlite_master WHERE type = 'table'", -1, &q, nullptr) == SQLITE_OK) {
     while (sqlite3_step(q) == SQLITE_ROW) {
       const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(q, 0));
-      const std::string name = t ? t : "";
-      const bool ours = std::any_of(std::begin(kStoreTables), std::end(kStoreTables),
-                                    [&](const char* table) { return name == table; });
-      if (!ours && others.size() < 200) others += (others.empty() ? "" : ", ") + name;
+      tables.emplace_back(t ? t : "");
     }
   }
   sqlite3_finalize(q);
-  if (others.empty()) return true;
-  problem_ = "another program's database (its tables " + others + ")";
+  const auto among = [](const std::string& name, const auto& list) {
+    return std::any_of(std::begin(list), std::end(list), [&](const char* t) { return name == t; });
+  };
+  const auto holds = [&](const char* name) { return std::find(tables.begin(), tables.end(), name) != tables.end(); };
+  std::string list;
+  for (const std::string& t : tables) {
+    if (list.size() < 200) list += (list.empty() ? "" : ", ") + t;
+    if (!among(t, kStoreOlderTables) && !among(t, kStoreOlderKeyTables) && !among(t, kStoreOtherTables)) {
+      others.push_back(t);
+    }
+  }
+  const bool older = others.empty() && std::all_of(std::begin(kStoreOlderTables), std::end(kStoreOlderTables), holds) &&
+                     std::any_of(std::begin(kStoreOlderKeyTables), std::end(kStoreOlderKeyTables), holds);
+  if (older) return true;
+  problem_ = tables.empty() ? "an empty database without the lobby service's number, not its store"
+                            : "a database without the lobby service's number, not its store (its tables: " + list + ")";
   return false;
 }
 
 bool PlOnlineStore::open(const std::string& path) {
   problem_.clear();
   if (openAt(path)) return true;
-  if (problem_.empty()) problem_ = db_ ? sqlite3_errmsg(db_) : "cannot be opened";
+  if (problem_.empty()) problem_ = whyNotOpened(path);
   openAt("");
   return false;
+}
+
+std::string PlOnlineStore::whyNotOpened(const std::string& path) {
+  // A store that is whole but may not be written says so, and which file.
+  const std::string folder = storeFolder(path);
+  if (access(path.c_str(), W_OK) != 0 && errno != ENOENT) {
+    return std::string("cannot be written (") + std::strerror(errno) + "); the lobby service needs to write its store";
+  }
+  if (access(folder.c_str(), W_OK) != 0) {
+    return "its folder " + folder + " cannot be written (" + std::strerror(errno) +
+           "); the store keeps its log and the log's index beside it";
+  }
+  return db_ ? storeFault(db_, path) : "cannot be opened";
 }
 
 bool PlOnlineStore::begin() {
@@ -382,7 +507,7 @@ bool PlOnlineStore::flush() {
   if (!open_) return true;
   open_ = false;
   if (exec("COMMIT")) return true;
-  error_ = sqlite3_errmsg(db_);
+  error_ = storeFault(db_, path_);
   exec("ROLLBACK");
   loadIndexes();  // again from what the file holds
   return false;
@@ -623,28 +748,59 @@ bool PlOnlineStore::entries(uint64_t boardId, int kind, uint32_t account, int32_
   return true;
 }
 
-bool PlOnlineStore::storedKey(uint32_t account, std::vector<uint8_t>* stored) {
+bool PlOnlineStore::signer(uint32_t account, std::vector<uint8_t>* key) {
   if (!ready()) return false;
-  StoreStep q(stmt(kKeyGet));
+  StoreStep q(stmt(kSignerGet));
   sqlite3_bind_int64(q.s, 1, account);
   if (sqlite3_step(q.s) != SQLITE_ROW) return false;
   const auto* k = static_cast<const uint8_t*>(sqlite3_column_blob(q.s, 0));
   const int n = sqlite3_column_bytes(q.s, 0);
-  stored->assign(k, k + (k ? n : 0));
+  key->assign(k, k + (k ? n : 0));
   return true;
 }
 
-bool PlOnlineStore::putStoredKey(uint32_t account, const std::vector<uint8_t>& stored) {
+bool PlOnlineStore::putSigner(uint32_t account, const std::vector<uint8_t>& key) {
   if (!ready() || !begin()) return false;
-  StoreStep q(stmt(kKeyPut));
-  sqlite3_bind_int64(q.s, 1, account);
-  sqlite3_bind_blob(q.s, 2, stored.data(), int(stored.size()), SQLITE_TRANSIENT);
-  return sqlite3_step(q.s) == SQLITE_DONE;
+  {
+    StoreStep q(stmt(kSignerPut));
+    sqlite3_bind_int64(q.s, 1, account);
+    sqlite3_bind_blob(q.s, 2, key.data(), int(key.size()), SQLITE_TRANSIENT);
+    if (sqlite3_step(q.s) != SQLITE_DONE) return false;
+  }
+  // Moved: the keys of older versions go.
+  for (auto& pair : older_) {
+    if (!pair[1]) continue;
+    StoreStep q(pair[1]);
+    sqlite3_bind_int64(q.s, 1, account);
+    if (sqlite3_step(q.s) != SQLITE_DONE) return false;
+  }
+  return true;
+}
+
+PlOnlineStore::Older PlOnlineStore::olderKey(uint32_t account, std::vector<uint8_t>* kept, std::vector<uint8_t>* salt) {
+  if (!ready()) return kOlderCount;
+  // The oldest first: an account of that version was claimed again by the
+  // first who named it in the next, who may not be its owner.
+  for (Older o : {kOlderSalted, kOlderHashed}) {
+    if (!older_[o][0]) continue;
+    StoreStep q(older_[o][0]);
+    sqlite3_bind_int64(q.s, 1, account);
+    if (sqlite3_step(q.s) != SQLITE_ROW) continue;
+    const int keyColumn = o == kOlderSalted ? 1 : 0;
+    const auto* k = static_cast<const uint8_t*>(sqlite3_column_blob(q.s, keyColumn));
+    kept->assign(k, k + (k ? sqlite3_column_bytes(q.s, keyColumn) : 0));
+    if (o == kOlderSalted) {
+      const auto* s = static_cast<const uint8_t*>(sqlite3_column_blob(q.s, 0));
+      salt->assign(s, s + (s ? sqlite3_column_bytes(q.s, 0) : 0));
+    }
+    return o;
+  }
+  return kOlderCount;
 }
 
 size_t PlOnlineStore::accountCount() {
-  if (!ready()) return 0;
-  StoreStep q(stmt(kKeyCount));
+  if (!ready() || !count_) return 0;
+  StoreStep q(count_);
   return sqlite3_step(q.s) == SQLITE_ROW ? size_t(std::max<sqlite3_int64>(0, sqlite3_column_int64(q.s, 0))) : 0;
 }
 

@@ -1,4 +1,4 @@
-// The lobby service's store in SQLite: users with their stored keys,
+// The lobby service's store in SQLite: users with their public keys,
 // friends, leaderboards with their scores, and achievements. Every statement
 // is prepared once with bound parameters. Changes are grouped: the first
 // change opens a transaction and flush() commits it (the service flushes
@@ -8,11 +8,15 @@
 // store's own, on a connection of its own, once a second. The log stays
 // bounded: should that thread fall behind a stream of commits, the commit
 // that leaves the log at its bound copies it itself; and a log left by a
-// crash is folded into the file at open. A file that cannot be opened, is no
-// database, fails its check, is empty, is another program's database or has
+// crash is folded into the file at open. A file that cannot be opened or
+// written, is no database, fails its check, is empty, is another program's
+// database (the store carries the service's number in its header) or has
 // a damaged log (plOnlineStoreLog.h) is left untouched, and the store goes
-// on empty in memory. A new store is made owner-only, whole under a
-// temporary name, and carries the service's number in its header.
+// on empty in memory; problem() says which and why, in words the player
+// can act on (a folder that cannot be written, a full disk). A new store is
+// made owner-only, whole under a name of its own, then linked into place.
+// A store of an older version keeps the keys its version's sign-in made,
+// until their accounts move to keys of this version.
 //
 // Ranks come from an index kept in memory per board (every board's is built
 // at open, so that no request waits for one):
@@ -70,11 +74,16 @@ class PlOnlineStore {
   const std::string& error() const { return error_; }
 
   bool putUser(uint32_t account, const std::string& name);
-  // The stored key of an account (plOnlineSignIn.h; false: the account has
-  // none yet).
-  bool storedKey(uint32_t account, std::vector<uint8_t>* stored);
-  bool putStoredKey(uint32_t account, const std::vector<uint8_t>& stored);
-  // The accounts that have a key.
+  // The public key of an account (plOnlineSignIn.h; false: it has none).
+  bool signer(uint32_t account, std::vector<uint8_t>* key);
+  // Gives the account its key; the keys older versions kept of it go.
+  bool putSigner(uint32_t account, const std::vector<uint8_t>& key);
+  // The key an older version kept of an account that has none of this
+  // version's yet: kOlderHashed, the hash of its key per service name;
+  // kOlderSalted, its salted key and the salt; kOlderCount: none.
+  enum Older { kOlderHashed, kOlderSalted, kOlderCount };
+  Older olderKey(uint32_t account, std::vector<uint8_t>* kept, std::vector<uint8_t>* salt);
+  // The accounts that have a key, of this version or an older one.
   size_t accountCount();
   std::string userName(uint32_t account);
   // Makes `friendAccount` a friend of account (one way). Without any row an
@@ -105,7 +114,7 @@ class PlOnlineStore {
  private:
   enum Stmt {
     kPutUser, kUserName, kAddFriend, kFindBoard, kAddBoard, kBoardById, kBoardOrder, kScoreGet, kScorePut,
-    kBoardRows, kFriendList, kAchList, kAchGet, kAchPut, kKeyGet, kKeyPut, kBoardIds, kKeyCount, kStmtCount
+    kBoardRows, kFriendList, kAchList, kAchGet, kAchPut, kSignerGet, kSignerPut, kBoardIds, kStmtCount
   };
   // One row of a board's index: the score as an unsigned key in the board's
   // order, the upload's sequence number and the account.
@@ -125,10 +134,15 @@ class PlOnlineStore {
     std::vector<Row> rows;
   };
   bool openAt(const std::string& path);
+  // Prepares the statements of the older versions' keys the file holds.
+  bool prepareOlder();
+  bool hasTable(const char* name);
+  // Why the file at path could not be opened (it cannot be written, or what SQLite said).
+  std::string whyNotOpened(const std::string& path);
   bool check();
-  // Whether the file is this service's store (its number, or an older
-  // store's tables alone; *numbered: it has the number); problem_ says what
-  // it is when it is not.
+  // Whether the file is this service's store (its number, or every table of
+  // a store made before stores carried it, and no other; *numbered: it has
+  // the number); problem_ says what it is when it is not.
   bool identify(bool* numbered);
   // Builds the index of every board in the file.
   bool loadIndexes();
@@ -145,8 +159,11 @@ class PlOnlineStore {
            std::vector<int32_t>* details);
   bool entryAt(uint64_t board, const Index& ix, size_t at, PL_STORE_ENTRY* out);
   sqlite3* db_ = nullptr;
+  std::string path_;     // the file's path ("" in memory)
   std::string guarded_;  // the file's path, closed in forked children
   sqlite3_stmt* stmts_[kStmtCount] = {};
+  sqlite3_stmt* older_[kOlderCount][2] = {};  // read, drop
+  sqlite3_stmt* count_ = nullptr;
   bool memory_ = true;
   bool open_ = false;  // a transaction is open
   std::string problem_;

@@ -78,7 +78,7 @@ inline constexpr size_t kPlOnlineSecretSize = 32;      // an account's secret (r
 enum : int {
   kPlRefuseNone = 0,
   kPlRefuseVersion = 1,  // the client speaks another version of the messages
-  kPlRefuseSecret = 2,   // the account belongs to someone else (the answer to the challenge is wrong)
+  kPlRefuseSecret = 2,   // the account belongs to someone else (its key is another one)
   kPlRefuseFull = 3,     // the service holds as many connections as it takes
   kPlRefuseSlow = 4,     // no sign-in within the time the service gives
   kPlRefuseFlood = 5,    // too many requests, or replies left unread
@@ -87,10 +87,15 @@ enum : int {
   kPlRefuseIdle = 8,     // idle past the idle time while the service was full
   kPlRefuseBusy = 9,     // new accounts from this address, or in all, are over their allowance
   kPlRefuseStore = 10,   // the store could not keep the new account (its disk is full, or it fails)
-  kPlRefuseLast = kPlRefuseStore,
-  // The client's own, never sent: the service asked to claim an account
-  // this game claimed there before.
-  kPlRefuseClaimedBefore = 64,
+  kPlRefuseOlder = 11,   // an account an older version made, and the older key given is not its
+  kPlRefuseLast = kPlRefuseOlder,
+  // The client's own, never sent: the service at the address is not the one
+  // the account was claimed on there (another identity), its challenge is
+  // not signed by the identity it shows, or no sign-in can be made (the
+  // system's random source failed).
+  kPlRefuseOtherService = 64,
+  kPlRefuseUnsigned = 65,
+  kPlRefuseNoRandom = 66,
 };
 const char* plOnlineRefusalText(int reason);
 

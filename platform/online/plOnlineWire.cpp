@@ -2,27 +2,36 @@
 
 const char* plOnlineRefusalText(int reason) {
   switch (reason) {
-    case kPlRefuseVersion: return "the lobby service runs another version of the game";
-    case kPlRefuseSecret: return "this account belongs to someone else on the lobby service (its secret does not match)";
-    case kPlRefuseFull: return "the lobby service is full";
-    case kPlRefuseSlow: return "the sign-in took too long";
-    case kPlRefuseFlood: return "the lobby service ended the connection: too many requests";
-    case kPlRefuseTaken: return "this account signed in on the lobby service from elsewhere";
-    case kPlRefuseAddress: return "the lobby service takes no more connections from this address";
-    case kPlRefuseIdle: return "the lobby service was full and this connection had been idle too long";
+    case kPlRefuseVersion: return "the lobby service runs another version of the game (both must run the same one)";
+    case kPlRefuseSecret:
+      return "this account belongs to someone else on the lobby service (its key is another secret's): start the "
+             "game with the account file you first signed in with there, or with another account";
+    case kPlRefuseFull: return "the lobby service is full; try again later";
+    case kPlRefuseSlow: return "the sign-in took too long; try again";
+    case kPlRefuseFlood:
+      return "the lobby service ended the connection: too many requests or sign-ins from this address; try again in "
+             "a minute";
+    case kPlRefuseTaken: return "this account signed in on the lobby service from elsewhere (the newer sign-in holds it)";
+    case kPlRefuseAddress:
+      return "the lobby service takes no more connections from this address; close another game on this network or "
+             "try again later";
+    case kPlRefuseIdle:
+      return "the lobby service was full and this connection had been idle too long; start online play again to sign "
+             "in";
     case kPlRefuseBusy: return "the lobby service takes no more new accounts for now; try again later";
     case kPlRefuseStore: return "the lobby service could not keep this new account; try again later";
-    case kPlRefuseClaimedBefore:
-      return "the lobby service asked to claim this account again, which this game claimed there before (it lost "
-             "its store, or another service poses as it)";
+    case kPlRefuseOlder:
+      return "this account was made on the lobby service by an older version of the game, and this game's older key "
+             "of it does not match: sign in once with the account file and the service address you used then";
+    case kPlRefuseOtherService:
+      return "the lobby service at this address is not the one this account was claimed on there (another identity); "
+             "to claim the account on it, remove that address's line from the account's .claims file";
+    case kPlRefuseUnsigned:
+      return "the lobby service's answer is not signed by the identity it shows (something on the way changed it); "
+             "try again, or check the service's address";
+    case kPlRefuseNoRandom: return "no sign-in can be made: the system's random source failed";
     default: return "the lobby service refused the sign-in";
   }
-}
-
-std::vector<uint8_t> plWireHello(uint32_t account, const std::string& name, uint32_t version) {
-  PlWireWriter w(kPlMsgHello);
-  w.u32(version).u32(account).text(name);
-  return w.bytes();
 }
 
 PlWireWriter& PlWireWriter::text(const std::string& s) {

@@ -10,6 +10,9 @@
 //
 // Transport channels: 0 carries control messages (reliable, in order),
 // 1 reliable peer-to-peer packets and 2 unreliable ones.
+//
+// Past the sign-in's first two messages (the Hello and the challenge, and a
+// refusal before the challenge), every message is sealed (plOnlineSeal.h).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -22,14 +25,15 @@
 // version). The service turns another version away with kPlRefuseVersion,
 // whose message every version reads alike, so that no client meets a
 // message it cannot read (3: the challenge sign-in, refusals 7 to 9; 4: keys
-// made per service, the stored key, refusal 10).
-inline constexpr uint32_t kPlWireVersion = 4;
+// made per service, refusal 10; 5: signatures, the service's identity and
+// sealed messages, refusal 11).
+inline constexpr uint32_t kPlWireVersion = 5;
 
 enum : int { kPlWireControl = 0, kPlWireReliable = 1, kPlWireUnreliable = 2, kPlWireChannels = 3 };
 
 // Client to service.
 enum : uint8_t {
-  kPlMsgHello = 1,           // u32 version, u32 account, text name
+  kPlMsgHello = 1,           // u32 version, u32 account, text name, 32 bytes nonce (plOnlineSignIn.h)
   kPlMsgCreateLobby = 2,     // u64 call, u8 type, u8 member limit
   kPlMsgSetLobbyData = 3,    // u64 lobby, text key, text value
   kPlMsgRequestList = 4,     // u64 call, u8 n, n × {text key, i32 value, u8 cmp}, u8 free slots
@@ -41,8 +45,7 @@ enum : uint8_t {
   kPlMsgUploadScore = 10,    // u64 call, u64 board, u8 method, i32 score, u8 n, n × i32
   kPlMsgDownload = 11,       // u64 call, u64 board, u8 kind, i32 start, i32 end
   kPlMsgStoreAch = 12,       // u8 n, n × text name
-  kPlMsgAnswer = 13,         // 32 bytes: the answer to the challenge (plOnlineSignIn.h)
-  kPlMsgClaim = 14,          // 32 bytes: the stored key of an account that had none
+  kPlMsgProof = 13,          // 32 bytes key, 64 bytes signature[, 32 bytes older key] (plOnlineSignIn.h)
 };
 // Service to client.
 enum : uint8_t {
@@ -59,10 +62,11 @@ enum : uint8_t {
   kPlMsgEntries = 74,        // u64 call, u64 board, u8 more, u16 n, n × {u32 account, text name, i32 rank, i32 score, u8 k, k × i32} (a part)
   kPlMsgAchStored = 75,      // u8 n, n × text name (newly achieved)
   kPlMsgRefused = 76,        // u8 reason (kPlRefuse*); the service then ends the connection
-  kPlMsgChallenge = 77,      // u8 claimed, 32 bytes challenge (claimed 0: claim the account)
+  kPlMsgChallenge = 77,      // u8 standing, u8 durable, 32 identity, 32 challenge[, 16 salt], 64 signature
 };
 
-// The largest message either end sends; longer replies come in parts.
+// The largest message either end sends (before it is sealed,
+// plOnlineSeal.h); longer replies come in parts.
 inline constexpr size_t kPlWireMessageMax = 16 * 1024;
 
 // An account's secret: it stays with the player (the sign-in proves it
@@ -71,8 +75,6 @@ struct PL_ONLINE_SECRET {
   uint8_t bytes[kPlOnlineSecretSize] = {};
 };
 
-// The Hello a client signs in with; the service answers with a challenge.
-std::vector<uint8_t> plWireHello(uint32_t account, const std::string& name, uint32_t version = kPlWireVersion);
 // Lobby state: u64 lobby, u8 type, u8 limit, u32 owner, u8 n, n × {u32 account, text name},
 // data: u8 n, n × {text key, text value}.
 

@@ -5,6 +5,7 @@
 #include "script/engine/erServiceNames.h"
 #include "script/engine/erServiceTexture.h"
 #include "ui/dmLayout.h"
+#include "script/engine/erArgFloat.h"
 
 namespace er::script {
 
@@ -117,9 +118,11 @@ ER_VM_RESULT CServiceAction::GetLayoutPos(ER_VM_ARGS& args) {
 ER_VM_RESULT CServiceAction::SetLayoutPos(ER_VM_ARGS& args) {
   CEntry* e = FindReady(args.U(0));
   if (!e) return 0;
-  e->layout.offsetX = args.F(1);
-  e->layout.offsetY = args.F(2);
-  e->layout.offsetZ = args.F(3);
+  float offset[3];
+  if (!erArgFloats(args, 1, 3, kErFloatWorld, "layout position", offset)) return ER_VM_CONTINUE;
+  e->layout.offsetX = offset[0];
+  e->layout.offsetY = offset[1];
+  e->layout.offsetZ = offset[2];
   return ER_VM_CONTINUE;
 }
 
@@ -136,8 +139,10 @@ ER_VM_RESULT CServiceAction::GetLayoutScale(ER_VM_ARGS& args) {
 ER_VM_RESULT CServiceAction::SetLayoutScale(ER_VM_ARGS& args) {
   CEntry* e = FindReady(args.U(0));
   if (!e) return 0;
-  e->layout.scaleX = args.F(1);
-  e->layout.scaleY = args.F(2);
+  float scale[2];
+  if (!erArgFloats(args, 1, 2, kErFloatScale, "layout scale", scale)) return ER_VM_CONTINUE;
+  e->layout.scaleX = scale[0];
+  e->layout.scaleY = scale[1];
   return ER_VM_CONTINUE;
 }
 

@@ -10,6 +10,7 @@
 #include "script/engine/erScriptPlayer.h"
 #include "script/engine/erServiceFile.h"
 #include "script/engine/erServiceNames.h"
+#include "script/engine/erArgFloat.h"
 
 namespace er::script {
 
@@ -146,18 +147,23 @@ ER_VM_RESULT CServiceModel::GetNodeScale(ER_VM_ARGS& args) { return NodeQuery(ar
 ER_VM_RESULT CServiceModel::GetNodeRotation(ER_VM_ARGS& args) { return NodeQuery(args, 2); }
 
 ER_VM_RESULT CServiceModel::SetModelPos(ER_VM_ARGS& args) {
-  if (CEntry* e = entries_.FindReady(args.U(0))) e->model.translation = QX_VECTOR{args.F(1), args.F(2), args.F(3)};
+  float v[3];
+  if (CEntry* e = entries_.FindReady(args.U(0)); e && erArgFloats(args, 1, 3, kErFloatWorld, "model position", v))
+    e->model.translation = QX_VECTOR{v[0], v[1], v[2]};
   return ER_VM_CONTINUE;
 }
 
 ER_VM_RESULT CServiceModel::SetModelScale(ER_VM_ARGS& args) {
-  if (CEntry* e = entries_.FindReady(args.U(0))) e->model.scale = QX_VECTOR{args.F(1), args.F(2), args.F(3)};
+  float v[3];
+  if (CEntry* e = entries_.FindReady(args.U(0)); e && erArgFloats(args, 1, 3, kErFloatScale, "model scale", v))
+    e->model.scale = QX_VECTOR{v[0], v[1], v[2]};
   return ER_VM_CONTINUE;
 }
 
 ER_VM_RESULT CServiceModel::SetModelRotation(ER_VM_ARGS& args) {
-  if (CEntry* e = entries_.FindReady(args.U(0)))
-    e->model.rotation = QX_QUATERNION{args.F(1), args.F(2), args.F(3), args.F(4)};
+  float q[4];
+  if (CEntry* e = entries_.FindReady(args.U(0)); e && erArgFloats(args, 1, 4, kErFloatUnit, "model rotation", q))
+    e->model.rotation = QX_QUATERNION{q[0], q[1], q[2], q[3]};
   return ER_VM_CONTINUE;
 }
 
@@ -188,7 +194,9 @@ ER_VM_RESULT CServiceModel::PlayMotion(ER_VM_ARGS& args) {
 }
 
 ER_VM_RESULT CServiceModel::SetMotionTime(ER_VM_ARGS& args) {
-  if (CEntry* e = entries_.FindReady(args.U(0))) e->model.SetFrame(args.F(1));
+  float frame;
+  if (CEntry* e = entries_.FindReady(args.U(0)); e && erArgFloat(args, 1, kErFloatFrame, "model motion time", &frame))
+    e->model.SetFrame(frame);
   return ER_VM_CONTINUE;
 }
 

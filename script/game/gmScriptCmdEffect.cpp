@@ -14,6 +14,7 @@
 #include "graphics/qxMath.h"
 #include "script/game/gmScriptCmdPlayer.h"
 #include "script/game/gmScriptServiceGameMain.h"
+#include "script/engine/erArgFloat.h"
 
 namespace gm::script {
 
@@ -152,9 +153,12 @@ void setOverride(CServiceGameMain& service, const ER_VM_ARGS& args, int set, uin
   if (!m) return;
   GM_MODEL_OVERRIDE& o = m->colorOverride[set];
   const int32_t mode = args.I(2);
-  o.mode = mode;
   const bool on = mode >= 1 && mode <= 3;
-  for (int i = 0; i < 3; ++i) o.value[i] = on ? args.F(3 + i) : 0.0f;
+  float value[3] = {};
+  if (on && !erArgFloats(args, 3, 3, kErFloatColour, set ? "0x07C model override B" : "0x07A model override A", value))
+    return;
+  o.mode = mode;
+  for (int i = 0; i < 3; ++i) o.value[i] = value[i];
   gmScriptSetBits(p->obj.dispFlags, kDispOverride, on);
   gmScriptSetBits(m->drawFlagsA, drawBit, on);
 }
@@ -353,7 +357,8 @@ ER_VM_RESULT gmScriptCmdModelFloatGet(CServiceGameMain& service, ER_VM_ARGS& arg
 }
 
 ER_VM_RESULT gmScriptCmdModelFloatSet(CServiceGameMain& service, ER_VM_ARGS& args) {
-  const float value = args.F(2);
+  float value;
+  if (!erArgFloat(args, 2, kErFloatFactor, "0x078 model blend step", &value)) return ER_VM_CONTINUE;
   eachModel(selected(service, args), [&](GM_MODEL* m) { m->blendStep = value; });
   return ER_VM_CONTINUE;
 }

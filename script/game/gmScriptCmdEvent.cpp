@@ -1,5 +1,7 @@
 #include "script/game/gmScriptCmdEvent.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "framework/kyStreak.h"
@@ -24,6 +26,7 @@
 #include "script/game/gmScriptServiceEvent.h"
 #include "script/game/gmScriptServiceGameMain.h"
 #include "script/game/gmScriptServiceModel.h"
+#include "script/engine/erArgFloat.h"
 
 namespace gm::script {
 
@@ -76,8 +79,10 @@ void gmScriptRotationGet(const GM_OBJ_WORK* o, const GM_MODEL* model, const ER_V
   args.SetF(first + 3, q.w);
 }
 
-void gmScriptRotationSet(GM_OBJ_WORK* o, GM_MODEL* model, const ER_VM_ARGS& args, uint32_t first) {
-  const QX_QUATERNION q{args.F(first), args.F(first + 1), args.F(first + 2), args.F(first + 3)};
+void gmScriptRotationSet(GM_OBJ_WORK* o, GM_MODEL* model, const ER_VM_ARGS& args, uint32_t first,
+                         const char* command) {
+  QX_QUATERNION q;
+  if (!gmScriptTakeQuat(args, first, command, &q)) return;
   if (gmScriptIsIdentity(q)) {
     // Back to the object's own rotation.
     o->dispFlags &= ~kGmDispPostMatrix;
@@ -98,7 +103,7 @@ ER_VM_RESULT gmScriptCmdEvtRotationGet(CServiceGameMain& service, ER_VM_ARGS& ar
 
 ER_VM_RESULT gmScriptCmdEvtRotationSet(CServiceGameMain& service, ER_VM_ARGS& args) {
   GM_OBJ_WORK* o = eventObject(service, args.U(0));
-  if (o && o->model) gmScriptRotationSet(o, o->model, args, 1);
+  if (o && o->model) gmScriptRotationSet(o, o->model, args, 1, "0x091 event object rotation");
   return ER_VM_CONTINUE;
 }
 
@@ -138,8 +143,11 @@ ER_VM_RESULT gmScriptCmdModelGrid(CServiceGameMain& service, ER_VM_ARGS& args) {
   auto* models = findService<CServiceModel>(service, er::script::kGameServiceModelName);
   if (!handles.words || !offsets.words || handleCount <= 0 || offsetCount <= 0 || !models) return ER_VM_CONTINUE;
   const int64_t columns = args.I(5), rows = args.I(6), blocks = args.I(7);
-  const float origin[3] = {args.F(0), args.F(1), args.F(2)};
-  const float columnStep = args.F(8), rowStep = args.F(9);
+  float origin[3], steps[2];
+  if (!erArgFloats(args, 0, 3, kErFloatWorld, "0x0A1 model grid", origin) ||
+      !erArgFloats(args, 8, 2, kErFloatWorld, "0x0A1 model grid", steps))
+    return ER_VM_CONTINUE;
+  const float columnStep = steps[0], rowStep = steps[1];
   // Words past the script's area read as 0: an empty cell, a zero offset.
   auto word = [](const GM_SCRIPT_ADDRESS& a, int64_t i) { return i < int64_t(a.count) ? a.words[i] : 0u; };
   // k grows with every cell, so the walk ends at the last handle.
@@ -147,6 +155,8 @@ ER_VM_RESULT gmScriptCmdModelGrid(CServiceGameMain& service, ER_VM_ARGS& args) {
     uint32_t zWord = i < offsetCount ? word(offsets, i) : 0u;
     float z;
     std::memcpy(&z, &zWord, 4);
+    // The offsets are script words too: one that is no finite number reads 0.
+    z = std::isfinite(z) ? std::clamp(z, kErFloatWorld.low, kErFloatWorld.high) : 0.0f;
     for (int64_t j = 0; j < rows; ++j) {
       for (int64_t l = 0; l < columns; ++l) {
         const int64_t k = columns * (j + rows * i) + l;
@@ -189,8 +199,10 @@ ER_VM_RESULT gmScriptCmdAmbientGet(CServiceGameMain&, ER_VM_ARGS& args) {
 }
 
 ER_VM_RESULT gmScriptCmdAmbientSet(CServiceGameMain&, ER_VM_ARGS& args) {
+  float ambient[3];
+  if (!erArgFloats(args, 0, 3, kErFloatColour, "0x0C1 ambient", ambient)) return ER_VM_CONTINUE;
   LightLock lock;
-  for (uint32_t i = 0; i < 3; ++i) gmDrawState.ambient[i] = args.F(i);
+  for (uint32_t i = 0; i < 3; ++i) gmDrawState.ambient[i] = ambient[i];
   return ER_VM_CONTINUE;
 }
 
@@ -208,15 +220,20 @@ ER_VM_RESULT gmScriptCmdLightGet(CServiceGameMain&, ER_VM_ARGS& args) {
 ER_VM_RESULT gmScriptCmdLightSet(CServiceGameMain&, ER_VM_ARGS& args) {
   const uint32_t n = args.U(0);
   if (n >= uint32_t(kGmStageLights)) return ER_VM_RESULT(0);
-  // The table keeps what the script gave, as a parallel light, so the
-  // stage's intensity scaling starts from it.
+  float colour[5], axis[3];
+  if (!erArgFloats(args, 1, 5, kErFloatColour, "0x0C3 light", colour) ||
+      !erArgFloats(args, 6, 3, kErFloatWorld, "0x0C3 light", axis))
+    return ER_VM_CONTINUE;
+  // The table keeps what the script gave (as held), as a parallel light, so
+  // the stage's intensity scaling starts from it.
   lightTableWord(n, kLightKindWord) = QX_LIGHT_PARALLEL;
-  for (int i = 0; i < kLightParams; ++i) lightTableWord(n, kLightParamWord + i) = args.U(1 + i);
-  const QX_RGBA color{args.F(1), args.F(2), args.F(3), args.F(4)};
-  const QX_VECTOR raw{args.F(6), args.F(7), args.F(8)};
+  for (int i = 0; i < 5; ++i) std::memcpy(&lightTableWord(n, kLightParamWord + i), &colour[i], 4);
+  for (int i = 0; i < 3; ++i) std::memcpy(&lightTableWord(n, kLightParamWord + 5 + i), &axis[i], 4);
+  const QX_RGBA color{colour[0], colour[1], colour[2], colour[3]};
+  const QX_VECTOR raw{axis[0], axis[1], axis[2]};
   QX_VECTOR direction;
   qxVecNormalize(&direction, &raw);
-  gmLightSetParallel(int(n), &color, args.F(5), &direction);
+  gmLightSetParallel(int(n), &color, colour[4], &direction);
   return ER_VM_CONTINUE;
 }
 
@@ -238,7 +255,9 @@ ER_VM_RESULT gmScriptCmdLightRecordSet(CServiceGameMain&, ER_VM_ARGS& args) {
   if (part >= uint32_t(kLightRecordParts)) return ER_VM_RESULT(0);
   GM_LIGHT_RECORD record;
   gmLightRecordDefault(&record);
-  record.color[part] = QX_RGBA{args.F(1), args.F(2), args.F(3), args.F(4)};
+  float c[4];
+  if (!erArgFloats(args, 1, 4, kErFloatColour, "0x0C5 light record", c)) return ER_VM_CONTINUE;
+  record.color[part] = QX_RGBA{c[0], c[1], c[2], c[3]};
   gmLightSetDefaultRecord(&record);
   return ER_VM_CONTINUE;
 }

@@ -22,7 +22,8 @@ namespace gm::script {
 void gmScriptRotationGet(const GM_OBJ_WORK* obj, const GM_MODEL* model, const ER_VM_ARGS& args, uint32_t first);
 // Words first..first+3 as the object's script rotation; the identity gives
 // the object its own rotation back.
-void gmScriptRotationSet(GM_OBJ_WORK* obj, GM_MODEL* model, const ER_VM_ARGS& args, uint32_t first);
+void gmScriptRotationSet(GM_OBJ_WORK* obj, GM_MODEL* model, const ER_VM_ARGS& args, uint32_t first,
+                         const char* command);
 
 // Burst codes 0..5.
 inline constexpr int32_t gmScriptBurstMap[6] = {0, 1, 2, 3, 4, 5};

@@ -10,6 +10,7 @@
 #include "script/engine/erServiceNames.h"
 #include "script/game/gmScriptServiceGameMain.h"
 #include "ui/dmDeferred.h"
+#include "script/engine/erArgFloat.h"
 
 namespace gm::script {
 
@@ -155,7 +156,9 @@ ER_VM_RESULT gmScriptCmdFarOffsetGet(CServiceGameMain&, ER_VM_ARGS& args) {
 }
 
 ER_VM_RESULT gmScriptCmdFarOffsetSet(CServiceGameMain&, ER_VM_ARGS& args) {
-  for (uint32_t i = 0; i < 3; ++i) gmMapFarStage.camera.offset[i] = args.F(i);
+  float offset[3];
+  if (!erArgFloats(args, 0, 3, kErFloatWorld, "0x033 far scenery offset", offset)) return ER_VM_CONTINUE;
+  for (uint32_t i = 0; i < 3; ++i) gmMapFarStage.camera.offset[i] = offset[i];
   return ER_VM_CONTINUE;
 }
 
@@ -177,7 +180,9 @@ ER_VM_RESULT gmScriptCmdFarFactorGet(CServiceGameMain&, ER_VM_ARGS& args) {
 }
 
 ER_VM_RESULT gmScriptCmdFarFactorSet(CServiceGameMain&, ER_VM_ARGS& args) {
-  gmMapFarSetPartFactor(&gmMapFarStage, args.F(0) * tornadoSpeed());
+  float factor;
+  if (!erArgFloat(args, 0, kErFloatFactor, "0x037 far scenery factor", &factor)) return ER_VM_CONTINUE;
+  gmMapFarSetPartFactor(&gmMapFarStage, factor * tornadoSpeed());
   return ER_VM_CONTINUE;
 }
 

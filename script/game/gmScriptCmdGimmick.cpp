@@ -15,6 +15,7 @@
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmStageObj.h"
+#include "script/engine/erArgFloat.h"
 
 namespace gm::script {
 
@@ -131,7 +132,8 @@ ER_VM_RESULT gmScriptCmdSwitchSet(CServiceGameMain&, ER_VM_ARGS& args) {
 }
 
 ER_VM_RESULT gmScriptCmdPistonSpeed(CServiceGameMain&, ER_VM_ARGS& args) {
-  const float speed = args.F(0);
+  float speed;
+  if (!erArgFloat(args, 0, kErFloatSpeed, "0x04B piston speed", &speed)) return ER_VM_CONTINUE;
   const int32_t out = args.I(1), in = args.I(2);
   forEach(isPiston, [=](GM_OBJ_WORK* o) {
     auto* w = reinterpret_cast<GM_GMK_PISTON*>(o);
@@ -146,7 +148,8 @@ ER_VM_RESULT gmScriptCmdPistonSpeed(CServiceGameMain&, ER_VM_ARGS& args) {
 }
 
 ER_VM_RESULT gmScriptCmdCogSpeed(CServiceGameMain&, ER_VM_ARGS& args) {
-  const float speed = args.F(0);
+  float speed;
+  if (!erArgFloat(args, 0, kErFloatSpeed, "0x04C cog speed", &speed)) return ER_VM_CONTINUE;
   forEach(isCog, [speed](GM_OBJ_WORK* o) {
     auto* w = reinterpret_cast<GM_GMK_GEAR*>(o);
     w->speed = w->speed < 0.0f ? -speed : speed;
@@ -160,7 +163,8 @@ ER_VM_RESULT gmScriptCmdDashFactorGet(CServiceGameMain&, ER_VM_ARGS& args) {
 }
 
 ER_VM_RESULT gmScriptCmdDashFactorSet(CServiceGameMain&, ER_VM_ARGS& args) {
-  const float factor = args.F(0);
+  float factor;
+  if (!erArgFloat(args, 0, kErFloatFactor, "0x04E dash factor", &factor)) return ER_VM_CONTINUE;
   gmGmkDashFactor = factor == 1.0f ? 1.0f : std::min(factor, kDashFactorMax);
   return ER_VM_CONTINUE;
 }

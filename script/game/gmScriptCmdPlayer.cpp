@@ -21,6 +21,7 @@
 #include "script/engine/erServiceFile.h"
 #include "script/engine/erServiceNames.h"
 #include "script/game/gmScriptServiceGameMain.h"
+#include "script/game/gmScriptObjWords.h"
 
 namespace gm::script {
 
@@ -80,7 +81,6 @@ void setVec(const ER_VM_ARGS& args, uint32_t first, float x, float y, float z) {
   args.SetF(first + 2, z);
 }
 
-GM_VEC3 getVec(const ER_VM_ARGS& args, uint32_t first) { return {args.F(first), args.F(first + 1), args.F(first + 2)}; }
 
 void bindMotions(CServiceGameMain& service, GM_SCRIPT_HELD& held, GM_PLY_WORK* p, uint32_t handle) {
   if (!handle) return;
@@ -146,7 +146,8 @@ ER_VM_RESULT gmScriptCmdPlyNodePos(CServiceGameMain& service, ER_VM_ARGS& args) 
 }
 
 ER_VM_RESULT gmScriptCmdPlyPosSet(CServiceGameMain& service, ER_VM_ARGS& args) {
-  if (GM_PLY_WORK* p = gmScriptPlayer(service, args.U(0), args.U(4))) p->obj.pos = getVec(args, 1);
+  if (GM_PLY_WORK* p = gmScriptPlayer(service, args.U(0), args.U(4)))
+    gmScriptTakeVec(args, 1, kErFloatWorld, "0x051 player position", &p->obj.pos);
   return ER_VM_CONTINUE;
 }
 
@@ -157,7 +158,8 @@ ER_VM_RESULT gmScriptCmdPlySpeedGet(CServiceGameMain& service, ER_VM_ARGS& args)
 }
 
 ER_VM_RESULT gmScriptCmdPlySpeedSet(CServiceGameMain& service, ER_VM_ARGS& args) {
-  if (GM_PLY_WORK* p = gmScriptPlayer(service, args.U(0), args.U(4))) p->obj.speed = getVec(args, 1);
+  if (GM_PLY_WORK* p = gmScriptPlayer(service, args.U(0), args.U(4)))
+    gmScriptTakeVec(args, 1, kErFloatSpeed, "0x053 player speed", &p->obj.speed);
   return ER_VM_CONTINUE;
 }
 
@@ -167,7 +169,8 @@ ER_VM_RESULT gmScriptCmdPlyGroundGet(CServiceGameMain& service, ER_VM_ARGS& args
 }
 
 ER_VM_RESULT gmScriptCmdPlyGroundSet(CServiceGameMain& service, ER_VM_ARGS& args) {
-  if (GM_PLY_WORK* p = gmScriptPlayer(service, args.U(0), args.U(2))) p->obj.groundSpeed = args.F(1);
+  if (GM_PLY_WORK* p = gmScriptPlayer(service, args.U(0), args.U(2)))
+    erArgFloat(args, 1, kErFloatSpeed, "0x055 player ground speed", &p->obj.groundSpeed);
   return ER_VM_CONTINUE;
 }
 
@@ -308,7 +311,8 @@ ER_VM_RESULT gmScriptCmdPlyNodeScale(CServiceGameMain& service, ER_VM_ARGS& args
 }
 
 ER_VM_RESULT gmScriptCmdPlyScaleSet(CServiceGameMain& service, ER_VM_ARGS& args) {
-  if (GM_PLY_WORK* p = gmScriptPlayer(service, args.U(0), args.U(4))) p->obj.scale = getVec(args, 1);
+  if (GM_PLY_WORK* p = gmScriptPlayer(service, args.U(0), args.U(4)))
+    gmScriptTakeVec(args, 1, kErFloatScale, "0x060 player scale", &p->obj.scale);
   return ER_VM_CONTINUE;
 }
 
@@ -339,7 +343,8 @@ ER_VM_RESULT gmScriptCmdPlyNodeRotation(CServiceGameMain& service, ER_VM_ARGS& a
 ER_VM_RESULT gmScriptCmdPlyRotationSet(CServiceGameMain& service, ER_VM_ARGS& args) {
   GM_PLY_WORK* p = gmScriptPlayer(service, args.U(0), args.U(5));
   if (!p) return ER_VM_CONTINUE;
-  const QX_QUATERNION q{args.F(1), args.F(2), args.F(3), args.F(4)};
+  QX_QUATERNION q;
+  if (!gmScriptTakeQuat(args, 1, "0x062 player rotation", &q)) return ER_VM_CONTINUE;
   // Compared word by word: the identity quaternion hands the rotation back
   // to the player's own code.
   const uint32_t one = 0x3F800000u;

@@ -16,6 +16,7 @@
 #include "game/player/gmPlyState.h"
 #include "game/player/gmPlyWork.h"
 #include "script/game/gmScriptServiceGameMain.h"
+#include "script/engine/erArgFloat.h"
 
 namespace gm::script {
 
@@ -38,32 +39,9 @@ constexpr uint32_t kCamScripted = 0x40;
 constexpr int32_t kMapBottomMargin = 528;
 constexpr int32_t kMapBottomMarginCampaign = 16;
 
-// The camera commands that take numbers, each said once per script run.
-enum : uint32_t {
-  kCmdCameraPlace = 0x1,
-  kCmdOffsetSet = 0x2,
-  kCmdSwaySet = 0x4,
-  kCmdZoomTo = 0x8,
-  kCmdClipSet = 0x10,
-};
-
-// A camera command's numbers args[first] to args[first + count - 1] are all
-// finite; else the command is refused (the camera stays as it was) and says
-// so once: a NaN or infinite place would reach every reader of the camera.
-bool finiteArgs(CServiceGameMain& service, const ER_VM_ARGS& args, uint32_t first, uint32_t count, uint32_t cmd,
-                const char* name) {
-  for (uint32_t i = first; i < first + count; ++i) {
-    const float v = args.F(i);
-    if (std::isfinite(v)) continue;
-    if (!service.NonFiniteSaid(cmd)) {
-      kyDebugPrintf("script: camera command %s refused: its value %u is %g, not a finite number; the camera stays "
-                    "as it was\n",
-                    name, i, double(v));
-    }
-    return false;
-  }
-  return true;
-}
+// The zoom a script asks for, as a scale of the view: 1/64 to 64 (its
+// inverse sizes the view in 16-bit world units).
+constexpr ER_FLOAT_RANGE kZoomScale{0.015625f, 64.0f};
 
 void setCameraFlag(uint32_t bit, bool on) {
   if (GM_CAMERA* c = gmCameraGet(0)) c->flags = on ? c->flags | bit : c->flags & ~bit;
@@ -172,8 +150,9 @@ ER_VM_RESULT gmScriptCmdCameraBase(CServiceGameMain&, ER_VM_ARGS& args) {
 }
 
 ER_VM_RESULT gmScriptCmdCameraPlace(CServiceGameMain& service, ER_VM_ARGS& args) {
-  if (!finiteArgs(service, args, 0, 3, kCmdCameraPlace, "place")) return ER_VM_CONTINUE;
-  const float x = args.F(0), y = args.F(1), z = args.F(2);
+  float at[3];
+  if (!erArgFloats(args, 0, 3, kErFloatWorld, "0x011 camera place", at)) return ER_VM_CONTINUE;
+  const float x = at[0], y = at[1], z = at[2];
   gmCameraSetPosition(x, y, z);
   GM_SCRIPT_SWAY& sway = service.Sway();
   sway.base[0] = x;
@@ -192,11 +171,12 @@ ER_VM_RESULT gmScriptCmdOffsetGet(CServiceGameMain& service, ER_VM_ARGS& args) {
 }
 
 ER_VM_RESULT gmScriptCmdOffsetSet(CServiceGameMain& service, ER_VM_ARGS& args) {
-  if (!finiteArgs(service, args, 1, 2, kCmdOffsetSet, "offset")) return ER_VM_CONTINUE;
+  float offset[2];
+  if (!erArgFloats(args, 1, 2, kErFloatWorld, "0x013 camera offset", offset)) return ER_VM_CONTINUE;
   if (GM_PLY_WORK* p = offsetPlayer(service)) {
     float* pair = args.U(0) ? p->cameraTargetOffset : p->cameraOffset;
-    pair[0] = args.F(1);
-    pair[1] = args.F(2);
+    pair[0] = offset[0];
+    pair[1] = offset[1];
   }
   return ER_VM_CONTINUE;
 }
@@ -264,9 +244,10 @@ ER_VM_RESULT gmScriptCmdSwayGet(CServiceGameMain& service, ER_VM_ARGS& args) {
 }
 
 ER_VM_RESULT gmScriptCmdSwaySet(CServiceGameMain& service, ER_VM_ARGS& args) {
-  if (!finiteArgs(service, args, 0, 3, kCmdSwaySet, "sway")) return ER_VM_CONTINUE;
+  float amplitude[3];
+  if (!erArgFloats(args, 0, 3, kErFloatWorld, "0x01C camera sway", amplitude)) return ER_VM_CONTINUE;
   GM_SCRIPT_SWAY& sway = service.Sway();
-  for (uint32_t i = 0; i < 3; ++i) sway.amplitude[i] = args.F(i);
+  for (uint32_t i = 0; i < 3; ++i) sway.amplitude[i] = amplitude[i];
   sway.period = args.I(3);
   return ER_VM_CONTINUE;
 }
@@ -276,9 +257,10 @@ ER_VM_RESULT gmScriptCmdZoomGet(CServiceGameMain&, ER_VM_ARGS& args) {
   return ER_VM_CONTINUE;
 }
 
-ER_VM_RESULT gmScriptCmdZoomTo(CServiceGameMain& service, ER_VM_ARGS& args) {
-  if (!finiteArgs(service, args, 0, 1, kCmdZoomTo, "zoom")) return ER_VM_CONTINUE;
-  const float scale = args.F(0);
+ER_VM_RESULT gmScriptCmdZoomTo(CServiceGameMain&, ER_VM_ARGS& args) {
+  // A scale of 0 leaves the target as it is (only the step is set).
+  float scale = 0.0f;
+  if (args.F(0) != 0.0f && !erArgFloat(args, 0, kZoomScale, "0x01E camera zoom", &scale)) return ER_VM_CONTINUE;
   // A frame count of 0 reaches the target in one step.
   const uint32_t frames = args.U(1) ? args.U(1) : 1;
   if (scale != 0.0f) gmCameraMgr.zoomTarget = 1.0f / scale;
@@ -294,12 +276,13 @@ ER_VM_RESULT gmScriptCmdClipGet(CServiceGameMain&, ER_VM_ARGS& args) {
   return ER_VM_CONTINUE;
 }
 
-ER_VM_RESULT gmScriptCmdClipSet(CServiceGameMain& service, ER_VM_ARGS& args) {
-  if (!finiteArgs(service, args, 1, 2, kCmdClipSet, "clip")) return ER_VM_CONTINUE;
+ER_VM_RESULT gmScriptCmdClipSet(CServiceGameMain&, ER_VM_ARGS& args) {
+  float clip[2];
+  if (!erArgFloats(args, 1, 2, kErFloatWorld, "0x020 camera clip", clip)) return ER_VM_CONTINUE;
   const uint32_t n = args.U(0);
   if (GM_CAMERA* c = n < kGmCameraMax ? gmCameraGet(int32_t(n)) : nullptr) {
-    c->nearZ = args.F(1);
-    c->farZ = args.F(2);
+    c->nearZ = clip[0];
+    c->farZ = clip[1];
   }
   return ER_VM_CONTINUE;
 }

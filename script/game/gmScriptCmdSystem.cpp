@@ -16,6 +16,7 @@
 #include "script/game/gmScriptServiceGameMain.h"
 #include "script/gmScriptManager.h"
 #include "ui/dmMsgBox.h"
+#include "script/engine/erArgFloat.h"
 
 namespace gm::script {
 
@@ -106,7 +107,8 @@ ER_VM_RESULT gmScriptCmdEnvColorGet(CServiceGameMain&, ER_VM_ARGS& args) {
 }
 
 ER_VM_RESULT gmScriptCmdEnvColorSet(CServiceGameMain&, ER_VM_ARGS& args) {
-  gmGmkEnvSetSlotColor(args.I(0), args.F(1), args.F(2), args.F(3));
+  float c[3];
+  if (erArgFloats(args, 1, 3, kErFloatColour, "0x102 environment colour", c)) gmGmkEnvSetSlotColor(args.I(0), c[0], c[1], c[2]);
   return ER_VM_CONTINUE;
 }
 
@@ -120,7 +122,9 @@ ER_VM_RESULT gmScriptCmdEnvLevelsGet(CServiceGameMain&, ER_VM_ARGS& args) {
 }
 
 ER_VM_RESULT gmScriptCmdEnvLevelsSet(CServiceGameMain&, ER_VM_ARGS& args) {
-  gmGmkEnvSetSlotLevels(args.I(0), args.F(1), args.F(2));
+  float level[2];
+  if (erArgFloats(args, 1, 2, kErFloatColour, "0x104 environment levels", level))
+    gmGmkEnvSetSlotLevels(args.I(0), level[0], level[1]);
   return ER_VM_CONTINUE;
 }
 

@@ -17,6 +17,7 @@
 #include "script/game/gmScriptCmdEvent.h"
 #include "script/game/gmScriptObjWords.h"
 #include "script/game/gmScriptServiceGameMain.h"
+#include "script/engine/erArgFloat.h"
 
 namespace gm::script {
 
@@ -99,7 +100,7 @@ ER_VM_RESULT gmScriptCmdTorNodePos(CServiceGameMain&, ER_VM_ARGS& args) {
 }
 
 ER_VM_RESULT gmScriptCmdTorPosSet(CServiceGameMain&, ER_VM_ARGS& args) {
-  if (GM_OBJ_WORK* o = tornado()) gmScriptTakeVec(args, 0, &o->pos);
+  if (GM_OBJ_WORK* o = tornado()) gmScriptTakeVec(args, 0, kErFloatWorld, "0x0D1 tornado position", &o->pos);
   return ER_VM_CONTINUE;
 }
 
@@ -109,7 +110,7 @@ ER_VM_RESULT gmScriptCmdTorSpeedGet(CServiceGameMain&, ER_VM_ARGS& args) {
 }
 
 ER_VM_RESULT gmScriptCmdTorSpeedSet(CServiceGameMain&, ER_VM_ARGS& args) {
-  if (GM_OBJ_WORK* o = tornado()) gmScriptTakeVec(args, 0, &o->speed);
+  if (GM_OBJ_WORK* o = tornado()) gmScriptTakeVec(args, 0, kErFloatSpeed, "0x0D3 tornado speed", &o->speed);
   return ER_VM_CONTINUE;
 }
 
@@ -129,7 +130,7 @@ ER_VM_RESULT gmScriptCmdTorScaleGet(CServiceGameMain&, ER_VM_ARGS& args) {
 }
 
 ER_VM_RESULT gmScriptCmdTorScaleSet(CServiceGameMain&, ER_VM_ARGS& args) {
-  if (GM_OBJ_WORK* o = tornado()) gmScriptTakeVec(args, 0, &o->scale);
+  if (GM_OBJ_WORK* o = tornado()) gmScriptTakeVec(args, 0, kErFloatScale, "0x0D7 tornado scale", &o->scale);
   return ER_VM_CONTINUE;
 }
 
@@ -156,7 +157,7 @@ ER_VM_RESULT gmScriptCmdTorNodeRotation(CServiceGameMain&, ER_VM_ARGS& args) {
 }
 
 ER_VM_RESULT gmScriptCmdTorRotationSet(CServiceGameMain&, ER_VM_ARGS& args) {
-  if (GM_OBJ_WORK* o = tornado()) gmScriptRotationSet(o, body(), args, 0);
+  if (GM_OBJ_WORK* o = tornado()) gmScriptRotationSet(o, body(), args, 0, "0x0D9 tornado rotation");
   return ER_VM_CONTINUE;
 }
 
@@ -231,7 +232,7 @@ ER_VM_RESULT gmScriptCmdTorFloatGet(CServiceGameMain&, ER_VM_ARGS& args) {
 }
 
 ER_VM_RESULT gmScriptCmdTorFloatSet(CServiceGameMain&, ER_VM_ARGS& args) {
-  if (GM_MODEL* m = body()) m->blendStep = args.F(0);
+  if (GM_MODEL* m = body()) erArgFloat(args, 0, kErFloatFactor, "0x0E4 tornado blend step", &m->blendStep);
   return ER_VM_CONTINUE;
 }
 

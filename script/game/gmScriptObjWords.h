@@ -6,6 +6,7 @@
 #include "game/objects/gmObjWork.h"
 #include "graphics/qxMath.h"
 #include "script/engine/erVm.h"
+#include "script/engine/erArgFloat.h"
 
 namespace gm::script {
 
@@ -29,8 +30,22 @@ inline void gmScriptPutVec(const ER_VM_ARGS& args, uint32_t i, const GM_VEC3* v)
   args.SetF(i + 2, v ? v->z : 0.0f);
 }
 
-inline void gmScriptTakeVec(const ER_VM_ARGS& args, uint32_t i, GM_VEC3* v) {
-  *v = GM_VEC3{args.F(i), args.F(i + 1), args.F(i + 2)};
+// Words i..i+2 into a vector, checked (erArgFloats): false, the vector
+// untouched, when one is no finite number; clamped to range.
+inline bool gmScriptTakeVec(const ER_VM_ARGS& args, uint32_t i, ER_FLOAT_RANGE range, const char* command,
+                            GM_VEC3* v) {
+  float f[3];
+  if (!erArgFloats(args, i, 3, range, command, f)) return false;
+  *v = GM_VEC3{f[0], f[1], f[2]};
+  return true;
+}
+
+// Words i..i+3 as a rotation quaternion, checked as gmScriptTakeVec.
+inline bool gmScriptTakeQuat(const ER_VM_ARGS& args, uint32_t i, const char* command, QX_QUATERNION* q) {
+  float f[4];
+  if (!erArgFloats(args, i, 4, kErFloatUnit, command, f)) return false;
+  *q = QX_QUATERNION{f[0], f[1], f[2], f[3]};
+  return true;
 }
 
 }  // namespace gm::script

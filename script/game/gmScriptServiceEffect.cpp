@@ -131,14 +131,17 @@ ER_VM_RESULT CServiceEffect::GetVec(ER_VM_ARGS& args, VecGet get) {
   return ER_VM_CONTINUE;
 }
 
-ER_VM_RESULT CServiceEffect::SetVec(ER_VM_ARGS& args, VecSet set) {
-  if (CEntry* e = entries_.FindReady(args.U(0))) (e->actor.*set)(GM_VEC3{args.F(1), args.F(2), args.F(3)});
+ER_VM_RESULT CServiceEffect::SetVec(ER_VM_ARGS& args, VecSet set, ER_FLOAT_RANGE range, const char* command) {
+  GM_VEC3 v;
+  if (CEntry* e = entries_.FindReady(args.U(0)); e && gmScriptTakeVec(args, 1, range, command, &v)) (e->actor.*set)(v);
   return ER_VM_CONTINUE;
 }
 
 ER_VM_RESULT CServiceEffect::GetPos(ER_VM_ARGS& args) { return GetVec(args, &Actor::Position); }
 
-ER_VM_RESULT CServiceEffect::SetPos(ER_VM_ARGS& args) { return SetVec(args, &Actor::SetPosition); }
+ER_VM_RESULT CServiceEffect::SetPos(ER_VM_ARGS& args) {
+  return SetVec(args, &Actor::SetPosition, kErFloatWorld, "effect position");
+}
 
 ER_VM_RESULT CServiceEffect::IsMode80(ER_VM_ARGS& args) {
   const GM_OBJ_WORK* obj = ObjectOf(args.U(0));
@@ -153,7 +156,9 @@ ER_VM_RESULT CServiceEffect::SetMode(ER_VM_ARGS& args) {
 
 ER_VM_RESULT CServiceEffect::GetScale(ER_VM_ARGS& args) { return GetVec(args, &Actor::Scale); }
 
-ER_VM_RESULT CServiceEffect::SetScale(ER_VM_ARGS& args) { return SetVec(args, &Actor::SetScale); }
+ER_VM_RESULT CServiceEffect::SetScale(ER_VM_ARGS& args) {
+  return SetVec(args, &Actor::SetScale, kErFloatScale, "effect scale");
+}
 
 ER_VM_RESULT CServiceEffect::GetRotation(ER_VM_ARGS& args) {
   if (CEntry* e = entries_.FindReady(args.U(0))) {
@@ -164,8 +169,9 @@ ER_VM_RESULT CServiceEffect::GetRotation(ER_VM_ARGS& args) {
 }
 
 ER_VM_RESULT CServiceEffect::SetRotation(ER_VM_ARGS& args) {
-  if (CEntry* e = entries_.FindReady(args.U(0)))
-    e->actor.SetRotation(QX_QUATERNION{args.F(1), args.F(2), args.F(3), args.F(4)});
+  QX_QUATERNION q;
+  if (CEntry* e = entries_.FindReady(args.U(0)); e && gmScriptTakeQuat(args, 1, "effect rotation", &q))
+    e->actor.SetRotation(q);
   return ER_VM_CONTINUE;
 }
 
@@ -181,7 +187,9 @@ ER_VM_RESULT CServiceEffect::AskReady(ER_VM_ARGS& args) {
 
 ER_VM_RESULT CServiceEffect::GetSpeed(ER_VM_ARGS& args) { return GetVec(args, &Actor::Speed); }
 
-ER_VM_RESULT CServiceEffect::SetSpeed(ER_VM_ARGS& args) { return SetVec(args, &Actor::SetSpeed); }
+ER_VM_RESULT CServiceEffect::SetSpeed(ER_VM_ARGS& args) {
+  return SetVec(args, &Actor::SetSpeed, kErFloatSpeed, "effect speed");
+}
 
 // Commands 22 and 23 both read the acceleration; none writes it.
 ER_VM_RESULT CServiceEffect::GetAccel(ER_VM_ARGS& args) { return GetVec(args, &Actor::Accel); }

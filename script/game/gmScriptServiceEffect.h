@@ -9,6 +9,7 @@
 #include "script/engine/erServiceEntries.h"
 #include "script/game/erGameEffectObject.h"
 #include "script/game/gmScriptService.h"
+#include "script/engine/erArgFloat.h"
 
 namespace gm::script {
 
@@ -94,7 +95,7 @@ class CServiceEffect final : public er::script::CService {
   using VecGet = GM_VEC3 (er::script::CGameEffectObject::*)() const;
   using VecSet = void (er::script::CGameEffectObject::*)(const GM_VEC3&);
   ER_VM_RESULT GetVec(ER_VM_ARGS& args, VecGet get);
-  ER_VM_RESULT SetVec(ER_VM_ARGS& args, VecSet set);
+  ER_VM_RESULT SetVec(ER_VM_ARGS& args, VecSet set, ER_FLOAT_RANGE range, const char* command);
 
   er::script::CServiceEntries<CEntry> entries_;
 };

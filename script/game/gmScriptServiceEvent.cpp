@@ -138,7 +138,7 @@ ER_VM_RESULT CServiceEvent::GetPos(ER_VM_ARGS& args) {
 }
 
 ER_VM_RESULT CServiceEvent::SetPos(ER_VM_ARGS& args) {
-  if (GM_OBJ_WORK* obj = FindObject(args.U(0))) gmScriptTakeVec(args, 1, &obj->pos);
+  if (GM_OBJ_WORK* obj = FindObject(args.U(0))) gmScriptTakeVec(args, 1, kErFloatWorld, "event position", &obj->pos);
   return ER_VM_CONTINUE;
 }
 
@@ -160,7 +160,7 @@ ER_VM_RESULT CServiceEvent::GetScale(ER_VM_ARGS& args) {
 }
 
 ER_VM_RESULT CServiceEvent::SetScale(ER_VM_ARGS& args) {
-  if (GM_OBJ_WORK* obj = FindObject(args.U(0))) gmScriptTakeVec(args, 1, &obj->scale);
+  if (GM_OBJ_WORK* obj = FindObject(args.U(0))) gmScriptTakeVec(args, 1, kErFloatScale, "event scale", &obj->scale);
   return ER_VM_CONTINUE;
 }
 
@@ -184,7 +184,7 @@ ER_VM_RESULT CServiceEvent::GetSpeed(ER_VM_ARGS& args) {
 }
 
 ER_VM_RESULT CServiceEvent::SetSpeed(ER_VM_ARGS& args) {
-  if (GM_OBJ_WORK* obj = FindObject(args.U(0))) gmScriptTakeVec(args, 1, &obj->speed);
+  if (GM_OBJ_WORK* obj = FindObject(args.U(0))) gmScriptTakeVec(args, 1, kErFloatSpeed, "event speed", &obj->speed);
   return ER_VM_CONTINUE;
 }
 
@@ -196,7 +196,8 @@ ER_VM_RESULT CServiceEvent::GetAccel(ER_VM_ARGS& args) {
 }
 
 ER_VM_RESULT CServiceEvent::SetAccel(ER_VM_ARGS& args) {
-  if (GM_OBJ_WORK* obj = FindObject(args.U(0))) gmScriptTakeVec(args, 1, &obj->accel);
+  if (GM_OBJ_WORK* obj = FindObject(args.U(0)))
+    gmScriptTakeVec(args, 1, kErFloatSpeed, "event acceleration", &obj->accel);
   return ER_VM_CONTINUE;
 }
 

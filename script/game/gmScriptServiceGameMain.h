@@ -100,13 +100,6 @@ class CServiceGameMain final : public er::script::CService {
   // it.
   dmMsgBox* MakeBox();
   dmMsgBox* Box() { return box_; }
-  // Whether the camera command `bit` (one of kScriptCameraCmd…) already said
-  // it refused a value that is no finite number; notes that it has.
-  bool NonFiniteSaid(uint32_t bit) {
-    const bool said = (nonFiniteSaid_ & bit) != 0;
-    nonFiniteSaid_ |= bit;
-    return said;
-  }
 
  protected:
   void ReleaseItems() override;
@@ -128,7 +121,6 @@ class CServiceGameMain final : public er::script::CService {
   GM_SCRIPT_SWAY sway_{};
   GM_SCRIPT_HELD held_[kScriptHeldPlayers]{};
   dmMsgBox* box_ = nullptr;
-  uint32_t nonFiniteSaid_ = 0;
 };
 
 // The address a script word names and the number of words from there to the

@@ -170,18 +170,21 @@ ER_VM_RESULT CServiceModel::GetNodeScale(ER_VM_ARGS& args) { return NodeQuery(ar
 ER_VM_RESULT CServiceModel::GetNodeRotation(ER_VM_ARGS& args) { return NodeQuery(args, 2); }
 
 ER_VM_RESULT CServiceModel::SetPos(ER_VM_ARGS& args) {
-  if (ER_CHARACTER_WORK* w = WorkOf(args.U(0))) gmScriptTakeVec(args, 1, &w->stage.obj.pos);
+  if (ER_CHARACTER_WORK* w = WorkOf(args.U(0)))
+    gmScriptTakeVec(args, 1, kErFloatWorld, "character position", &w->stage.obj.pos);
   return ER_VM_CONTINUE;
 }
 
 ER_VM_RESULT CServiceModel::SetScale(ER_VM_ARGS& args) {
-  if (ER_CHARACTER_WORK* w = WorkOf(args.U(0))) gmScriptTakeVec(args, 1, &w->stage.obj.scale);
+  if (ER_CHARACTER_WORK* w = WorkOf(args.U(0)))
+    gmScriptTakeVec(args, 1, kErFloatScale, "character scale", &w->stage.obj.scale);
   return ER_VM_CONTINUE;
 }
 
 ER_VM_RESULT CServiceModel::SetRotation(ER_VM_ARGS& args) {
-  if (CEntry* e = entries_.FindReady(args.U(0)))
-    e->character.SetRotation(QX_QUATERNION{args.F(1), args.F(2), args.F(3), args.F(4)});
+  QX_QUATERNION q;
+  if (CEntry* e = entries_.FindReady(args.U(0)); e && gmScriptTakeQuat(args, 1, "character rotation", &q))
+    e->character.SetRotation(q);
   return ER_VM_CONTINUE;
 }
 
@@ -227,7 +230,10 @@ ER_VM_RESULT CServiceModel::SetVec(ER_VM_ARGS& args, int vec) {
   ER_CHARACTER_WORK* w = WorkOf(args.U(0));
   if (!w) return ER_VM_CONTINUE;
   GM_OBJ_WORK& o = w->stage.obj;
-  gmScriptTakeVec(args, 1, vec == -1 ? &o.speed : vec == -2 ? &o.accel : &w->vec[vec]);
+  static const char* const kNames[4] = {"character acceleration", "character speed", "character vector 0",
+                                        "character vector 1"};
+  const ER_FLOAT_RANGE range = vec < 0 ? kErFloatSpeed : kErFloatWorld;
+  gmScriptTakeVec(args, 1, range, kNames[vec + 2], vec == -1 ? &o.speed : vec == -2 ? &o.accel : &w->vec[vec]);
   return ER_VM_CONTINUE;
 }
 

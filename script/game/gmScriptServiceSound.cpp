@@ -3,6 +3,7 @@
 #include "game/manager/play/gmSound.h"
 #include "game/manager/flow/gmGameGlobals.h"
 #include "script/engine/erScriptPlayer.h"
+#include "script/engine/erArgFloat.h"
 
 namespace gm::script {
 
@@ -191,7 +192,9 @@ ER_VM_RESULT CServiceSound::GetMusicVolume(ER_VM_ARGS& args) {
 }
 
 ER_VM_RESULT CServiceSound::SetMusicVolume(ER_VM_ARGS& args) {
-  gsSndMusicVolume = volumeFromScript(args.F(0), gsSndMusicSetting);
+  float volume;
+  if (erArgFloat(args, 0, kErFloatVolume, "music volume", &volume))
+    gsSndMusicVolume = volumeFromScript(volume, gsSndMusicSetting);
   return ER_VM_CONTINUE;
 }
 
@@ -201,7 +204,9 @@ ER_VM_RESULT CServiceSound::GetEffectVolume(ER_VM_ARGS& args) {
 }
 
 ER_VM_RESULT CServiceSound::SetEffectVolume(ER_VM_ARGS& args) {
-  gsSndEffectsVolume = volumeFromScript(args.F(0), gsSndEffectsSetting);
+  float volume;
+  if (erArgFloat(args, 0, kErFloatVolume, "effect volume", &volume))
+    gsSndEffectsVolume = volumeFromScript(volume, gsSndEffectsSetting);
   return ER_VM_CONTINUE;
 }
 

@@ -14,6 +14,7 @@
 
 #include "game/bosses/row4/gmBossRow4.h"
 #include "game/gimmicks/course/gmGmkBossMarker.h"
+#include "game/gimmicks/course/gmGmkCameraLimitObj.h"
 #include "game/gimmicks/course/gmGmkPlayerStart.h"
 #include "game/manager/play/gmGameCamera.h"
 #include "game/manager/flow/gmMain.h"
@@ -50,7 +51,10 @@ constexpr uint16_t kR4MapW = 160;
 constexpr float kR4MidX = kR4MapW * 32.0f;
 constexpr uint16_t kR4RowLoadType = 283;
 
-BossStageMap r4Map(bool rings) {
+// With `bottomClosed` a camera-limit record at the start pulls the bottom
+// bound in 12 units above the map's own (at once, as the act starts): the
+// arena then has a bottom the last stand's opening moves, a way on below.
+BossStageMap r4Map(bool rings, bool bottomClosed) {
   BossStageMap m;
   m.w = kR4MapW;
   m.solids.push_back({0, kR4FloorRow, m.w - 1, m.h - 1});
@@ -64,6 +68,15 @@ BossStageMap r4Map(bool rings) {
       {.type = uint16_t(kGmGmkBossTriggerType), .x = kR4TriggerX, .y = kR4FloorY},
       {.type = r4::kStageType, .x = kR4BossX, .y = kR4FloorY - 64},
   };
+  if (bottomClosed) {
+    // Bottom = the record's y + 2 x (its bytes 7 and 9): 832 + 180 = 1012,
+    // the map's own being (24 - 8) x 64 = 1024.
+    m.objects.push_back({.type = kGmGmkCloseType,
+                         .x = kR4StartX,
+                         .y = kR4FloorY - 64,
+                         .flags = uint16_t(kGmGmkEdgeInstant | kGmGmkEdgeBottom),
+                         .param = {0, 0, 0, 90}});
+  }
   // Rings on the way in, and a few all over the floor of the fight.
   if (rings) {
     for (int32_t x = kR4StartX + 100; x < kR4TriggerX - 100; x += 30) m.rings.push_back({x, kR4FloorY - 24});
@@ -77,8 +90,8 @@ constexpr float kR4CoreNodeY = 30.0f;
 
 // The act's files and the row's: row 4 loads its models from the boss
 // archive of its own list.
-void r4Write(const std::string& dir, bool rings) {
-  bossStageWrite(dir, kR4Stage, r4Map(rings), {});
+void r4Write(const std::string& dir, bool rings, bool bottomClosed = false) {
+  bossStageWrite(dir, kR4Stage, r4Map(rings, bottomClosed), {});
   const GM_LOAD_LIST row = gmStageLists(gmLoadBbStage(r4::kRow)).models;
   std::vector<std::string> paths;
   StageFixtureOptions o;
@@ -378,9 +391,11 @@ TEST_F(BossStageRun, RowFourBossBeatenThroughItsPhasesAndTheActClears) {
   EXPECT_EQ(output.find("still referenced"), std::string::npos) << output;
 }
 
-// The lead lets the last stand's killing window pass: the floor gives way
-// under the body, which falls out of sight and comes back from above for its
-// last hit point; the blow in the second window beats it and the act clears.
+// The lead lets the last stand's killing window pass in an arena whose
+// bottom bound already stands at the map's limit (the last stand's opening of
+// it finds no way on: the players are shut in): the floor gives way under the
+// body, which falls out of sight and comes back from above for its last hit
+// point; the blow in the second window beats it and the act clears.
 TEST_F(BossStageRun, RowFourBossWhoseKillingWindowPassesComesBackAndIsBeaten) {
   r4Write(cwd.path(), true);
   gR4PassFirstWindow = true;
@@ -404,6 +419,33 @@ TEST_F(BossStageRun, RowFourBossWhoseKillingWindowPassesComesBackAndIsBeaten) {
   EXPECT_LT(at("back from above"), at("hit, 0 left")) << events();
   EXPECT_LT(at("hit, 0 left"), at("beaten")) << events();
   EXPECT_EQ(at("a life lost"), std::ptrdiff_t(seen.size())) << events();
+}
+
+// The same window let pass in an arena whose bottom the last stand opens (a
+// way on below): the body falls out of sight and stays there, inert, and the
+// stage goes on as its layout and time limit have it; it never comes back.
+TEST_F(BossStageRun, RowFourBossWhoseKillingWindowPassesOverAWayOnStaysInert) {
+  r4Write(cwd.path(), true, true);
+  gR4PassFirstWindow = true;
+  gBossPlay = r4Play;
+  gBossWatch = [] {
+    r4Watch();
+    const r4::GM_BOSS_FINAL_WORK* b = r4BodyWork();
+    static int after = 0;
+    if (!(r4Fight() & r4::kFfLastStandOver)) return;
+    bossRecordOnce("the killing window passed");
+    if (b && b->state == 7 && (b->flags & r4::kBfAiming)) bossRecordOnce("back from above");
+    // Twenty seconds of play after the window.
+    if (++after == 1200) bossRecordOnce("twenty seconds on");
+  };
+  gBossTrace = r4Trace;
+  ASSERT_EQ(run(kR4Stage, "twenty seconds on", 600, 40000), 0) << events() << output;
+  std::vector<std::string> seen = milestones();
+  const auto at = [&](const std::string& e) { return std::find(seen.begin(), seen.end(), e) - seen.begin(); };
+  for (const char* e : {"last stand", "the killing window passed", "twenty seconds on"})
+    ASSERT_LT(size_t(at(e)), seen.size()) << e << "\n" << events();
+  for (const char* e : {"back from above", "hit, 0 left", "beaten"})
+    EXPECT_EQ(at(e), std::ptrdiff_t(seen.size())) << e << "\n" << events();
 }
 
 // The boss wins: the lead, without a ring, stays where the fight's walk-in

@@ -390,7 +390,7 @@ TEST(GameRun, ANamedPipeInPlaceOfAStartUpFileIsRefusedAndTheDefaultsUsed) {
     const char* said;  // after the folder
   } cases[] = {
       {"/Config/UserConfig.cfg", "/Config/UserConfig.cfg is not a regular file; the default settings are used.\n"},
-      {"/Config/Keyboard.cfg", "Keyboard.cfg: not a regular file; player 1 plays on pad 0 or the keyboard"},
+      {"/Config/Keyboard.cfg", "/Config/Keyboard.cfg: not a regular file; player 1 plays on pad 0 or the keyboard"},
       {"/ky_game_online_account.key",
        "/ky_game_online_account.key: not a regular file; signing in with a new one for this run.\n"},
   };
@@ -402,7 +402,7 @@ TEST(GameRun, ANamedPipeInPlaceOfAStartUpFileIsRefusedAndTheDefaultsUsed) {
     GameOutput r = runGame(cwd.path(), "--headless --trace --no-pacing --frames=3 --instance-lock=game_run_test", "",
                            placeProgram(cwd.path()));
     ASSERT_EQ(r.exitCode, 0) << r.output;
-    const std::string said = std::string(c.said).rfind("Keyboard", 0) == 0 ? c.said : cwd.path() + c.said;
+    const std::string said = cwd.path() + c.said;
     const size_t at = r.output.find(said);
     EXPECT_NE(at, std::string::npos) << r.output;
     EXPECT_EQ(r.output.find(said, at + 1), std::string::npos) << "said twice: " << r.output;

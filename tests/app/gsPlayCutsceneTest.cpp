@@ -3,6 +3,7 @@
 // load waits for the opening scene's script to give its start word.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -75,6 +76,15 @@ std::vector<uint8_t> nanCameraScene() {
   return a.image({.entry = "main", .G = 36, .Z = 4060});
 }
 
+// The lines of out that start with prefix, each whole.
+std::vector<std::string> linesStarting(const std::string& out, const std::string& prefix) {
+  std::vector<std::string> lines;
+  for (size_t at = out.find(prefix); at != std::string::npos; at = out.find(prefix, at + 1)) {
+    if (at == 0 || out[at - 1] == '\n') lines.push_back(out.substr(at, out.find('\n', at) - at));
+  }
+  return lines;
+}
+
 TEST(PlayCutscene, ACameraPlacedAtNoNumberIsRefusedOnceAndTheStagePlaysOn) {
   ScopedTempCwd cwd;
   playWriteTitle(cwd.path());
@@ -83,12 +93,62 @@ TEST(PlayCutscene, ACameraPlacedAtNoNumberIsRefusedOnceAndTheStagePlaysOn) {
   GameOutput r = runScript(cwd.path(), std::string(kPlayScriptIntoStageZero) + "stage\n60 quit\n", "");
   ASSERT_EQ(r.exitCode, 0) << r.output;
   expectCleanClose(r.output);
-  const std::string line = "script: camera command place refused: its value ";
-  const size_t at = r.output.find(line);
-  ASSERT_NE(at, std::string::npos) << r.output;
-  EXPECT_NE(r.output.find("not a finite number; the camera stays as it was\n", at), std::string::npos) << r.output;
-  EXPECT_EQ(r.output.find(line, at + 1), std::string::npos) << "said more than once";
+  // Said once; the refusals after it are only counted.
+  const std::vector<std::string> lines = linesStarting(r.output, "script: command 0x011 camera place refused: its value 2 is ");
+  ASSERT_FALSE(lines.empty()) << r.output;
+  EXPECT_NE(lines[0].find(", not a finite number; nothing is changed"), std::string::npos) << lines[0];
+  for (size_t i = 1; i < lines.size(); ++i) EXPECT_NE(lines[i].find(" more times)"), std::string::npos) << lines[i];
   EXPECT_EQ(traceEvents(r.output), traceThen(kPlayTraceIntoStageZero, {"stage 0 end (the program closes)"}))
+      << r.output;
+}
+
+// A scene that sets the player's place to no number (0 / 0), its speed and
+// scale to 1e30 and the camera's sway to 1e10, every frame: the place is
+// refused, the others are held to what their targets take, each command says
+// one line (the repeats are counted), and the stage plays on to the close
+// with rings to collect (the ring pass converts the player's place to whole
+// units every frame). Run sanitized, a NaN place or a sway beyond the 32-bit
+// range would stop the program in the ring pass or the camera's shake.
+std::vector<uint8_t> hugeValuesScene() {
+  Asm a;
+  a.L("main").CMP(M(0), I(0x10000002)).JZ("stop");
+  a.THREAD("values", I(0)).MOV(M(1), I(1)).END();
+  a.L("values").MOV(R(0), F(0.0f)).FDIV(R(0), F(0.0f));
+  a.L("again");
+  // Arguments in word order: the last pushed is word 0.
+  const auto call = [&](uint32_t command, std::vector<Op> words) {
+    for (auto it = words.rbegin(); it != words.rend(); ++it) a.PUSH(*it);
+    a.NATIVE(I(0xEF000000u | command));
+    for (size_t i = 0; i < words.size(); ++i) a.POP(R(1));
+  };
+  call(0x051, {I(0), R(0), F(0.0f), F(0.0f), I(0)});     // player 0's place: x is no number
+  call(0x053, {I(0), F(1e30f), F(0.0f), F(0.0f), I(0)});  // its speed
+  call(0x060, {I(0), F(1.0f), F(1e30f), F(1.0f), I(0)});  // its scale
+  call(0x01C, {F(1e10f), F(1e10f), F(1e10f), I(4)});      // the camera's sway, every 4 frames
+  a.WAIT(I(1)).JMP("again");
+  a.L("stop").SOLO().MOV(M(2), I(1)).END();
+  return a.image({.entry = "main", .G = 36, .Z = 4060});
+}
+
+TEST(PlayCutscene, ScriptValuesThatAreNoNumberOrHugeAreRefusedOrHeldAndTheStagePlaysOn) {
+  ScopedTempCwd cwd;
+  playWriteTitle(cwd.path());
+  playWriteStage(cwd.path(), 0, StageCourseDesc{.rings = {{800, 990}, {900, 990}, {1000, 990}}});
+  writeScene(cwd.path(), "CUTSCENE/SCENE01/SCRIPT.AYK", hugeValuesScene());
+  GameOutput r = runScript(cwd.path(), std::string(kPlayScriptIntoStageZero) + "stage\n120 quit\n", "");
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  expectCleanClose(r.output);
+  for (const char* line : {"script: command 0x051 player position refused: its value 1 is ",
+                           "script: command 0x053 player speed: its value 1 (1e+30) is held to 4096",
+                           "script: command 0x060 player scale: its value 2 (1e+30) is held to 1024",
+                           "script: command 0x01C camera sway: its value 0 (1e+10) is held to 65536"}) {
+    const std::vector<std::string> said = linesStarting(r.output, line);
+    const auto first = std::count_if(said.begin(), said.end(),
+                                     [](const std::string& l) { return l.find(" more time") == std::string::npos; });
+    EXPECT_EQ(first, 1) << line << "\n" << r.output;
+  }
+  const std::vector<std::string> events = traceEvents(r.output);
+  EXPECT_EQ(traceMissing(events, traceThen(kPlayTraceIntoStageZero, {"stage 0 end (the program closes)"})), "")
       << r.output;
 }
 

@@ -111,6 +111,46 @@ TEST(PlayDamagedData, AStageWhoseObjectLayerOneIsRefusedEndsAtOnce) {
   EXPECT_EQ(saveFileLoad(savePath).size(), 1420u);
 }
 
+// A layout that places no player start leaves the players nowhere to start
+// either: whether it ends before its placement layers, or its object layer 1
+// holds no start, the stage ends at once with the line of a stage without
+// its map, naming the layout archive, and goes on to the save step and the
+// world map. (Such a stage used to play ten minutes a life with the players
+// at the map's corner.)
+TEST(PlayDamagedData, AStageWhoseLayoutPlacesNoPlayerStartEndsAtOnce) {
+  const std::vector<std::string> maps = mapFiles(4);
+  ASSERT_EQ(maps.size(), 2u);
+  const struct {
+    const char* name;
+    StageCourseDesc course;
+    const char* why;
+  } cases[] = {
+      {"no placement layers", StageCourseDesc{.noPlacementLayers = true}, "its object layer 1 is empty or missing"},
+      {"no start in object layer 1", StageCourseDesc{.noStart = true}, "it places no player start"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedTempCwd cwd;
+    playWriteStage(cwd.path(), 4, c.course);
+    const std::string savePath = cwd.path() + "/ky_game_save.dat";
+    saveFileStore(savePath, saveFileWrite({.state = 2, .progress = 1}));
+    GameOutput r = runScript(cwd.path(), "0+ 0 -\non world map takes input\n0 quit\n", "--stage=4");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    expectCleanClose(r.output);
+    const std::vector<std::string> events = traceEvents(r.output);
+    EXPECT_EQ(traceMissing(events, {"stage 4 start", "stage 4 end (exit code 0)",
+                                    "scene 5 dmSaveScene (from 6, exit code 0)", "world map takes input"}),
+              "")
+        << r.output;
+    for (const std::string& e : events) EXPECT_EQ(e.find("died"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("stage 4 cannot be played without its map: " + maps[0] + " was read, but " + c.why +
+                            "; the stage ends"),
+              std::string::npos)
+        << r.output;
+    EXPECT_EQ(saveFileLoad(savePath).size(), 1420u);
+  }
+}
+
 // The world map without its own files and the menus' common files, reached
 // from the main menu with stage 1 open, and from a special stage's result:
 // on the stage window A starts a stage, whether the message box's files are

@@ -4,6 +4,7 @@
 // way out is showing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -163,6 +164,42 @@ TEST(PlayPause, AQuestionThatCannotShowAnswersNo) {
                           "pause menu answer: no", "pause menu takes input", "pause menu closed: continue",
                           "stage 0 end (the program closes)"}))
         << r.output;
+  }
+}
+
+// The key or button that paused also goes back to play, on the stages'
+// menu (stage 0) and on the earlier campaign's layout menu (stage 28):
+// Escape on the keyboard, Back on a pad. (Only B or Start used to close the
+// menu, so a second Escape left the player in the pause.)
+TEST(PlayPause, TheKeyThatPausedGoesBackToPlay) {
+  const struct {
+    int stage;
+    const char* press;  // a script row's action, pressed twice
+  } cases[] = {
+      {0, "tap escape"},
+      {0, "0 back"},
+      {28, "tap escape"},
+      {28, "0 back"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.stage) + ": " + c.press);
+    ScopedTempCwd cwd;
+    playWriteStage(cwd.path(), c.stage, StageCourseDesc{});
+    const std::string press = c.press;
+    GameOutput r = runScript(cwd.path(),
+                             "0 0 -\nstage\n60 " + press + "\n61 0 -\non pause menu takes input\n10 " + press +
+                                 "\n11 0 -\non pause menu closed\n90 quit\n",
+                             "--stage=" + std::to_string(c.stage));
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    expectCleanClose(r.output);
+    const std::vector<std::string> events = traceEvents(r.output);
+    const std::string stage = "stage " + std::to_string(c.stage);
+    EXPECT_EQ(traceMissing(events, {stage + " start", "pause menu takes input", "pause menu closed: continue",
+                                    stage + " end (the program closes)"}),
+              "")
+        << r.output;
+    // The press that closed the menu did not open it again.
+    EXPECT_EQ(std::count(events.begin(), events.end(), "pause menu takes input"), 1) << r.output;
   }
 }
 

@@ -1,7 +1,9 @@
 // Pad records, the keyboard and Keyboard.cfg, fed by the headless input
 // backend.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -417,19 +419,41 @@ TEST_F(Input, KeyIndexOutsideTheTableNamesNoKey) {
   EXPECT_EQ(kyKeyboardKeyDown(112), 1);
 }
 
-// A file too large is refused by the reader, which says so, not taken for a
-// missing one; the reader stops at the cap instead of reading it all.
-TEST_F(Input, OversizeFileFromTheConfigFolderIsRefusedByName) {
+// A file the reader refuses (too large: the reader stops at the cap instead
+// of reading it all; a named pipe, a folder or a device in its place, never
+// opened as a file, so never waited on) is said in one line naming it by its
+// path, not taken for a missing one.
+TEST_F(Input, RefusedFileFromTheConfigFolderIsNamedByItsPath) {
   ScopedTempCwd cwd;
-  writeKeyboardConfigText(configXmlPaddedTo(keyboardConfigXml(keyboardConfigRows(32)), 4 * kKyConfigMaxBytes));
-  KY_INPUT_CONFIG cfg;
-  KY_KEY_ROW rows[kKyKeyRowCount];
-  plDebugCaptureBegin();
-  EXPECT_EQ(kyInputConfigLoad(&cfg, rows), 0);
-  const std::string log = plDebugCaptureEnd();
-  EXPECT_NE(log.find("Keyboard.cfg: too large for a configuration file" + defaultsLine()), std::string::npos)
-      << log;
-  EXPECT_EQ(cfg.padIndex[1], 1);
+  const std::string file = cwd.path() + "/Config/Keyboard.cfg";
+  const struct {
+    const char* what;
+    void (*make)(const std::string&);
+    const char* why;
+  } cases[] = {
+      {"too large",
+       [](const std::string&) {
+         writeKeyboardConfigText(
+             configXmlPaddedTo(keyboardConfigXml(keyboardConfigRows(32)), 4 * kKyConfigMaxBytes));
+       },
+       "too large for a configuration file"},
+      {"named pipe", [](const std::string& f) { ASSERT_EQ(mkfifo(f.c_str(), 0600), 0); }, "not a regular file"},
+      {"folder", [](const std::string& f) { std::filesystem::create_directory(f); }, "not a regular file"},
+      {"device", [](const std::string& f) { std::filesystem::create_symlink("/dev/zero", f); }, "not a regular file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::create_directories(cwd.path() + "/Config");
+    c.make(file);
+    KY_INPUT_CONFIG cfg;
+    KY_KEY_ROW rows[kKyKeyRowCount];
+    plDebugCaptureBegin();
+    EXPECT_EQ(kyInputConfigLoad(&cfg, rows), 0);
+    const std::string log = plDebugCaptureEnd();
+    EXPECT_NE(log.find(file + ": " + c.why + defaultsLine()), std::string::npos) << log;
+    EXPECT_EQ(cfg.padIndex[1], 1);
+    std::filesystem::remove_all(file);
+  }
 }
 
 TEST_F(Input, InitReadsTheFileFromTheConfigFolder) {

@@ -2,6 +2,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -26,6 +28,15 @@ struct ReadResult {
   uint32_t flags = 0;
   std::string log;
 };
+
+// The one line a refused file gives, naming it and what is wrong with it.
+std::string failureLine(const std::string& why) {
+  char* cwd = getcwd(nullptr, 0);
+  const std::string line = std::string("Failure to load the user config file! ") + cwd + "/Config/UserConfig.cfg: " +
+                           why + "; the default settings are used.\n";
+  std::free(cwd);
+  return line;
+}
 
 ReadResult readConfig(uint32_t flags = 0) {
   ReadResult r;
@@ -58,6 +69,32 @@ TEST_F(UserConfig, MissingFileGivesDefaultsAndOnlyMakesTheFolder) {
   EXPECT_TRUE(std::filesystem::is_empty("Config"));
 }
 
+// A named pipe, a folder or a device in the file's place is never opened as
+// one (a pipe without a writer would hold the read for ever): one line
+// names it, and the defaults are used.
+TEST_F(UserConfig, NoRegularFileInItsPlaceGivesTheDefaultsWithALineNamingIt) {
+  const std::string file = cwd.path() + "/Config/UserConfig.cfg";
+  const struct {
+    const char* what;
+    void (*make)(const std::string&);
+  } cases[] = {
+      {"named pipe", [](const std::string& f) { ASSERT_EQ(mkfifo(f.c_str(), 0600), 0); }},
+      {"folder", [](const std::string& f) { std::filesystem::create_directory(f); }},
+      {"device", [](const std::string& f) { std::filesystem::create_symlink("/dev/zero", f); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::create_directories(cwd.path() + "/Config");
+    c.make(file);
+    ReadResult r = readConfig(0x40);
+    EXPECT_EQ(r.width, 1280);
+    EXPECT_EQ(r.flags, 0x40u);
+    EXPECT_NE(r.log.find(file + " is not a regular file; the default settings are used.\n"), std::string::npos)
+        << r.log;
+    std::filesystem::remove_all(file);
+  }
+}
+
 TEST_F(UserConfig, ReadsEveryValue) {
   writeUserConfig({.fullScreen = "1", .res = "3", .width = "1024", .height = "768", .refreshRate = "75",
                    .display = "2", .language = "4"});
@@ -88,6 +125,7 @@ TEST_F(UserConfig, MalformedFilesGiveTheDefaults) {
       "<UserConfig Width=\"1024\" Height=\"768\"",      // cut short
       "<UserConfig Width=\"1024\" Height=\"768\"></Other>",  // mismatched end tag
       "<UserConfig Width=\"1024\" Width=\"800\" />",    // duplicate attribute
+      "\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDR",                 // some other file's bytes
   };
   for (const char* doc : docs) {
     SCOPED_TRACE(doc);
@@ -96,7 +134,7 @@ TEST_F(UserConfig, MalformedFilesGiveTheDefaults) {
     EXPECT_EQ(r.width, 1280);
     EXPECT_EQ(r.height, 720);
     EXPECT_EQ(r.refresh, 60);
-    EXPECT_NE(r.log.find("Failure to load the user config file! \n"), std::string::npos);
+    EXPECT_NE(r.log.find(failureLine("not a well-formed document")), std::string::npos) << r.log;
   }
 }
 
@@ -107,11 +145,12 @@ TEST_F(UserConfig, DamagedFilesGiveTheDefaultsWithOneMessage) {
   const struct {
     const char* what;
     std::string text;
+    const char* why;
   } cases[] = {
-      {"deeply nested", configXmlNested(5000)},
-      {"a few hundred kilobytes nested", configXmlNested(60000)},
-      {"one byte over the size cap", configXmlPaddedTo(good, kKyConfigMaxBytes + 1)},
-      {"cut inside a character", configXmlCutInsideCharacter(good)},
+      {"deeply nested", configXmlNested(5000), "elements nested too deeply"},
+      {"a few hundred kilobytes nested", configXmlNested(60000), "larger than 65536 bytes"},
+      {"one byte over the size cap", configXmlPaddedTo(good, kKyConfigMaxBytes + 1), "larger than 65536 bytes"},
+      {"cut inside a character", configXmlCutInsideCharacter(good), "not a well-formed document"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -120,7 +159,7 @@ TEST_F(UserConfig, DamagedFilesGiveTheDefaultsWithOneMessage) {
     EXPECT_EQ(r.width, 1280);
     EXPECT_EQ(r.height, 720);
     EXPECT_EQ(r.flags, 0u);
-    const std::string failure = "Failure to load the user config file! \n";
+    const std::string failure = failureLine(c.why);
     const size_t at = r.log.find(failure);
     ASSERT_NE(at, std::string::npos) << r.log;
     EXPECT_EQ(r.log.find(failure, at + 1), std::string::npos) << r.log;
@@ -191,19 +230,21 @@ TEST_F(UserConfig, LongFolderPathReadsItsOwnFile) {
   EXPECT_NE(r.log.find(deep + "/Config/\n"), std::string::npos);
 }
 
-// A current folder beyond what the system can open fails cleanly: defaults,
-// nothing made elsewhere.
-TEST_F(UserConfig, PathBeyondTheSystemLimitFailsCleanly) {
+// A current folder whose path is longer than the system opens by name
+// still has its own file read, through the folder's name relative to it.
+TEST_F(UserConfig, PathBeyondTheSystemLimitStillReadsItsOwnFile) {
   const std::string part(200, 'd');
   int depth = 0;
   for (; depth < 25; ++depth) {  // 25 x 201 characters: past PATH_MAX (4096)
     ASSERT_EQ(mkdir(part.c_str(), 0777), 0);
     ASSERT_EQ(chdir(part.c_str()), 0);
   }
+  writeUserConfig({.width = "1024", .height = "768"});
   ReadResult r = readConfig();
-  EXPECT_EQ(r.width, 1280);
-  EXPECT_EQ(r.height, 720);
-  EXPECT_NE(r.log.find("Failure"), std::string::npos);
+  EXPECT_EQ(r.width, 1024);
+  EXPECT_EQ(r.height, 768);
+  EXPECT_EQ(r.log.find("Failure"), std::string::npos) << r.log;
+  std::remove("Config/UserConfig.cfg");
   // Back up and remove the chain by relative names (too long to name whole).
   for (int i = 0; i < depth; ++i) {
     rmdir("Config");

@@ -8,6 +8,8 @@
 
 #include "framework/kyRender.h"
 #include "tests/frontend/dmOptionsTestSupport.h"
+#include "tests/support/writers/common/kybWriter.h"
+#include "tests/support/writers/media/txbWriter.h"
 #include "ui/dmFade.h"
 
 namespace fetest {
@@ -116,7 +118,8 @@ class StaffRoll : public OptionsFrame {
  protected:
   void SetUp() override {
     OptionsFrame::SetUp();
-    writeFile(kDmStaffTextureArchive, picture(1));
+    // A texture archive: its bundle a member of the archive itself.
+    writeFile(kDmStaffTextureArchive, kybWrite({.members = {{.name = "STAFFROLL.TXB", .data = txbWrite({})}}}));
     gMenuReleases = gMenuReleaseSteps = gMainMenuKindLoaded = 0;
   }
   void TearDown() override {

@@ -329,8 +329,8 @@ TEST_F(LobbyTest, ASignInTurnedAwayIsShownWithItsReason) {
   ASSERT_TRUE(stepTo("MenuInput")) << now();
   plMessageBoxSetHook(nullptr);
   EXPECT_TRUE(seenInOrder({"SignIn", "SignInAbort", "SignInClose", "MenuOpen"}));
-  EXPECT_EQ(shown, std::vector<std::string>{
-                       "Not signed in to the lobby service: this account signed in on the lobby service from elsewhere."});
+  EXPECT_EQ(shown, std::vector<std::string>{"Not signed in to the lobby service: this account signed in on the lobby "
+                                            "service from elsewhere (the newer sign-in holds it)."});
 }
 
 TEST_F(LobbyTest, SignedOutInTheOnlineMenuLeavesWithResult9) {

@@ -43,11 +43,11 @@ class LobbyWindowsTest : public uitest::MsgBoxFrame {
   // The four lobby archives: three of layout and texture archive pairs
   // (entries 0 to 5), the font of one pair.
   void writeArchives() {
-    const auto pairs = clipArchiveWrite({.objects = kObjects, .length = kLength, .pairs = 3, .bundleInArchive = true});
+    const auto pairs = clipArchiveWrite({.objects = kObjects, .length = kLength, .pairs = 3});
     for (const char* p : {dmLobbyPathMain(), dmLobbyPathLanguage(), dmLobbyPathPicture()})
       msgFixtureStore(data.root.string(), {p, pairs});
     msgFixtureStore(data.root.string(),
-                    {dmLobbyPathFont(), clipArchiveWrite({.objects = 2, .length = kLength, .bundleInArchive = true})});
+                    {dmLobbyPathFont(), clipArchiveWrite({.objects = 2, .length = kLength})});
   }
   void load() {
     files.Load();

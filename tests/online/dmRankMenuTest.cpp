@@ -100,8 +100,9 @@ class RankMenuTest : public uitest::MsgBoxFrame {
     if (world) world->pump();
   }
   // The nine ranking archives; every clip a short track.
-  void writeArchives() {
-    const auto kyb = clipArchiveWrite({.objects = 100, .length = 4});
+  // bundleAtTop: the bundles beside the layouts rather than in entry 1.
+  void writeArchives(bool bundleAtTop = false) {
+    const auto kyb = clipArchiveWrite({.objects = 100, .length = 4, .bundleAtTop = bundleAtTop});
     for (const char* p :
          {"DEMO/RANKMENU/D_RANK01.KYB", "DEMO/RANKMENU/D_RANK01_PIC.KYB", "DEMO/RANKMENU/D_RANK01_EN.KYB",
           "DEMO/RANKMENU/D_RANK02.KYB", "DEMO/RANKMENU/D_RANK02_PIC.KYB", "DEMO/RANKMENU/D_RANK02_EN.KYB",
@@ -189,6 +190,24 @@ TEST_F(RankMenuTest, RequestsAreNotBusyAndAColdStartLeavesNothing) {
   // The trace shows the ranking open and close.
   EXPECT_TRUE(kyTraceEventSince(traced, "ranking opens"));
   EXPECT_TRUE(kyTraceEventSince(traced, "ranking closed"));
+}
+
+// The board's three lists are the textures of each archive's entry 1, or of
+// the archive itself when it keeps its bundle beside the layout.
+TEST_F(RankMenuTest, TheBoardTakesEachArchivesTexturesFromEntryOneOrItself) {
+  for (const bool atTop : {false, true}) {
+    SCOPED_TRACE(atTop ? "bundle in the layout archive" : "bundle in entry 1");
+    writeArchives(atTop);
+    dmRankMenuLoad();
+    ASSERT_TRUE(stepUntil([] { return dmRankMenuIsLoaded() != 0; }));
+    dmRankMenuOpen();
+    ASSERT_TRUE(stepUntil([] { return dmRankMenuIsOpened() != 0; }));
+    for (int n = 0; n < 3; ++n) EXPECT_NE(dmRankBoardFind()->TexList(n), nullptr) << n;
+    dmRankMenuClose();
+    ASSERT_TRUE(stepUntil([] { return dmRankMenuIsClosed() != 0; }));
+    dmRankMenuReleaseAll();
+    dmRankMenuDelete();
+  }
 }
 
 TEST_F(RankMenuTest, APreloadedStartStaysResidentWithItsArchives) {

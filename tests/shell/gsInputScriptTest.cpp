@@ -2,7 +2,9 @@
 // block, and the one line a bad script is refused with. Playing a script
 // through the scenes is tested on the program (gsGameRunTest.cpp).
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -134,8 +136,15 @@ TEST(InputScript, LoadNamesTheFileItRefuses) {
   ScopedTempCwd cwd;
   GS_INPUT_SCRIPT s;
   std::string error;
-  EXPECT_FALSE(gsInputScriptLoad(cwd.path() + "/none.txt", &s, &error));
-  EXPECT_EQ(error, cwd.path() + "/none.txt: the input script cannot be read");
+  // Nothing that is not a regular file is read, and none is waited on (a
+  // named pipe without a writer would hold a plain open for ever).
+  std::filesystem::create_directory(cwd.path() + "/folder");
+  ASSERT_EQ(mkfifo((cwd.path() + "/pipe").c_str(), 0600), 0);
+  for (const auto& [name, why] : {std::pair{"none.txt", "no such file"}, std::pair{"folder", "not a regular file"},
+                                  std::pair{"pipe", "not a regular file"}}) {
+    EXPECT_FALSE(gsInputScriptLoad(cwd.path() + "/" + name, &s, &error));
+    EXPECT_EQ(error, cwd.path() + "/" + name + ": the input script cannot be read (" + why + ")");
+  }
   std::ofstream(cwd.path() + "/bad.txt") << "0 0 a\nscene x\n";
   EXPECT_FALSE(gsInputScriptLoad(cwd.path() + "/bad.txt", &s, &error));
   EXPECT_EQ(error, cwd.path() + "/bad.txt: line 2: \"scene\" needs a scene number from 1 to 19");

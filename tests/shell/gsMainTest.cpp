@@ -15,6 +15,7 @@
 #include "platform/plCallLog.h"
 #include "platform/plDebug.h"
 #include "platform/plDeviceRecord.h"
+#include "platform/plDisplayLoss.h"
 #include "platform/plInstanceLock.h"
 #include "platform/online/plOnlineApi.h"
 #include "platform/plOnline.h"
@@ -239,6 +240,37 @@ TEST_F(Entry, TheQuitPromptsChildEndsWithAKilledProgramAndHoldsNothing) {
   const bool boxEnded = testwait::sleepUntil([&] { return kill(box, 0) != 0; });
   EXPECT_TRUE(boxEnded) << "the box's child outlived the program";
   if (!boxEnded) kill(box, SIGKILL);
+  PlInstanceLock* lock = nullptr;
+  EXPECT_EQ(plInstanceLockAcquire(options.instanceLock.c_str(), &lock), PlInstanceLockResult::Acquired);
+  plInstanceLockRelease(lock);
+}
+
+// The display goes away (the window system said so) while the program runs:
+// it closes as a stop signal closes it, without asking, and ends with exit
+// code 1, its lock and online store let go.
+bool gLossNoted = false;
+void loseTheDisplayOnceTheWindowIsUp(const char*) {
+  KY_WINDOW* w = kyWindowRecord();
+  if (gLossNoted || !w || !w->handle || kyFrameCount() < 2) return;
+  gLossNoted = true;
+  plDisplayLossSet(true);
+}
+
+TEST_F(Entry, ALostDisplayClosesTheRunWithoutAskingAndItEndsWithCodeOne) {
+  // Far past the loss: a run that did not close for it ends here, with 0.
+  options.frameLimit = 1000;
+  options.onlineStore = cwd.path() + "/online.db";
+  gLossNoted = false;
+  plCallLogSetObserver(loseTheDisplayOnceTheWindowIsUp);
+  const int code = run();
+  plCallLogSetObserver(nullptr);
+  plDisplayLossSet(false);
+  EXPECT_EQ(code, 1);
+  EXPECT_TRUE(gLossNoted);
+  EXPECT_LT(kyFrameCount(), options.frameLimit);
+  EXPECT_TRUE(gBoxTexts.empty()) << "the quit prompt was asked";
+  EXPECT_TRUE(called("plOnlineShutdown"));
+  EXPECT_FALSE(std::filesystem::exists(options.onlineStore + "-wal"));
   PlInstanceLock* lock = nullptr;
   EXPECT_EQ(plInstanceLockAcquire(options.instanceLock.c_str(), &lock), PlInstanceLockResult::Acquired);
   plInstanceLockRelease(lock);

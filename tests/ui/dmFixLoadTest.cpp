@@ -88,18 +88,30 @@ class FixLoad : public uitest::KitFrame {
   std::string debug;
 };
 
+// The textures come from the archive's entry 1, or from the archive itself
+// when it keeps the bundle beside the layout.
 TEST_F(FixLoad, ThePictureIsObjectZeroOfItsArchiveLoadedOnce) {
-  writeFile(kDmFixLoadArchivePath, clipArchiveWrite({.objects = 2, .name = "D_FIXLOAD"}));
-  DM_FIXLOAD_RES* res = loadResource();
-  ASSERT_EQ(dmFixLoadIsReady(res), 1);
-  EXPECT_EQ(res->Count(), 1);
-  const DM_LAYOUT_CLIP* clip = res->Clip(0);
-  EXPECT_EQ(clip->file, res->Layout());
-  EXPECT_EQ(clip->index, 0);
-  EXPECT_EQ(clip->object, 1);
-  EXPECT_NE(clip->texList, nullptr);
-  EXPECT_EQ(res->Enable(0), 0);  // shown only while the screen runs
-  EXPECT_EQ(dmFixLoadCreate(), res);  // made once
+  for (const bool atTop : {false, true}) {
+    SCOPED_TRACE(atTop ? "bundle in the layout archive" : "bundle in entry 1");
+    writeFile(kDmFixLoadArchivePath, clipArchiveWrite({.objects = 2, .name = "D_FIXLOAD", .bundleAtTop = atTop}));
+    DM_FIXLOAD_RES* res = loadResource();
+    ASSERT_EQ(dmFixLoadIsReady(res), 1);
+    EXPECT_EQ(res->Count(), 1);
+    const DM_LAYOUT_CLIP* clip = res->Clip(0);
+    EXPECT_EQ(clip->file, res->Layout());
+    EXPECT_EQ(clip->index, 0);
+    EXPECT_EQ(clip->object, 1);
+    EXPECT_NE(clip->texList, nullptr);
+    const void* textures = res->Textures().list.archive;
+    EXPECT_EQ(textures, atTop ? res->Archive() : kyArchiveEntry(res->Archive(), 1, nullptr));
+    EXPECT_EQ(res->Enable(0), 0);  // shown only while the screen runs
+    EXPECT_EQ(dmFixLoadCreate(), res);  // made once
+    frameUntil([&] {
+      res->ReleaseStep();
+      return res->IsReleased() != 0;
+    });
+    dmFixLoadFree();
+  }
 }
 
 TEST_F(FixLoad, AMissingOrUnusableArchiveSettlesTheLoadWithoutThePicture) {

@@ -12,6 +12,7 @@
 #include "framework/gsTask.h"
 #include "framework/kyArchive.h"
 #include "framework/kyFile.h"
+#include "framework/kyRenderRequest.h"
 #include "platform/plClock.h"
 #include "platform/plDebug.h"
 #include "platform/plFile.h"
@@ -357,6 +358,41 @@ TEST_F(LoadingRes, AMissingOrBrokenArchiveEndsTheLoadWithoutALayout) {
   EXPECT_GT(loadSteps(), 0);
   EXPECT_EQ(dmLoadingLayout(), nullptr);
   dmLoadingResRelease();
+}
+
+// The textures are those of the archive's entry 1, or of the archive
+// itself when it keeps the bundle beside the layout.
+TEST_F(LoadingRes, TheTexturesComeFromEntryOneOrFromTheArchiveItself) {
+  const std::vector<uint8_t> bundle = txbWrite({.textures = {{.name = "a.dds"}}});
+  const std::vector<uint8_t> layout = kyaWrite(loadingLayout());
+  const std::vector<uint8_t> forms[] = {
+      kybWrite({.members = {{.name = "LOADING.KYA", .data = layout},
+                            {.name = "LOADING_TEX.KYB", .data = kybWrite({.members = {{.name = "LOADING.TXB", .data = bundle}}})}}}),
+      kybWrite({.members = {{.name = "LOADING.KYA", .data = layout}, {.name = "LOADING.TXB", .data = bundle}}}),
+  };
+  // Frames whose render passes carry out the texture lists' requests.
+  auto frameWithRequests = [] {
+    kyFileUpdate();
+    gameFrame();
+    renderPass();
+    kyRenderRequestsRun();
+  };
+  for (const std::vector<uint8_t>& file : forms) {
+    SCOPED_TRACE(&file == &forms[0] ? "entry 1" : "the archive itself");
+    writeArchive(file);
+    for (int i = 0; i < 20 && !dmLoadingResIsReady(); ++i) {
+      dmLoadingResLoad();
+      frameWithRequests();
+    }
+    ASSERT_EQ(dmLoadingResIsReady(), 1);
+    EXPECT_NE(dmLoadingLayout(), nullptr);
+    EXPECT_NE(dmLoadingTexList(), nullptr);
+    for (int i = 0; i < 20 && !dmLoadingResIsReleased(); ++i) {
+      dmLoadingResRelease();
+      frameWithRequests();
+    }
+    ASSERT_EQ(dmLoadingResIsReleased(), 1);
+  }
 }
 
 // A texture bundle that is none (one wrong byte) starts no list: the load

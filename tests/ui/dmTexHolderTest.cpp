@@ -69,6 +69,52 @@ TEST_F(TexHolder, GoesThroughItsFiveStatesAndLoadsAgainAfterARelease) {
   }
 }
 
+// A layout archive's pictures take the bundle and textures of its entry 1,
+// or, where entry 1 is no archive with a bundle, its own.
+TEST_F(TexHolder, ALayoutArchiveGivesTheTexturesOfItsEntryOneOrItsOwn) {
+  const std::vector<uint8_t> layout(16, 0);
+  const std::vector<uint8_t> bundle = txbWrite({.textures = {{.name = "a.dds"}, {.name = "b.dds"}}});
+  const std::vector<uint8_t> a = ddsWrite({.width = 8, .height = 8}), b = ddsWrite({.width = 4, .height = 2});
+  struct Case {
+    const char* what;
+    std::vector<KybMember> members;
+    bool entryOne;  // the textures come from entry 1 (else the archive itself)
+  };
+  const Case cases[] = {
+      {"entry 1 an archive of the bundle and its textures",
+       {{.name = "L.KYA", .data = layout}, {.name = "L_TEX.KYB", .data = bundleArchive()}},
+       true},
+      {"the bundle and textures beside the layout",
+       {{.name = "L.KYA", .data = layout}, {.name = "L.TXB", .data = bundle}, {.name = "A.DDS", .data = a},
+        {.name = "B.DDS", .data = b}},
+       false},
+      {"entry 1 an archive without a bundle",
+       {{.name = "L.KYA", .data = layout}, {.name = "L_TEX.KYB", .data = kybWrite({.members = {{.name = "A.DDS", .data = a}}})},
+        {.name = "L.TXB", .data = bundle}, {.name = "A.DDS", .data = a}, {.name = "B.DDS", .data = b}},
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RegionBytes archive(kybWrite({.members = c.members}));
+    ASSERT_EQ(kyDataRelocate(archive.data(), archive.size()), 1);
+    const auto* layoutArchive = archive.as<KY_ARCHIVE>();
+    const KY_ARCHIVE* textures = dmLayoutTexArchive(layoutArchive);
+    EXPECT_EQ(textures, c.entryOne ? kyArchiveEntry(layoutArchive, 1, nullptr) : layoutArchive);
+
+    const uint32_t before = liveTextures();
+    DM_TEX_HOLDER h;
+    dmTexHolderInit(&h);
+    dmTexHolderLoad(&h, textures);
+    frameAndPass();
+    ASSERT_EQ(dmTexHolderLoad(&h, textures), kDmTexLoaded);
+    EXPECT_EQ(liveTextures(), before + 2);  // both pictures found beside their bundle
+    dmTexHolderRelease(&h);
+    frameAndPass();
+    EXPECT_EQ(dmTexHolderRelease(&h), kDmTexReleased);
+  }
+  EXPECT_EQ(dmLayoutTexArchive(nullptr), nullptr);
+}
+
 TEST_F(TexHolder, AnArchiveWithoutABundleStaysLoading) {
   RegionBytes archive(kybWrite({.members = {{.name = "A.DDS", .data = ddsWrite({.width = 8, .height = 8})}}}));
   ASSERT_EQ(kyDataRelocate(archive.data(), archive.size()), 1);

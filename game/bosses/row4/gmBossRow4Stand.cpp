@@ -65,11 +65,10 @@ void r4tAim(GM_OBJ_WORK* body) {
   b->step = r4tDrop;
 }
 
-// The killing window has passed and the body falls through where the floor
-// was (the floor breaks and the view's bottom opens, so the players of an
-// arena over a pit fall with it). Once it has fallen out of sight it comes
-// back for its last hit point, from above the view as it first came: a fight
-// whose players are still there can still end.
+// The killing window has passed in an arena that shuts the players in, and
+// the body has fallen through where the floor was. Once it is out of sight it
+// comes back for its last hit point, from above the view as it first came:
+// players with no way on would otherwise wait out the time limit.
 void r4tFallen(GM_OBJ_WORK* body) {
   if (!gmViewIsOutside(body->pos.x, body->pos.y - kR4tBodyHeight, kR4tGoneMargin, 0, 0, 0, 0)) return;
   GM_BOSS_FINAL_WORK* b = gmBossFinalBody(body);
@@ -94,8 +93,14 @@ void r4tOver(GM_OBJ_WORK* body) {
   body->flags |= kGmObjDefeated;
   b->flags |= kBfNoTarget | kBfNoSteps;
   gmBossFinalSetFightFlags(body, kFfLastStandOver);
+  // The opening of the arena's bottom is the players' way on (over a pit,
+  // down with the breaking floor). Where that bound already stands at the
+  // map's limit it opens nothing: the players are shut in, and the body comes
+  // back for its last hit point. Elsewhere it stays inert and the stage's
+  // layout and time limit decide how play goes on.
+  const bool shutIn = gmGmkCameraEdgesAtMap(kR4tArenaCode);
   gmGmkSpawnCameraLimit(kR4tArenaCode);
-  b->step = r4tFallen;
+  b->step = shutIn ? r4tFallen : nullptr;
 }
 
 void r4tShake(GM_OBJ_WORK* body) {

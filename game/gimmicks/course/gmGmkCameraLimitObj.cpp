@@ -94,6 +94,16 @@ void camLimDestroy(GS_TASK_HEAD* head) {
 
 bool camLimCampaign() { return gmStageNo >= 28; }
 
+// The map's limits an opening pushes the bounds out to, in the target order.
+void camLimOuter(int32_t outer[4]) {
+  const GM_MAP_COLL& map = gmMapColl;
+  const int32_t margin = camLimCampaign() ? 0 : 512;
+  outer[0] = margin;
+  outer[1] = margin;
+  outer[2] = int32_t(map.width) * 64 - margin;
+  outer[3] = int32_t(map.height) * 64 - margin;
+}
+
 // The players the waiting closer tests, A and B: both player 1 offline and
 // from stage 28; online below 28 the one not carried stands for both.
 void camLimPassers(GM_OBJ_WORK** a, GM_OBJ_WORK** b) {
@@ -289,9 +299,8 @@ void gmGmkCameraOpenStep(GM_OBJ_WORK* obj) {
     cy += oy;
   }
   cy = -cy;
-  const GM_MAP_COLL& map = gmMapColl;
-  const int32_t margin = camLimCampaign() ? 0 : 512;
-  const int32_t outer[4] = {margin, margin, int32_t(map.width) * 64 - margin, int32_t(map.height) * 64 - margin};
+  int32_t outer[4];
+  camLimOuter(outer);
   // On screen: inside the camera's view at its zoom (383 x 215 at 1.0),
   // whatever the object view the bounds hold.
   const int32_t hw = int32_t(gmCameraMgr.zoom * float(kGmCameraBaseW) * 0.5f);
@@ -327,4 +336,13 @@ void gmGmkCameraOpenStep(GM_OBJ_WORK* obj) {
     gmStageFlags &= ~kGmStBoundsMoving;
   }
   ++obj->word[2].i;
+}
+
+bool gmGmkCameraEdgesAtMap(uint32_t edges) {
+  int32_t outer[4];
+  camLimOuter(outer);
+  for (const CamLimEdge& e : kCamLimEdgeOrder) {
+    if ((edges & e.bit) && camLimIn(e, camLimBound(e.index)) > camLimIn(e, outer[e.index])) return false;
+  }
+  return true;
 }

@@ -59,6 +59,9 @@ GM_OBJ_WORK* gmGmkCameraOpenCreate(GM_EVT_REC* rec, float x, float y, int32_t ex
 // Opens the edges (the low six bits count) from the next frame: spawns an
 // opening object at (0, 0). Null when none could be made.
 GM_OBJ_WORK* gmGmkSpawnCameraLimit(uint32_t edges);
+// Whether the bounds of the edges (kGmGmkEdge… bits) already stand at the
+// map's limits, where an opening pushes them: opening them moves nothing.
+bool gmGmkCameraEdgesAtMap(uint32_t edges);
 // Closes the bounds as the record says around (x, y): spawns a closing object
 // (or merges into the live one, which returns null).
 GM_OBJ_WORK* gmGmkSpawnCameraClose(const GM_EVT_REC& rec, float x, float y);

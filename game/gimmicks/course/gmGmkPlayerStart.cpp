@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr uint16_t kStartActive = 0x8000;
 constexpr uint8_t kRecSpawned = 255;
 
 // The screen origins (both sizes) and the base-zoom origin from camera 0 as
@@ -39,7 +38,7 @@ float gmGmkPlayerStartLift(int32_t stage) {
 
 GM_OBJ_WORK* gmGmkPlayerStartCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
   if (!rec) return nullptr;
-  if (!(rec->flags & kStartActive)) {
+  if (!(rec->flags & kGmEvtPlayerStartActive)) {
     rec->x = kRecSpawned;
     return nullptr;
   }

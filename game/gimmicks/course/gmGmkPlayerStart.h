@@ -4,11 +4,12 @@
 #pragma once
 #include <cstdint>
 
-struct GM_EVT_REC;
+#include "game/objects/gmEvtLayer.h"
+
 struct GM_OBJ_WORK;
 
-inline constexpr uint16_t kGmGmkPlayerStartType = 80;
-inline constexpr uint16_t kGmGmkPlayerStartType2 = 443;
+inline constexpr uint16_t kGmGmkPlayerStartType = kGmEvtPlayerStartType;
+inline constexpr uint16_t kGmGmkPlayerStartType2 = kGmEvtPlayerStartType2;
 
 // How far above the marker the players stand on stage `stage`: 13, or 1 on
 // stages 12, 14, 15 and from 28 on.

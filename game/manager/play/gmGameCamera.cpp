@@ -502,7 +502,9 @@ float gmCameraShakeDecay(float v, float step) {
 }
 
 float gmCameraShakeDecayX(float v, float step) {
-  const bool odd = int32_t(v) % 2 != 0;
+  // The parity of the shake's whole units; a shake beyond the 32-bit range
+  // (a script's sway) converts without overflow.
+  const bool odd = qxTruncInt(v) % 2 != 0;
   if (v > 0.0f) return odd ? std::max(v - step, 0.0f) : std::min(-(v - step), 0.0f);
   if (v < 0.0f) return odd ? std::min(v + step, 0.0f) : std::max(-(v + step), 0.0f);
   return 0.0f;

@@ -1,6 +1,8 @@
 #include "game/manager/play/gmRing.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "framework/gsSnd.h"
@@ -106,6 +108,9 @@ RingBox ringPlayerBox(int32_t slot) {
   GM_OBJ_WORK* p = slot < gmRingWork->playerCount ? ringPlayer(slot) : nullptr;
   if (!p || (ringPlayerFlags(p) & kRingPlayerOff) || (gmRingWork->flags & kGmRingNoCollect)) return b;
   if (!p->boxes || p->boxCount < 3) return b;
+  // A player whose place is no number collects nothing; one far outside any
+  // map converts without overflow.
+  if (!std::isfinite(p->pos.x) || !std::isfinite(p->pos.y)) return b;
   const GM_HIT_BOX& h = p->boxes[2];
   int32_t x0 = h.xMin, x1 = h.xMax, y0 = h.yMin, y1 = h.yMax;
   if (bool(p->dispFlags & kGmDispMirrorX) != bool(h.flags & kGmHitMirrorX)) {
@@ -119,15 +124,16 @@ RingBox ringPlayerBox(int32_t slot) {
     y1 = -y1;
   }
   if (!gmNearOne(p->scale.x)) {
-    x0 = int32_t(float(x0) * p->scale.x);
-    x1 = int32_t(float(x1) * p->scale.x);
+    x0 = qxTruncInt(float(x0) * p->scale.x);
+    x1 = qxTruncInt(float(x1) * p->scale.x);
   }
   if (!gmNearOne(p->scale.y)) {
-    y0 = int32_t(float(y0) * p->scale.y);
-    y1 = int32_t(float(y1) * p->scale.y);
+    y0 = qxTruncInt(float(y0) * p->scale.y);
+    y1 = qxTruncInt(float(y1) * p->scale.y);
   }
-  const int32_t px = int32_t(p->pos.x + h.offset[0]), py = int32_t(p->pos.y + h.offset[1]);
-  return RingBox{px + x0, py + y0, px + x1, py + y1, true};
+  const int64_t px = qxTruncInt(p->pos.x + h.offset[0]), py = qxTruncInt(p->pos.y + h.offset[1]);
+  const auto at = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+  return RingBox{at(px + x0), at(py + y0), at(px + x1), at(py + y1), true};
 }
 
 bool ringOverlap(const RingBox& b, const GM_RING* r) {

@@ -11,6 +11,7 @@
 #include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmDrawExec.h"
+#include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmMapCollide.h"
@@ -40,6 +41,9 @@ const float gmMapLayerDepthTable[36][5] = {
 };
 
 namespace {
+
+// The layout archive's member that holds object layer 1.
+constexpr uint32_t kGmMapObjectLayer1Member = 7;
 
 constexpr float kMapViewHalfScale = 0.2997259497642517f;
 
@@ -122,32 +126,47 @@ void gmMapSetupInfo() {
 }
 
 bool gmMapPlayable(char* why, size_t size) {
+  const GM_LOAD_LIST& list = gmStageLists(gmStageNo).map;
+  const char* layout = "the layout archive";
+  for (int32_t i = 0; i < list.count; ++i)
+    if (list.desc[i].onLoaded == gmLoadOnMap && list.desc[i].param == 0) layout = list.desc[i].path;
   // Object layer 1 holds the player start and gives the map its size: a
   // refused one leaves nothing to play on, whatever the collision holds.
   if (gmEvtObjLayerRefused(1)) {
-    if (!why || !size) return false;
-    const GM_LOAD_LIST& list = gmStageLists(gmStageNo).map;
-    const char* path = "the layout archive";
-    for (int32_t i = 0; i < list.count; ++i)
-      if (list.desc[i].onLoaded == gmLoadOnMap && list.desc[i].param == 0) path = list.desc[i].path;
-    std::snprintf(why, size, "%s was read, but its object layer 1 was refused", path);
+    if (why && size) std::snprintf(why, size, "%s was read, but its object layer 1 was refused", layout);
     return false;
   }
-  if (gmMapCollHasData()) return true;
-  // Archives that were read but hold no collision member at all are an
-  // empty map, played as such; bytes that are there and were refused are
-  // not.
-  const GM_MAP_BYTES members[5] = {gmMapArchiveMember(0, 4), gmMapArchiveMember(0, 5), gmMapArchiveMember(3, 0),
-                                   gmMapArchiveMember(3, 1), gmMapArchiveMember(3, 2)};
-  bool refused = false;
-  for (const GM_MAP_BYTES& m : members) refused |= m.data != nullptr;
-  const GM_LOAD_LIST& list = gmStageLists(gmStageNo).map;
   bool lost = false;
   for (int32_t i = 0; i < list.count; ++i) {
     const GM_LOAD_DESC& d = list.desc[i];
     if (d.onLoaded == gmLoadOnMap && (d.param == 0 || d.param == 3)) lost |= !gmStageArchives().map[d.param].data;
   }
-  if (!lost && !refused) return true;
+  // Archives that were read but hold no collision bytes at all (no member,
+  // or empty ones) are an empty map, played as such; bytes that are there
+  // and were refused are not.
+  bool refused = false;
+  if (!gmMapCollHasData()) {
+    const GM_MAP_BYTES members[5] = {gmMapArchiveMember(0, 4), gmMapArchiveMember(0, 5), gmMapArchiveMember(3, 0),
+                                     gmMapArchiveMember(3, 1), gmMapArchiveMember(3, 2)};
+    for (const GM_MAP_BYTES& m : members) refused |= m.data != nullptr && m.size > 0;
+  }
+  if (!lost && !refused) {
+    // The players start only where a start marker puts them: a layout that
+    // places none (object layer 1 empty or missing, or holding no start)
+    // would leave them at the map's corner for the whole time limit.
+    // The layout archive's own member is read: the placement manager's copy
+    // has its spawned records marked by now.
+    const GM_MAP_BYTES member = gmMapArchiveMember(0, kGmMapObjectLayer1Member);
+    GM_EVT_LAYER objects{};
+    const bool layer = member.data && member.size > 0 &&
+                       gmEvtLayerCheck(const_cast<uint8_t*>(member.data), member.size, kGmEvtObjEntryBytes, &objects);
+    if (layer && gmEvtLayerHasPlayerStart(objects)) return true;
+    if (why && size) {
+      std::snprintf(why, size, "%s was read, but %s", layout,
+                    layer ? "it places no player start" : "its object layer 1 is empty or missing");
+    }
+    return false;
+  }
   if (!why || !size) return false;
   why[0] = '\0';
   size_t at = 0;

@@ -54,10 +54,12 @@ GM_MAP_BYTES gmMapArchiveMember(int32_t archive, uint32_t entry);
 void gmMapSetupInfo();
 // Whether the stage has a map to be played on: false when its layout or
 // collision archive could not be read (missing, or refused whole), the
-// layout's object layer 1 (the player start) was refused, or the
-// collision they hold was refused; archives read whole that hold no
-// collision at all are an empty map, played as such. When false, `why`
-// (size bytes, when given) names the map files and what became of them.
+// layout's object layer 1 (the player start) was refused, the collision
+// they hold was refused, or the stage start placed no player start (the
+// layer empty, missing or holding none); archives read whole that hold no
+// collision at all are an empty map, played as such when a start is placed.
+// When false, `why` (size bytes, when given) names the map files and what
+// became of them.
 bool gmMapPlayable(char* why, size_t size);
 void gmMapSetFog();
 // The map's parallel light, by zone kind and stage, in stage light slot 5:

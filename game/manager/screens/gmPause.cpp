@@ -1,5 +1,6 @@
 #include "game/manager/screens/gmPause.h"
 
+#include "framework/kyPad.h"
 #include "framework/kyScreen.h"
 #include "framework/kyTrace.h"
 #include "game/manager/flow/gmGameHooks.h"
@@ -11,6 +12,7 @@
 #include "game/manager/flow/gmGameGlobals.h"
 #include "game/manager/flow/gmTrophyInputs.h"
 #include "game/objects/gmObjSys.h"
+#include "shell/gsSysSettings.h"
 #include "ui/dmFade.h"
 #include "ui/dmKitHooks.h"
 #include "ui/dmPreload.h"
@@ -234,6 +236,8 @@ void pauseDestroy(GS_TASK_HEAD* head) {
 }
 
 }  // namespace
+
+uint16_t gmPauseCloseButtons() { return uint16_t(gsButtonCancel | kKyPadStart | kKyPadBack); }
 
 int gmPauseAllowed() {
   if (gPause) return 0;

@@ -40,6 +40,10 @@ enum : int32_t {
 int gmPauseAllowed();
 // The object pause, the status bits and the task.
 void gmPauseCreate();
+// The buttons that leave an open pause menu for play: cancel (B), Start,
+// and Back, the button that opens the pause (the Escape and Backspace keys
+// by default), so the key that paused also resumes.
+uint16_t gmPauseCloseButtons();
 // Closes an open menu and ends "GM_PAUSE" when it runs.
 void gmPauseKill();
 // The running pause task, null when none.

@@ -31,7 +31,6 @@ namespace {
 constexpr int32_t kTexLists = 5;
 // The buffers the five texture lists are built from.
 constexpr int32_t kTexSlots[kTexLists] = {1, 3, 5, 7, 8};
-constexpr uint16_t kMenuPauseButton = 0x10;
 
 // Element -> layout file slot and clip (pad play).
 constexpr int32_t kElementClips[kGmPauseMenuElements] = {0, 1, 2,  1,  2, 1, 2, 1, 2, 1, 2, 1, 2, 5,  0,  1, 4, 5,
@@ -195,7 +194,7 @@ void stepChoice() {
     v.result = v.cursor < 4 ? kResults[v.cursor] : (v.secondEnding ? kGmPauseEndB : kGmPauseEndA);
     cue("Ok");
     setStep(kGmPmStepFlash);
-  } else if (pressed & (gsButtonCancel | kMenuPauseButton)) {
+  } else if (pressed & gmPauseCloseButtons()) {
     v.result = kGmPauseContinue;
     cue("Cancel");
     setStep(kGmPmStepClosing);

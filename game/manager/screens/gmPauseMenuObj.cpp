@@ -47,7 +47,6 @@ const char* gmPauseMenuObjPath(int32_t file) {
 namespace {
 
 constexpr uint16_t kPmPriority = 4096;
-constexpr uint16_t kPauseButton = 0x10;
 constexpr uint32_t kPadHoldRanking = 0x200;
 
 // Part rows: layout source (2 main layout, 4 language layout), first clip,
@@ -174,13 +173,13 @@ void CPauseMenu::StLoad() {
 
 void CPauseMenu::StBuild() {
   for (int32_t i = 0; i < 2; ++i) {
-    const auto* archive = static_cast<const KY_ARCHIVE*>(file.Archive(i));
+    // The textures of entry 1; a missing archive, or one without a bundle,
+    // counts as built.
+    const KY_ARCHIVE* textures = dmLayoutTexArchive(static_cast<const KY_ARCHIVE*>(file.Archive(i)));
     dmTexHolderInit(&views[i]);
-    // The textures of entry 1; a missing archive counts as built.
-    const void* bundle = archive ? kyArchiveEntry(archive, 1, nullptr) : nullptr;
-    if (!bundle || !(kyArchiveFindExt(archive, "txb", nullptr, nullptr) || kyArchiveFindExt(archive, "TXB", nullptr, nullptr)))
+    if (!textures || !(kyArchiveFindExt(textures, "txb", nullptr, nullptr) || kyArchiveFindExt(textures, "TXB", nullptr, nullptr)))
       continue;
-    lists[i].SetArchive(archive);
+    lists[i].SetArchive(textures);
     lists[i].Load();
   }
   state.Set(&CPauseMenu::StBuildWait);
@@ -284,7 +283,7 @@ void CPauseMenu::StInput() {
       decided = true;
       break;
     }
-    if (pressed & (gsButtonCancel | kPauseButton)) {
+    if (pressed & gmPauseCloseButtons()) {
       gmCursorWrap(0, &cursor);
       Play("Cancel");
       decided = true;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "framework/kyTask.h"
+#include "game/gimmicks/course/gmGmkPlayerStart.h"
 #include "game/enemies/gmEne.h"
 #include "game/enemies/gmEneAzara.h"
 #include "game/enemies/gmEneDawson.h"
@@ -45,6 +46,10 @@ struct EffPlaced {
 class EneEffStageTest : public PlyStageTest {
  protected:
   void SetUp() override {
+    // The program's task pool: the players' start puts the camera where the
+    // run is, and everything in view there is made as the stage starts.
+    savedPool_ = uitest::gHarnessPoolTasks;
+    uitest::gHarnessPoolTasks = 512;
     PlyStageTest::SetUp();
     gmMapStageClientInstall();
     gmEvtStageClientInstall();
@@ -56,7 +61,9 @@ class EneEffStageTest : public PlyStageTest {
     gmStageClientsReset();
     gmObjTypeReset();
     PlyStageTest::TearDown();
+    uitest::gHarnessPoolTasks = savedPool_;
   }
+  uint32_t savedPool_ = 0;
 
   // The stage's files: a floor at kEffFloorY under the whole map, the
   // objects in object layer 1, every model archive with four models and
@@ -84,6 +91,11 @@ class EneEffStageTest : public PlyStageTest {
     const uint16_t solid = collfix::blockRef(m.add(collfix::blockFull()));
     for (int layer = 0; layer < 2; ++layer) m.fill(layer, 0, kEffFloorY / 64, 39, 19, solid);
     EvtLayerDesc objects{.w = 10, .h = 5};
+    // The player start, where the players are put (stand height plus the
+    // stage's lift).
+    const int32_t sx = int32_t(x), sy = int32_t(kEffStandY + gmGmkPlayerStartLift(stage));
+    objects.blocks[uint32_t(sx / 256 + (sy / 256) * 10)].push_back(
+        evtObjEntry(uint8_t(sx % 256), uint8_t(sy % 256), kGmGmkPlayerStartType, kGmEvtPlayerStartActive));
     for (const EffPlaced& p : placed) {
       objects.blocks[uint32_t(p.x / 256 + (p.y / 256) * 10)].push_back(
           evtObjEntry(uint8_t(p.x % 256), uint8_t(p.y % 256), p.type, p.flags, p.param));

@@ -7,6 +7,7 @@
 
 #include "game/manager/scenery/gmMapPieces.h"
 #include "game/manager/play/gmRing.h"
+#include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmModel.h"
@@ -14,6 +15,7 @@
 #include "game/player/gmPlyCreate.h"
 #include "game/player/gmPlyState.h"
 #include "tests/game/player/gmPlyStageFixture.h"
+#include "tests/support/writers/stages/evtLayerWriter.h"
 #include "tests/support/writers/stages/stageMapWriter.h"
 
 namespace gmtest {
@@ -49,9 +51,17 @@ class PlyStageBootTest : public PlyStageTest {
     collfix::Map m(kBootMapW, kBootMapH);
     const uint16_t solid = collfix::blockRef(m.add(collfix::blockFull()));
     for (int layer = 0; layer < 2; ++layer) m.fill(layer, 0, kBootFloorBlock, kBootMapW - 1, kBootMapH - 1, solid);
+    // A player start where the players stand (this program has no gimmicks
+    // to run it: the stage only needs one to be played).
+    EvtLayerDesc objects{.w = uint16_t((kBootMapW + 3) / 4), .h = uint16_t((kBootMapH + 3) / 4)};
+    const int32_t sx = int32_t(x), sy = int32_t(y) + 13;
+    objects.blocks[uint32_t(sy / 256) * objects.w + uint32_t(sx / 256)].push_back(
+        evtObjEntry(uint8_t(sx % 256), uint8_t(sy % 256), kGmEvtPlayerStartType, kGmEvtPlayerStartActive));
+    collfix::LayoutDesc layout;
+    layout.placement[1] = evtLayerWrite(objects);
     StageFixtureOptions o;
     for (const std::string& p : stageLoadPaths(0, 0, 1)) {
-      if (endsWith(p, "_MAP.KYB")) o.files[p] = collfix::layoutArchive(m, {});
+      if (endsWith(p, "_MAP.KYB")) o.files[p] = collfix::layoutArchive(m, layout);
       if (endsWith(p, "_ATTR.KYB")) o.files[p] = collfix::attrArchive(m);
     }
     ASSERT_EQ(o.files.size(), 2u);

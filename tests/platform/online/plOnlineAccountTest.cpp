@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -53,10 +54,14 @@ TEST(OnlineAccount, AGameWithoutAnAccountMakesItsOwnOnceAndMovingTheFileMovesIt)
   struct stat st{};
   ASSERT_EQ(stat(first.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
-  // Beside it, owner-only too, the claim made on this service as the game reaches it.
+  // Beside it, owner-only too, the service's identity where the account
+  // signed in, under the name the game reaches it by.
   const std::string claims = dir.file("first_account.claims");
-  EXPECT_EQ(plOnlineClaimsLoad(claims),
-            std::vector<std::string>{std::to_string(a) + " 127.0.0.1:" + std::to_string(service.port())});
+  const std::vector<PL_ONLINE_CLAIM> claimed = plOnlineClaimsLoad(claims);
+  ASSERT_EQ(claimed.size(), 1u);
+  EXPECT_EQ(claimed[0].account, a);
+  EXPECT_TRUE(claimed[0].known);
+  EXPECT_EQ(claimed[0].service, "127.0.0.1:" + std::to_string(service.port()));
   ASSERT_EQ(stat(claims.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   // Another player on another machine gets another account, and both are on
@@ -109,6 +114,85 @@ TEST(OnlineAccount, AGameWithoutAnAccountMakesItsOwnOnceAndMovingTheFileMovesIt)
   }
   plOnlineShutdown();
   plOnlineConfig() = saved;
+}
+
+// Every claim the game makes is kept in the claims file, whatever the
+// length of its name (a store deep in folders, a long host name), or the
+// add fails with a line; a file of version 1 is read, and its claims give
+// way to those that know their service's identity.
+TEST(OnlineClaims, EveryClaimIsKeptOrRefusedWithALine) {
+  OnlineTempDir dir;
+  const std::string path = dir.file("account.claims");
+  PL_ONLINE_CLAIM claim;
+  claim.account = 7;
+  claim.known = true;
+  std::fill(std::begin(claim.identity), std::end(claim.identity), uint8_t(0xab));
+  struct Case {
+    const char* what;
+    std::string service;
+    bool kept;
+  } cases[] = {
+      {"a host name and port", "lobby.example:27015", true},
+      {"a store past 255 bytes", "store /" + std::string(300, 'd') + "/ky_game_online.db", true},
+      {"a name at the longest", std::string(kPlClaimNameMax, 'n'), true},
+      {"a name past the longest", std::string(kPlClaimNameMax + 1, 'n'), false},
+      {"a name with a line break", "lobby\n.example:1", false},
+  };
+  size_t kept = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    claim.service = c.service;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(plOnlineClaimsAdd(path, claim), c.kept);
+    const std::string said = testing::internal::GetCapturedStderr();
+    kept += c.kept;
+    const std::vector<PL_ONLINE_CLAIM> claims = plOnlineClaimsLoad(path);
+    ASSERT_EQ(claims.size(), kept);
+    if (c.kept) EXPECT_EQ(claims.back(), claim);
+    EXPECT_EQ(said.find("is not remembered") != std::string::npos, !c.kept) << said;
+  }
+  // A file of version 1: read, with identities not known; a claim of the
+  // same account and name that knows its identity takes its place.
+  const std::string older = dir.file("older.claims");
+  std::ofstream(older, std::ios::binary) << "KYOC 1\n7 lobby.example:27015\n8 192.0.2.4:27015\n";
+  std::vector<PL_ONLINE_CLAIM> claims = plOnlineClaimsLoad(older);
+  ASSERT_EQ(claims.size(), 2u);
+  EXPECT_FALSE(claims[0].known);
+  EXPECT_EQ(claims[1].service, "192.0.2.4:27015");
+  claim.service = "lobby.example:27015";
+  ASSERT_TRUE(plOnlineClaimsAdd(older, claim));
+  claims = plOnlineClaimsLoad(older);
+  ASSERT_EQ(claims.size(), 2u);
+  EXPECT_EQ(claims[0].account, 8u);
+  EXPECT_EQ(claims[1], claim);
+}
+
+// The game that hosts the service on a store deep in folders remembers the
+// claim on it (its name is the store's path, past 255 bytes).
+TEST(OnlineClaims, AGameHostingOnAStoreDeepInFoldersRemembersItsClaim) {
+  OnlineTempDir dir;
+  std::string folder = dir.file("");
+  for (int i = 0; i < 3; ++i) {
+    folder += std::string(90, char('a' + i)) + "/";
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  }
+  const PL_ONLINE_CONFIG saved = plOnlineConfig();
+  plOnlineConfig() = PL_ONLINE_CONFIG{};
+  plOnlineConfig().hostPort = 0;
+  plOnlineConfig().storePath = folder + "ky_game_online.db";
+  plOnlineConfig().account = 12;
+  plOnlineConfig().secretPath = dir.file("account_12.key");
+  ASSERT_TRUE(plOnlineInit());
+  ASSERT_TRUE(testwait::stepUntil([] { return plOnlineCurrentClient()->signedIn(); }, [] {
+    plOnlineRunCallbacks();
+    usleep(1000);
+  }));
+  plOnlineShutdown();
+  plOnlineConfig() = saved;
+  const std::vector<PL_ONLINE_CLAIM> claims = plOnlineClaimsLoad(dir.file("account_12.claims"));
+  ASSERT_EQ(claims.size(), 1u);
+  EXPECT_GT(claims[0].service.size(), 255u);
+  EXPECT_EQ(claims[0].service, "store " + folder + "ky_game_online.db");
 }
 
 TEST(OnlineAccount, TheServiceProgramTakesNewAccountsAtALimitedRatePerAddressAndInAll) {

@@ -96,7 +96,9 @@ TEST(OnlineAdmit, OneAddressHoldsFewConnectionsAndAnIdleOneMakesRoomWhenTheServi
     return fourth->refusal() != 0;
   }));
   EXPECT_EQ(fourth->refusal(), kPlRefuseAddress);
-  EXPECT_STREQ(fourth->refusalText(), "the lobby service takes no more connections from this address");
+  EXPECT_STREQ(fourth->refusalText(),
+               "the lobby service takes no more connections from this address; close another game on this network "
+               "or try again later");
   fourth.reset();
   // The service is full. One client keeps asking; the others send nothing
   // past the idle time; a newcomer then takes the place of the idlest.
@@ -122,7 +124,9 @@ TEST(OnlineAdmit, OneAddressHoldsFewConnectionsAndAnIdleOneMakesRoomWhenTheServi
   for (size_t i = 0; i < held.size(); ++i)
     if (held[i]->refusal() == kPlRefuseIdle) gone = i;
   ASSERT_LT(gone, held.size() - 1) << "the busy client was signed out as idle";
-  EXPECT_STREQ(held[gone]->refusalText(), "the lobby service was full and this connection had been idle too long");
+  EXPECT_STREQ(held[gone]->refusalText(),
+               "the lobby service was full and this connection had been idle too long; start online play again to "
+               "sign in");
   EXPECT_TRUE(busy.loggedOn());
   for (size_t i = 0; i < held.size(); ++i)
     if (i != gone) EXPECT_TRUE(held[i]->loggedOn()) << i;

@@ -21,6 +21,7 @@
 #include "platform/online/plOnlineApi.h"
 #include "platform/online/plOnlineSecret.h"
 #include "platform/plOnline.h"
+#include "tests/platform/online/plOnlineFakeService.h"
 #include "tests/platform/online/plOnlineProcessSupport.h"
 #include "tests/support/harness/wallWait.h"
 
@@ -75,18 +76,20 @@ TEST(OnlineGuard, AnAccountSignsInOnlyWithItsSecretAndTheRefusalSaysWhy) {
     EXPECT_EQ(first.refusal(), kPlRefuseTaken);
     EXPECT_TRUE(second.loggedOn());
   }
-  // Only the stored key is kept, and it outlives the service.
+  // Only the account's public key is kept, and it outlives the service.
   OnlineWorld again(config);
   std::vector<uint8_t> stored;
-  ASSERT_TRUE(again.hub->service().store().storedKey(5, &stored));
-  EXPECT_EQ(stored.size(), 32u);
-  EXPECT_NE(stored, std::vector<uint8_t>(32, 1));
+  ASSERT_TRUE(again.hub->service().store().signer(5, &stored));
+  PL_ONLINE_SECRET secret;
+  std::fill(std::begin(secret.bytes), std::end(secret.bytes), uint8_t(1));
+  const PL_SIGNIN_SIGNER owner = plSignInPlayer(secret, 5);
+  EXPECT_EQ(stored, std::vector<uint8_t>(owner.pub, owner.pub + sizeof owner.pub));
   PlOnlineClient thief(guardConfig(5, "Thief", 2), again.hub->connect());
   thief.runCallbacks();
   EXPECT_EQ(thief.refusal(), kPlRefuseSecret);
-  PlOnlineClient owner(guardConfig(5, "Owner", 1), again.hub->connect());
-  owner.runCallbacks();
-  EXPECT_TRUE(owner.loggedOn());
+  PlOnlineClient back(guardConfig(5, "Owner", 1), again.hub->connect());
+  back.runCallbacks();
+  EXPECT_TRUE(back.signedIn());
 }
 
 TEST(OnlineGuard, TheSecretFileIsMadeOnceForItsOwnerAndABadOneIsNotUsed) {
@@ -181,7 +184,7 @@ TEST(OnlineGuard, TheServiceProgramTurnsAwayWhatItCannotTakeOrAWrongSecretWithAR
   auto other = onlineEnetClient(41, "Other", service.port());
   ASSERT_TRUE(onlineRunUntil(*late, *other, [&] { return late->refusal() != 0; }));
   EXPECT_EQ(late->refusal(), kPlRefuseFull);
-  EXPECT_STREQ(late->refusalText(), "the lobby service is full");
+  EXPECT_STREQ(late->refusalText(), "the lobby service is full; try again later");
   // The idle ones are dropped when their time to sign in is up; then there is room.
   std::vector<std::vector<uint8_t>> said;
   testwait::stepUntil([&] { return !idle1->up() && !idle2->up(); }, [&] {
@@ -194,12 +197,14 @@ TEST(OnlineGuard, TheServiceProgramTurnsAwayWhatItCannotTakeOrAWrongSecretWithAR
   EXPECT_EQ(said.front(), (std::vector<uint8_t>{kPlMsgRefused, kPlRefuseSlow}));
   auto now = onlineEnetClient(42, "Now", service.port());
   // Clients of the versions before: version 2, whose Hello carried the
-  // secret itself, and version 3, whose key was made with a salt the
-  // service chose: each is told it speaks another version.
+  // secret itself, version 3, whose key was made with a salt the service
+  // chose, and version 4, whose key was made per service name: each is told
+  // it speaks another version.
   const std::vector<uint8_t> oldSecret(32, 1);
   const std::vector<uint8_t> olds[] = {
       PlWireWriter(kPlMsgHello).u32(2).u32(43).text("Old").raw(oldSecret.data(), oldSecret.size()).bytes(),
-      plWireHello(43, "Old", 3)};
+      PlWireWriter(kPlMsgHello).u32(3).u32(43).text("Old").bytes(),
+      PlWireWriter(kPlMsgHello).u32(4).u32(43).text("Old").bytes()};
   for (const std::vector<uint8_t>& hello : olds) {
     auto wrong = plOnlineEnetConnect("127.0.0.1", service.port(), 5000);
     ASSERT_TRUE(wrong);
@@ -278,7 +283,7 @@ TEST(OnlineGuard, LongAnswersComeInPartsAndArriveWhole) {
   ASSERT_TRUE(w.c(reader).downloadedEntry(e.entries, 999, &last, nullptr, 0));
   EXPECT_EQ(first.score, 1000);
   EXPECT_EQ(last.globalRank, 1000);
-  auto raw = w.hub->connect();
+  auto raw = onlineRaw(w.hub->connect());
   ASSERT_TRUE(onlineRawSignIn(*raw, 2, "Raw"));
   raw->send(0, PlWireWriter(kPlMsgDownload).u64(7).u64(b.id).u8(kPlEntriesGlobal).i32(1).i32(1000).bytes());
   raw->send(0, PlWireWriter(kPlMsgRequestList).u64(8).u8(0).u8(0).bytes());
@@ -292,22 +297,15 @@ TEST(OnlineGuard, LongAnswersComeInPartsAndArriveWhole) {
   EXPECT_GT(parts, 2u);
 }
 
-// A link that takes everything and answers nothing.
-class GuardSilentLink final : public PlOnlineLink {
- public:
-  bool up() const override { return true; }
-  void send(int, const std::vector<uint8_t>& bytes) override { sent.push_back(bytes); }
-  bool poll(int*, std::vector<uint8_t>*) override { return false; }
-  void close() override {}
-  std::vector<std::vector<uint8_t>> sent;
-};
-
 TEST(OnlineGuard, ACallThatIsNotAnsweredFailsInTimeAndALateAnswerIsIgnored) {
   PL_ONLINE_CLIENT_CONFIG config = guardConfig(1, "A", 1);
   config.callTimeoutMs = 200;
-  auto link = std::make_unique<GuardSilentLink>();
-  GuardSilentLink* silent = link.get();
+  // A service that signs the client in and then answers nothing.
+  auto link = std::make_unique<OnlineFakeService>();
+  OnlineFakeService* silent = link.get();
   PlOnlineClient client(config, std::move(link));
+  client.runCallbacks();
+  ASSERT_TRUE(client.signedIn());
   OnlineRecorder r;
   const PlOnlineCall call = client.findOrCreateBoard("3", kPlSortDescending, kPlDisplayNumeric);
   client.registerCallResult(&r, call);
@@ -318,8 +316,8 @@ TEST(OnlineGuard, ACallThatIsNotAnsweredFailsInTimeAndALateAnswerIsIgnored) {
   ASSERT_EQ(r.count(kPlOnlineBoardFound), 1u);
   EXPECT_TRUE(r.lastFailed(kPlOnlineBoardFound));
   ASSERT_FALSE(silent->sent.empty());
-  const auto late = PlWireWriter(kPlMsgBoardFound).u64(call).u64(4).u8(1).bytes();
-  EXPECT_TRUE(client.receive(kPlWireControl, late.data(), late.size()));
+  EXPECT_EQ(silent->sent.back().front(), kPlMsgFindBoard);
+  silent->deliver(kPlWireControl, PlWireWriter(kPlMsgBoardFound).u64(call).u64(4).u8(1).bytes());
   client.runCallbacks();
   EXPECT_EQ(r.count(kPlOnlineBoardFound), 1u);
   EXPECT_TRUE(client.loggedOn());
@@ -393,7 +391,7 @@ TEST(OnlineGuard, NamesAreCleanedAtTheService) {
     OnlineWorld w;
     const size_t host = w.add(1, "Host");
     const PlOnlineId lobby = w.makeLobby(host, kPlLobbyPublic, 2);
-    auto raw = w.hub->connect();
+    auto raw = onlineRaw(w.hub->connect());
     ASSERT_TRUE(onlineRawSignIn(*raw, 2, c.name));
     raw->send(0, PlWireWriter(kPlMsgJoinLobby).u64(1).u64(lobby).bytes());
     w.pump();
@@ -612,7 +610,7 @@ TEST(OnlineGuard, TheGameSignsInWithTheSecretBesideItsSaveAndSaysWhyItWasTurnedA
   // A second game with another account finds the service full.
   auto other = onlineEnetClient(61, "Other", service.port());
   ASSERT_TRUE(onlineRunUntil(*plOnlineCurrentClient(), *other, [&] { return other->refusal() != 0; }));
-  EXPECT_STREQ(other->refusalText(), "the lobby service is full");
+  EXPECT_STREQ(other->refusalText(), "the lobby service is full; try again later");
   other.reset();
   // The same game again, on another machine without the secret file: turned away, and told why.
   plOnlineShutdown();

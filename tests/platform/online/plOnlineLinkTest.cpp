@@ -101,7 +101,9 @@ TEST(OnlineLink, AHandshakeAPoorLinkHoldsUpForSecondsIsFinishedAndSignsIn) {
     if (enet_host_service(host, &ev, 10) <= 0) continue;
     if (ev.type == ENET_EVENT_TYPE_CONNECT) {
       connected = true;
-      const std::vector<uint8_t> hello = plWireHello(91, "Late");
+      PL_SIGNIN_EXCHANGE nonce;
+      ASSERT_TRUE(plSignInExchange(&nonce));
+      const std::vector<uint8_t> hello = plSignInHello(91, "Late", nonce.pub);
       ENetPacket* p = enet_packet_create(hello.data(), hello.size(), ENET_PACKET_FLAG_RELIABLE);
       if (enet_peer_send(ev.peer, kPlWireControl, p) != 0) enet_packet_destroy(p);
       enet_host_flush(host);

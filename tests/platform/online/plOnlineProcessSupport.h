@@ -29,6 +29,11 @@ class OnlineServiceProcess {
   // print its port (it may have refused to start: exitCode() tells). With
   // a log path, what it writes on its standard error goes there.
   bool start(std::vector<std::string> options = {}, const std::string& logPath = "") {
+    return launch(std::move(options), logPath) && awaitPort();
+  }
+  // start() in two halves, so that copies can be launched at once: the
+  // program is started, then its port is read.
+  bool launch(std::vector<std::string> options = {}, const std::string& logPath = "") {
     std::vector<std::string> args = {KY_LOBBY_SERVICE_BINARY, "--port=0"};
     args.insert(args.end(), options.begin(), options.end());
     int out[2], in[2];
@@ -49,6 +54,7 @@ class OnlineServiceProcess {
         const int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (log >= 0) dup2(log, STDERR_FILENO);
       }
+      if (runAs != 0 && (setgid(runAs) != 0 || setuid(runAs) != 0)) _exit(125);
       close(out[0]);
       close(out[1]);
       close(in[0]);
@@ -63,6 +69,9 @@ class OnlineServiceProcess {
     close(in[0]);
     fd_ = out[0];
     command_ = in[1];
+    return pid_ > 0;
+  }
+  bool awaitPort() {
     std::string line;
     const testwait::Deadline deadline;
     while (line.find('\n') == std::string::npos && !deadline.passed()) {
@@ -106,6 +115,8 @@ class OnlineServiceProcess {
   pid_t pid() const { return pid_; }
   // The size past which no file of the program grows (0: no limit).
   rlim_t fileSizeLimit = 0;
+  // The user (and group) the program runs as (0: this process's).
+  uid_t runAs = 0;
 
  private:
   pid_t pid_ = -1;

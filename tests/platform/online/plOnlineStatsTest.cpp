@@ -133,7 +133,7 @@ TEST(OnlineAchievements, OneNoticePerNewAchievementAndKeptAcrossARestart) {
   config.storePath = dir.file("store.db");
   {
     OnlineWorld w(config);
-    ASSERT_TRUE(w.hub->service().storeOpened());
+    ASSERT_TRUE(w.hub->service().durable());
     w.add(1, "A");
     bool got = true;
     ASSERT_TRUE(w.c(0).achievement("Achievements01", &got));
@@ -191,7 +191,7 @@ TEST(OnlineAchievements, AStoreThatCannotBeReadIsLeftUntouched) {
   config.storePath = path;
   {
     OnlineWorld w(config);
-    EXPECT_FALSE(w.hub->service().storeOpened());
+    EXPECT_FALSE(w.hub->service().durable());
     w.add(1, "A");
     // The service goes on in memory.
     w.c(0).setAchievement("Achievements02");

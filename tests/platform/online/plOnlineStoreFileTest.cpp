@@ -7,12 +7,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "platform/online/plOnlineClaims.h"
 #include "platform/online/plOnlineStore.h"
 #include "platform/plOnline.h"
 #include "tests/platform/online/plOnlineProcessSupport.h"
+#include "tests/support/writers/system/onlineStoreWriter.h"
 
 namespace {
 
@@ -55,16 +58,22 @@ TEST(OnlineStoreFile, TheStoreItsLogAndItsIndexAreTheOwnersAlone) {
     plOnlineConfig() = saved;
   }
   {
-    SCOPED_TRACE("a store made world-readable");
+    SCOPED_TRACE("a store and its identity made world-readable");
     const std::string store = dir.file("service.db");
-    for (const char* ending : {"", "-wal", "-shm"}) {
+    for (const char* ending : {"", "-wal", "-shm", ".identity"}) {
       if (storeFileMode(store + ending) >= 0) ASSERT_EQ(chmod((store + ending).c_str(), 0644), 0);
     }
+    const std::string said = dir.file("said.log");
     OnlineServiceProcess service;
-    ASSERT_TRUE(service.start({"--store=" + store}));
+    ASSERT_TRUE(service.start({"--store=" + store}, said));
     auto client = onlineEnetClient(5, "Five", service.port());
     ASSERT_TRUE(testwait::stepUntil([&] { return client->signedIn(); }, [&] { client->runCallbacks(); usleep(1000); }));
     EXPECT_EQ(modes(store), ownerOnly);
+    EXPECT_EQ(storeFileMode(store + ".identity"), 0600);
+    // Said once each: the store's files in one line, the identity in another.
+    EXPECT_EQ(onlineLinesWith(said, "online store " + store + ": was readable by others: " + store + " (mode 644)"), 1u);
+    EXPECT_EQ(onlineLinesWith(said, "online service identity " + store + ".identity: was readable by others (mode 644)"),
+              1u);
   }
   umask(umaskBefore);
 }
@@ -72,6 +81,11 @@ TEST(OnlineStoreFile, TheStoreItsLogAndItsIndexAreTheOwnersAlone) {
 std::vector<uint8_t> storeFileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string storeFileText(const std::string& path) {
+  const std::vector<uint8_t> b = storeFileBytes(path);
+  return std::string(b.begin(), b.end());
 }
 
 void storeFilePut(const std::string& path, const std::vector<uint8_t>& bytes) {
@@ -100,7 +114,7 @@ void storeFileWithLog(const std::string& path, const std::string& copy) {
   for (int account = 1; account <= kStoreFileAccounts; account += 50) {
     const std::string sql = "WITH RECURSIVE n(a) AS (SELECT " + std::to_string(account) + " UNION ALL SELECT a + 1 "
                             "FROM n WHERE a < " + std::to_string(account + 49) + ") "
-                            "INSERT INTO keys (account, stored) SELECT a, randomblob(32) FROM n";
+                            "INSERT INTO signers (account, public) SELECT a, randomblob(32) FROM n";
     ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
   }
   for (const char* ending : {"", "-wal"}) storeFilePut(copy + ending, storeFileBytes(path + ending));
@@ -122,7 +136,14 @@ TEST(OnlineStoreFile, AFileThatIsNotTheServicesStoreIsRefusedWithItsNameAndWhatI
        "an empty file (0 bytes), not a store of the lobby service"},
       {"another program's database", "notes.db",
        [](const std::string& p) { storeFileForeign(p, "CREATE TABLE notes (x); INSERT INTO notes VALUES (1)"); },
-       "another program's database (its tables notes)"},
+       "a database without the lobby service's number, not its store (its tables: notes)"},
+      {"an empty database", "blank.db", [](const std::string& p) { storeFileForeign(p, "PRAGMA user_version = 1"); },
+       "an empty database without the lobby service's number, not its store"},
+      {"another program's database that holds a table of keys", "keys.db",
+       [](const std::string& p) {
+         storeFileForeign(p, "CREATE TABLE keys (account INTEGER PRIMARY KEY, stored BLOB NOT NULL)");
+       },
+       "a database without the lobby service's number, not its store (its tables: keys)"},
       {"another program's numbered database", "numbered.db",
        [](const std::string& p) { storeFileForeign(p, "PRAGMA application_id = 7; CREATE TABLE users (x)"); },
        "another program's database (its application number is 0x00000007)"},
@@ -153,25 +174,105 @@ TEST(OnlineStoreFile, AFileThatIsNotTheServicesStoreIsRefusedWithItsNameAndWhatI
   }
 }
 
+// Where the store cannot be made or written, the service program does not
+// start and says what is wrong, in words the player can act on: a limit on
+// the size of a file (as a full disk), a folder it may not write (a whole
+// store in it is left as it is).
+TEST(OnlineStoreFile, AStoreThatCannotBeWrittenIsSaidWithWhatIsWrong) {
+  OnlineTempDir dir;
+  ASSERT_EQ(chmod(dir.file("").c_str(), 0755), 0);
+  {
+    SCOPED_TRACE("a new store under a limit on the size of a file");
+    const std::string said = dir.file("limit.log");
+    OnlineServiceProcess service;
+    service.fileSizeLimit = 2048;
+    EXPECT_FALSE(service.start({"--store=" + dir.file("limited.db")}, said));
+    EXPECT_EQ(service.exitCode(), 1);
+    EXPECT_EQ(onlineLinesWith(said, "the limit on the size of a file (ulimit -f) was reached"), 1u);
+    struct stat st{};
+    EXPECT_NE(stat(dir.file("limited.db").c_str(), &st), 0);
+  }
+  {
+    SCOPED_TRACE("a whole store in a folder that may not be written");
+    const std::string folder = dir.file("kept");
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    const std::string store = folder + "/lobby.db";
+    {
+      OnlineServiceProcess made;
+      ASSERT_TRUE(made.start({"--store=" + store}));
+      ASSERT_TRUE(made.command("quit\n"));
+      ASSERT_EQ(made.exitCode(), 0);
+    }
+    const std::vector<uint8_t> before = storeFileBytes(store);
+    // Another user owns the store; the folder stays this one's.
+    OnlineServiceProcess service;
+    if (geteuid() == 0) {
+      service.runAs = 65534;
+      for (const char* ending : {"", ".identity"}) ASSERT_EQ(chown((store + ending).c_str(), 65534, 65534), 0);
+    } else {
+      ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+    }
+    const std::string said = dir.file("folder.log");
+    EXPECT_FALSE(service.start({"--store=" + store}, said));
+    EXPECT_EQ(service.exitCode(), 1);
+    EXPECT_EQ(onlineLinesWith(said, "ky_lobby_service: the store " + store + " cannot be used (its folder " + folder +
+                                        " cannot be written (Permission denied); the store keeps its log"),
+              1u)
+        << storeFileText(said);
+    chmod(folder.c_str(), 0755);
+    EXPECT_EQ(storeFileBytes(store), before);
+  }
+}
+
+// Copies of the service program started at once on one store in a fresh
+// folder: each makes or opens the same store, with one identity.
+TEST(OnlineStoreFile, CopiesStartedAtOnceOnAFreshFolderShareOneStoreAndOneIdentity) {
+  OnlineTempDir dir;
+  const std::string store = dir.file("lobby.db");
+  constexpr int kCopies = 3;
+  const char* const kCopyLogs[kCopies] = {"0.log", "1.log", "2.log"};
+  OnlineServiceProcess copies[kCopies];
+  for (int i = 0; i < kCopies; ++i) ASSERT_TRUE(copies[i].launch({"--store=" + store}, dir.file(kCopyLogs[i])));
+  for (int i = 0; i < kCopies; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(copies[i].awaitPort()) << storeFileText(dir.file(kCopyLogs[i]));
+  }
+  // A player signs in on one and is the same account, by the same identity, on the others.
+  std::vector<PL_ONLINE_CLAIM> claims;
+  const std::string claimsPath = dir.file("account.claims");
+  for (int i = 0; i < kCopies; ++i) {
+    SCOPED_TRACE(i);
+    PL_ONLINE_CLIENT_CONFIG c;
+    c.account = 5;
+    c.name = "Five";
+    c.service = "copy" + std::to_string(i);
+    c.claimsPath = claimsPath;
+    PlOnlineClient client(c, plOnlineEnetConnect("127.0.0.1", copies[i].port(), 5000));
+    EXPECT_TRUE(testwait::stepUntil([&] { return client.signedIn() || !client.loggedOn(); },
+                                    [&] { client.runCallbacks(); usleep(1000); }));
+    EXPECT_TRUE(client.signedIn()) << client.refusalText();
+  }
+  claims = plOnlineClaimsLoad(claimsPath);
+  ASSERT_EQ(claims.size(), size_t(kCopies));
+  for (const PL_ONLINE_CLAIM& c : claims) EXPECT_TRUE(c.known && std::equal(c.identity, c.identity + 32, claims[0].identity));
+}
+
 // A store says at start how many accounts it holds: one left by a crash
 // with its commits in its log, whole; and one made before stores carried
-// the service's number (its accounts' keys of the earlier sign-in are not
-// counted: they are claimed anew).
+// the service's number (its accounts of the earlier sign-ins count: they
+// move to keys of this version when their owners sign in).
 TEST(OnlineStoreFile, TheServiceSaysHowManyAccountsItsStoreHolds) {
   OnlineTempDir dir;
   const std::string crashed = dir.file("crashed.db"), older = dir.file("older.db");
   storeFileWithLog(dir.file("made.db"), crashed);
-  storeFileForeign(older,
-                   "CREATE TABLE users (account INTEGER PRIMARY KEY, name TEXT NOT NULL);"
-                   "CREATE TABLE boards (id INTEGER PRIMARY KEY AUTOINCREMENT, app INTEGER NOT NULL,"
-                   " name TEXT NOT NULL, sort INTEGER NOT NULL, display INTEGER NOT NULL, UNIQUE (app, name));"
-                   "INSERT INTO boards (app, name, sort, display) VALUES (1, '3', 1, 0);"
-                   "CREATE TABLE secrets (account INTEGER PRIMARY KEY, salt BLOB NOT NULL, hash BLOB NOT NULL);"
-                   "INSERT INTO secrets VALUES (5, zeroblob(16), zeroblob(32));");
+  OlderStoreFixture f;
+  f.keys = {{5, std::vector<uint8_t>(32, 1), std::vector<uint8_t>(16, 2)},
+            {6, std::vector<uint8_t>(32, 3), std::vector<uint8_t>(16, 4)}};
+  ASSERT_TRUE(writeOlderOnlineStore(older, f));
   struct Case {
     std::string path;
     int accounts;
-  } cases[] = {{crashed, kStoreFileAccounts}, {older, 0}};
+  } cases[] = {{crashed, kStoreFileAccounts}, {older, 2}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     const std::string said = dir.file("said.log");

@@ -15,16 +15,16 @@ namespace {
 // How the sign-in of a new account ended: a welcome or a refusal's reason
 // (-1: it did not end within the wall-time bound).
 struct StoreFullClaim {
-  std::unique_ptr<PlOnlineLink> link;
+  std::unique_ptr<OnlineSealedLink> link;
   int ended = -1;  // kPlMsgWelcome, or the refusal's reason
 };
 
 // The challenge the service sends to a Hello of the account: 1 when it has
 // the account's key, 0 when it asks for a claim (-1: none came).
 int storeFullClaimed(uint16_t port, uint32_t account) {
-  auto link = plOnlineEnetConnect("127.0.0.1", port, 5000);
+  auto link = onlineRaw(plOnlineEnetConnect("127.0.0.1", port, 5000));
   std::vector<uint8_t> challenge;
-  if (!link || !onlineRawSignIn(*link, account, "Again", {}, &challenge) || challenge.size() < 2) return -1;
+  if (!link->up() || !onlineRawSignIn(*link, account, "Again", {}, &challenge) || challenge.size() < 2) return -1;
   link->close();
   return challenge[1];
 }
@@ -50,8 +50,8 @@ TEST(OnlineStoreFull, ANewAccountIsWelcomedOnlyOnceItsKeyIsWrittenAndElseToldToT
   while (refused < kRefusedEnough && next < 6000) {
     std::vector<StoreFullClaim> batch(kBatch);
     for (StoreFullClaim& c : batch) {
-      c.link = plOnlineEnetConnect("127.0.0.1", service.port(), 5000);
-      ASSERT_TRUE(c.link);
+      c.link = onlineRaw(plOnlineEnetConnect("127.0.0.1", service.port(), 5000));
+      ASSERT_TRUE(c.link->up());
       ASSERT_TRUE(onlineRawSignIn(*c.link, next++, "New"));
     }
     ASSERT_TRUE(testwait::stepUntil(

@@ -1,13 +1,17 @@
 // What the online tests share: a receiver that keeps every callback and call
-// result it gets, and a world of signed-in clients on one in-memory service.
+// result it gets, a world of signed-in clients on one in-memory service, raw
+// connections a test signs in and drives message by message (sealed as a
+// client seals them), and the service as configured, driven directly.
 #pragma once
-#include <cstdint>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
-#include <thread>
+#include <deque>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/online/plOnlineClient.h"
@@ -125,15 +129,57 @@ class OnlineWorld {
   std::vector<std::unique_ptr<OnlineRecorder>> recorders;
 };
 
-// Signs a raw link in as the account, as a client would: the Hello, then the
-// reply to the challenge (a claim when the account has no key yet). The
+// A raw connection to the service that a test drives message by message,
+// as a client would: once it has signed in (onlineRawSignIn), what the test
+// sends is sealed with the sign-in's keys and what it polls is opened (a
+// message that does not open comes as it arrived, and `unopened` counts it).
+class OnlineSealedLink final : public PlOnlineLink {
+ public:
+  explicit OnlineSealedLink(std::unique_ptr<PlOnlineLink> inner) : inner_(std::move(inner)) {}
+  bool up() const override { return inner_ && inner_->up(); }
+  void send(int channel, const std::vector<uint8_t>& bytes) override {
+    if (inner_) inner_->send(channel, seal.active() ? seal.seal(channel, bytes) : bytes);
+  }
+  bool poll(int* channel, std::vector<uint8_t>* bytes) override {
+    if (!inner_ || !inner_->poll(channel, bytes)) return false;
+    std::vector<uint8_t> plain;
+    if (!seal.active()) return true;
+    if (seal.open(*channel, bytes->data(), bytes->size(), &plain)) {
+      *bytes = std::move(plain);
+    } else {
+      ++unopened;
+    }
+    return true;
+  }
+  void close() override {
+    if (inner_) inner_->close();
+  }
+  // Sends bytes as they are, unsealed.
+  void sendRaw(int channel, const std::vector<uint8_t>& bytes) {
+    if (inner_) inner_->send(channel, bytes);
+  }
+  PlOnlineSeal seal;
+  PL_SIGNIN_EXCHANGE exchange;  // of its sign-in (the public half is its nonce)
+  size_t unopened = 0;
+
+ private:
+  std::unique_ptr<PlOnlineLink> inner_;
+};
+
+inline std::unique_ptr<OnlineSealedLink> onlineRaw(std::unique_ptr<PlOnlineLink> link) {
+  return std::make_unique<OnlineSealedLink>(std::move(link));
+}
+
+// Signs a raw link in as the account, as a client would: the Hello, then
+// the proof for the challenge (sealed, as everything after it). The
 // challenge's message lands in *challenge when asked. False when none came
 // within the wall-time bound of asynchronous work (the link then holds what
 // came instead).
-inline bool onlineRawSignIn(PlOnlineLink& link, uint32_t account, const std::string& name,
+inline bool onlineRawSignIn(OnlineSealedLink& link, uint32_t account, const std::string& name,
                             const PL_ONLINE_SECRET& secret = {}, std::vector<uint8_t>* challenge = nullptr,
                             const std::string& service = "") {
-  link.send(kPlWireControl, plWireHello(account, name));
+  if (!plSignInExchange(&link.exchange)) return false;
+  link.send(kPlWireControl, plSignInHello(account, name, link.exchange.pub));
   const testwait::Deadline deadline;
   int channel = 0;
   std::vector<uint8_t> bytes;
@@ -145,10 +191,87 @@ inline bool onlineRawSignIn(PlOnlineLink& link, uint32_t account, const std::str
   if (challenge) *challenge = bytes;
   PlWireReader r(bytes.data() + 1, bytes.size() - 1);
   PL_SIGNIN_CHALLENGE c;
-  if (!plSignInReadChallenge(r, &c)) return false;
-  link.send(kPlWireControl, plSignInReply(c, account, secret, service));
+  PL_SEAL_KEYS keys;
+  if (!plSignInReadChallenge(r, &c) || !plSignInClientKeys(link.exchange, c.challenge, &keys)) return false;
+  link.seal.start(keys);
+  link.send(kPlWireControl, plSignInProof(c, link.exchange.pub, account, secret, service));
   return true;
 }
+
+// The service as configured (no limit lifted, unlike the in-memory hub),
+// driven by the test: each connection comes from an address of the test's
+// choosing, and the service's clock moves only by tick(). What the service
+// sends waits for the connection's link to poll it; its commits are made at
+// each tick.
+class OnlineDirectHub {
+ public:
+  explicit OnlineDirectHub(const PL_ONLINE_SERVICE_CONFIG& config)
+      : service(
+            config,
+            [this](uint32_t conn, int channel, const std::vector<uint8_t>& bytes) {
+              auto it = pipes_.find(conn);
+              if (it != pipes_.end() && it->second->up) it->second->inbox.emplace_back(channel, bytes);
+            },
+            [this](uint32_t conn) {
+              auto it = pipes_.find(conn);
+              if (it != pipes_.end()) it->second->up = false;
+            }) {
+    service.tick(now);
+  }
+  ~OnlineDirectHub() {
+    for (auto& [conn, pipe] : pipes_) pipe->hub = nullptr;
+  }
+  // A new connection from `address`; its link is down at once when the
+  // service turned it away (what it said still arrives).
+  std::unique_ptr<PlOnlineLink> connect(const std::string& address) {
+    auto pipe = std::make_shared<Pipe>();
+    pipe->hub = this;
+    pipe->conn = nextConn_++;
+    pipes_[pipe->conn] = pipe;
+    service.connected(pipe->conn, address);
+    return std::make_unique<Link>(pipe);
+  }
+  // Moves the clock by `ms` and lets the service step (commits included).
+  void tick(uint64_t ms = 0) {
+    now += ms;
+    service.tick(now);
+  }
+  PlOnlineService service;
+  uint64_t now = 1000;
+
+ private:
+  struct Pipe {
+    OnlineDirectHub* hub = nullptr;
+    uint32_t conn = 0;
+    bool up = true;
+    std::deque<std::pair<int, std::vector<uint8_t>>> inbox;
+  };
+  class Link final : public PlOnlineLink {
+   public:
+    explicit Link(std::shared_ptr<Pipe> pipe) : pipe_(std::move(pipe)) {}
+    ~Link() override { close(); }
+    bool up() const override { return pipe_->up && pipe_->hub; }
+    void send(int channel, const std::vector<uint8_t>& bytes) override {
+      if (up()) pipe_->hub->service.received(pipe_->conn, channel, bytes.data(), bytes.size());
+    }
+    bool poll(int* channel, std::vector<uint8_t>* bytes) override {
+      if (pipe_->inbox.empty()) return false;
+      *channel = pipe_->inbox.front().first;
+      *bytes = std::move(pipe_->inbox.front().second);
+      pipe_->inbox.pop_front();
+      return true;
+    }
+    void close() override {
+      if (pipe_->up && pipe_->hub) pipe_->hub->service.disconnected(pipe_->conn);
+      pipe_->up = false;
+    }
+
+   private:
+    std::shared_ptr<Pipe> pipe_;
+  };
+  std::map<uint32_t, std::shared_ptr<Pipe>> pipes_;
+  uint32_t nextConn_ = 1;
+};
 
 // A store file in a folder of its own, removed afterwards.
 class OnlineTempDir {

@@ -3,17 +3,21 @@
 // crashes and nothing else changes.
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "tests/platform/online/plOnlineFakeService.h"
 #include "tests/platform/online/plOnlineTestSupport.h"
 
 namespace {
 
 std::vector<uint8_t> wireHello(uint32_t account, const std::string& name, uint32_t version = kPlWireVersion) {
-  return plWireHello(account, name, version);
+  const uint8_t nonce[kPlSignInNonceSize] = {7};
+  return plSignInHello(account, name, nonce, version);
 }
 
-std::vector<uint8_t> wireProof(uint8_t kind, size_t size = kPlSignInProofSize) {
-  const std::vector<uint8_t> bytes(size, 3);
-  return PlWireWriter(kind).raw(bytes.data(), bytes.size()).bytes();
+std::vector<uint8_t> wireProof() {
+  const std::vector<uint8_t> bytes(kPlSignInKeySize + kPlSignInSignatureSize, 3);
+  return PlWireWriter(kPlMsgProof).raw(bytes.data(), bytes.size()).bytes();
 }
 
 std::vector<uint8_t> wireBytes(std::initializer_list<int> bytes) {
@@ -33,9 +37,10 @@ TEST(OnlineWire, TheServiceEndsAConnectionThatSendsAMalformedMessage) {
   };
   struct Case {
     const char* what;
-    bool hello;  // a good hello first
+    bool hello;  // signed in first (sent sealed then)
     int channel;
     std::vector<uint8_t> bytes;
+    bool unsealed = false;  // sent as it is, signed in or not
   };
   std::vector<Case> cases = {
       {"empty message", true, 0, {}},
@@ -46,12 +51,13 @@ TEST(OnlineWire, TheServiceEndsAConnectionThatSendsAMalformedMessage) {
       {"hello with an empty name", false, 0, wireHello(9, "")},
       {"hello with a name too long", false, 0, wireHello(9, longName)},
       {"a second hello", true, 0, wireHello(9, "N")},
-      {"hello with the secret after it, as another version sent it", false, 0,
-       PlWireWriter(kPlMsgHello).u32(kPlWireVersion).u32(9).text("N").raw(std::vector<uint8_t>(32, 1).data(), 32).bytes()},
-      {"an answer before the hello", false, 0, wireProof(kPlMsgAnswer)},
-      {"a claim before the hello", false, 0, wireProof(kPlMsgClaim)},
-      {"an answer once signed in", true, 0, wireProof(kPlMsgAnswer)},
-      {"a claim once signed in", true, 0, wireProof(kPlMsgClaim)},
+      {"hello without its nonce, as another version sent it", false, 0,
+       PlWireWriter(kPlMsgHello).u32(kPlWireVersion).u32(9).text("N").bytes()},
+      {"a proof before the hello", false, 0, wireProof()},
+      {"a proof once signed in", true, 0, wireProof()},
+      {"a request not sealed once signed in", true, 0, PlWireWriter(kPlMsgLeaveLobby).u64(plOnlineLobbyId(1)).bytes(),
+       true},
+      {"a sealed message cut short", true, 0, {1, 2, 3}, true},
       {"hello on a peer-to-peer channel", false, 1, wireHello(9, "N")},
       {"lobby type 3", true, 0, PlWireWriter(kPlMsgCreateLobby).u64(1).u8(3).u8(2).bytes()},
       {"member limit 0", true, 0, PlWireWriter(kPlMsgCreateLobby).u64(1).u8(2).u8(0).bytes()},
@@ -89,7 +95,7 @@ TEST(OnlineWire, TheServiceEndsAConnectionThatSendsAMalformedMessage) {
     OnlineWorld w;
     const size_t a = w.add(1, "A");
     const PlOnlineId lobby = w.makeLobby(a);
-    auto raw = w.hub->connect();
+    auto raw = onlineRaw(w.hub->connect());
     if (c.hello) {
       ASSERT_TRUE(onlineRawSignIn(*raw, 2, "Raw"));
       PlWireWriter join(kPlMsgJoinLobby);
@@ -97,7 +103,11 @@ TEST(OnlineWire, TheServiceEndsAConnectionThatSendsAMalformedMessage) {
       w.pump();
       ASSERT_EQ(w.c(a).lobbyMemberCount(lobby), 2);
     }
-    raw->send(c.channel, c.bytes);
+    if (c.unsealed) {
+      raw->sendRaw(c.channel, c.bytes);
+    } else {
+      raw->send(c.channel, c.bytes);
+    }
     EXPECT_FALSE(raw->up());
     w.pump();
     EXPECT_EQ(w.c(a).lobbyMemberCount(lobby), 1);
@@ -151,10 +161,6 @@ TEST(OnlineWire, AClientCountsAMalformedMessageAsALostLink) {
       {"a list part with more 2", 0, PlWireWriter(kPlMsgLobbyList).u64(0x1000).u8(2).u8(0).bytes()},
       {"a refusal of reason 0", 0, PlWireWriter(kPlMsgRefused).u8(0).bytes()},
       {"a second welcome", 0, PlWireWriter(kPlMsgWelcome).u8(0).bytes()},
-      {"a challenge once signed in", 0, [] {
-         const std::vector<uint8_t> zeros(kPlSignInChallengeSize, 0);
-         return PlWireWriter(kPlMsgChallenge).u8(1).raw(zeros.data(), zeros.size()).bytes();
-       }()},
       {"a result for another kind of call", 0, PlWireWriter(kPlMsgLobbyEnter).u64(0x1000).u64(good.id).u8(1).bytes()},
       {"entries with rank 0", 0,
        PlWireWriter(kPlMsgEntries).u64(0x1000).u64(1).u8(0).u16(1).u32(2).text("B").i32(0).i32(5).u8(0).bytes()},
@@ -170,18 +176,55 @@ TEST(OnlineWire, AClientCountsAMalformedMessageAsALostLink) {
       {"achievement name too long", 0, PlWireWriter(kPlMsgAchStored).u8(1).text(std::string(65, 'a')).bytes()},
       {"a control message on a packet channel", 2, PlWireWriter(kPlMsgAchStored).u8(0).bytes()},
   };
+  const std::vector<uint8_t> welcome = PlWireWriter(kPlMsgWelcome).u8(0).bytes();
+  cases.push_back({"a second challenge", 0, [] {
+                     const std::vector<uint8_t> zeros(2 * kPlSignInKeySize + kPlSignInSignatureSize, 0);
+                     return PlWireWriter(kPlMsgChallenge).u8(1).u8(1).raw(zeros.data(), zeros.size()).bytes();
+                   }()});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    OnlineWorld w;
-    const size_t a = w.add(1, "A");
-    // One call open (handle 0x1000: a list request), then the bad message.
+    // A service that signs the client in; one call open (handle 0x1000: a
+    // list request), then the bad message, sealed as the service seals.
+    auto link = std::make_unique<OnlineFakeService>();
+    OnlineFakeService& service = *link;
+    PlOnlineClient client(PL_ONLINE_CLIENT_CONFIG{}, std::move(link));
+    client.runCallbacks();
+    ASSERT_TRUE(client.signedIn());
     OnlineRecorder r;
-    w.c(a).registerCallResult(&r, w.c(a).requestLobbyList());
-    w.c(a).receive(c.channel, c.bytes.data(), c.bytes.size());
-    EXPECT_FALSE(w.c(a).loggedOn());
-    w.c(a).runCallbacks();
-    EXPECT_EQ(r.count(kPlOnlineLobbyList), 1u);  // the service's answer, or the failure
-    EXPECT_EQ(w.hub->service().connectionCount(), 0u);
+    client.registerCallResult(&r, client.requestLobbyList());
+    service.deliver(c.channel, c.bytes);
+    client.runCallbacks();
+    EXPECT_FALSE(client.loggedOn());
+    EXPECT_EQ(r.count(kPlOnlineLobbyList), 1u);  // the failure
+    EXPECT_TRUE(r.lastFailed(kPlOnlineLobbyList));
+  }
+  // What the service did not seal, or sealed out of order, is no message of it.
+  const auto sealed = [&](OnlineFakeService& service) { return service.seal.seal(kPlWireControl, welcome); };
+  struct Unsealed {
+    const char* what;
+    std::function<std::pair<int, std::vector<uint8_t>>(OnlineFakeService&)> make;
+  } unsealed[] = {
+      {"a message not sealed", [&](OnlineFakeService&) { return std::make_pair(0, welcome); }},
+      {"a message out of its order (the one before it lost)", [&](OnlineFakeService& s) {
+         sealed(s);  // its counter is passed over
+         return std::make_pair(0, sealed(s));
+       }},
+      {"a message with a byte changed", [&](OnlineFakeService& s) {
+         std::vector<uint8_t> bytes = sealed(s);
+         bytes[0] ^= 1;
+         return std::make_pair(0, bytes);
+       }},
+  };
+  for (const Unsealed& u : unsealed) {
+    SCOPED_TRACE(u.what);
+    auto link = std::make_unique<OnlineFakeService>();
+    OnlineFakeService& service = *link;
+    service.welcomeProof = false;
+    PlOnlineClient client(PL_ONLINE_CLIENT_CONFIG{}, std::move(link));
+    service.inbox.push_back(u.make(service));
+    client.runCallbacks();
+    EXPECT_FALSE(client.signedIn());
+    EXPECT_FALSE(client.loggedOn());
   }
 }
 

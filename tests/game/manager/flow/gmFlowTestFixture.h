@@ -23,6 +23,7 @@
 #include "game/manager/flow/gmStageStart.h"
 #include "game/manager/effects/gmStageTargets.h"
 #include "game/manager/flow/gmGameGlobals.h"
+#include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmStageLoad.h"
 #include "platform/plCallLog.h"
@@ -116,6 +117,9 @@ class FlowTest : public StageDeviceTest {
     plCallLogEnd();
     gmBbmTasksStop();
     stageAbandon();
+    // A rebuild reads the placement layers itself; without the program's
+    // layer client nothing else lets them go.
+    gmEvtFreeLayers();
     EXPECT_EQ(gmObjSysTask(), nullptr);
     targetsRelease();
     if (GS_TASK_HEAD* fade = dmFadeTask()) kyTaskEnd(fade->task);

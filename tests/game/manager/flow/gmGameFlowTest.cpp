@@ -406,7 +406,10 @@ TEST_F(FlowTest, RefusedStageDataIsSaidWithItsFileAndMember) {
     collfix::LayoutDesc d;
     d.mainGrid = collfix::gridFile(40, 20, {});
     d.mainAnchor = collfix::anchorFile(40, 20, {});
-    d.placement[1] = evtLayerWrite(EvtLayerDesc{.w = 1, .h = 1});
+    // A player start, else the stage has nowhere to put the players.
+    EvtLayerDesc objects{.w = 1, .h = 1};
+    objects.blocks[0].push_back(evtObjEntry(0, 31, kGmEvtPlayerStartType, kGmEvtPlayerStartActive));
+    d.placement[1] = evtLayerWrite(objects);
     change(d);
     return collfix::layoutArchive(map, d);
   };

@@ -17,6 +17,7 @@
 #include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmObjSys.h"
 #include "platform/plAudio.h"
+#include "tests/support/writers/stages/clipArchiveWriter.h"
 #include "tests/support/writers/stages/stageFixture.h"
 #include "tests/ui/dmMsgBoxTestSupport.h"
 #include "ui/dmFade.h"
@@ -258,6 +259,30 @@ TEST_F(PauseTest, MenuObjectLoadsWithAMissingArchiveAndReleasesEverythingOnClose
   EXPECT_FALSE(menu->IsLoaded());
   EXPECT_EQ(menu->Task(), nullptr);
   EXPECT_TRUE(menu->box.IsReleased());
+}
+
+// Both archives give their parts the textures of their entry 1; archives
+// that keep the bundle beside the layout give their own.
+TEST_F(PauseTest, MenuObjectTakesEachArchivesTexturesFromEntryOneOrItself) {
+  gmStageNo = 4;
+  for (const bool atTop : {false, true}) {
+    SCOPED_TRACE(atTop ? "bundle in the layout archive" : "bundle in entry 1");
+    writeMenuFiles();
+    for (int i = 0; i < 2; ++i)
+      data.write(gmPauseMenuObjPath(i), clipArchiveWrite({.objects = 52, .length = 30, .bundleAtTop = atTop}));
+    CPauseMenuAlias* menu = gmPauseMenuObjGet();
+    menu->Open();
+    ASSERT_TRUE(stepUntil([menu] { return menu->state.Is(&CPauseMenuAlias::StInput); }));
+    for (int i = 0; i < 2; ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_TRUE(menu->lists[i].IsReady());
+      EXPECT_NE(menu->views[i].list.texList, nullptr);
+    }
+    EXPECT_EQ(menu->parts[0].holder, &menu->views[0]);  // the window: main textures
+    EXPECT_EQ(menu->parts[1].holder, &menu->views[1]);  // the title: language textures
+    step(kB);
+    ASSERT_TRUE(stepUntil([menu] { return menu->flags == 0; }));
+  }
 }
 
 TEST_F(PauseTest, MenuObjectRowsInputAndConfirmation) {

@@ -71,13 +71,19 @@ std::vector<uint8_t> clipArchiveWrite(const ClipArchiveDesc& desc) {
     TxbDesc names;
     for (const ClipTexture& t : desc.textures) names.textures.push_back({.name = t.name});
     const std::vector<uint8_t> bundle = desc.brokenBundle ? txbWriteBroken() : txbWrite(names);
-    if (desc.bundle && desc.bundleInArchive) {
-      a.members.push_back({.name = name + "_TEX.KYB", .data = kybWrite({.members = {{.name = name + ".TXB", .data = bundle}}})});
-    } else if (desc.bundle) {
+    if (!desc.bundle) continue;
+    if (desc.bundleAtTop) {
       a.members.push_back({.name = name + ".TXB", .data = bundle});
+      continue;
     }
+    KybArchive textures;
+    textures.members.push_back({.name = name + ".TXB", .data = bundle});
+    for (const ClipTexture& t : desc.textures) textures.members.push_back({.name = t.name, .data = t.image});
+    a.members.push_back({.name = name + "_TEX.KYB", .data = kybWrite(textures)});
   }
-  for (const ClipTexture& t : desc.textures) a.members.push_back({.name = t.name, .data = t.image});
+  if (desc.bundleAtTop || !desc.bundle) {
+    for (const ClipTexture& t : desc.textures) a.members.push_back({.name = t.name, .data = t.image});
+  }
   if (desc.fillerBytes) a.members.push_back({.name = "FILLER.BIN", .data = std::vector<uint8_t>(desc.fillerBytes, 7)});
   return kybWrite(a);
 }

@@ -1,6 +1,9 @@
 // Writes the layout archives that clip holders load (menu kits, the notice
-// picture, the fixed loading picture): a "#KYB" archive whose entry 0 is a
-// "KYA" layout and entry 1 its texture bundle.
+// picture, the fixed loading picture, the screens' pictures): a "#KYB"
+// archive whose entry 0 is a "KYA" layout and entry 1 an archive of the
+// layout's texture bundle and its textures. ClipArchiveDesc::bundleAtTop
+// writes the other form, with the bundle and the textures members of the
+// layout archive itself.
 //
 // Object n of the layout is a tree: its root shows a track of its own (so
 // the object has a length and finishes), and one child per id in nodes[n]
@@ -39,10 +42,11 @@ struct ClipArchiveDesc {
   bool bundle = true;                          // false: no texture bundle member
   std::string name = "LAYOUT";                 // base name of the members
   uint32_t fillerBytes = 0;                    // a third member of this size (big files)
-  int pairs = 1;                               // layout and bundle repeated (members 2n and 2n + 1)
-  // The bundle member is a "#KYB" archive holding the bundle (as the start
-  // and result demos read their textures) rather than the bundle itself.
-  bool bundleInArchive = false;
+  int pairs = 1;                               // layout and textures repeated (members 2n and 2n + 1)
+  // The bundle and the textures are members of the layout archive (member 1
+  // the bundle, the textures behind the pairs) rather than of an archive in
+  // member 1.
+  bool bundleAtTop = false;
   bool brokenBundle = false;  // every bundle with one wrong byte in its tag
   // Track ids free for children (0 to nodeIds - 1); object n's root shows
   // track nodeIds + n.

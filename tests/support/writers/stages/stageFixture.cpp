@@ -271,11 +271,12 @@ std::vector<uint8_t> stageCourseLayoutArchive(const StageCourseDesc& c) {
   }
   // The placement layers are 256-unit blocks over the same map.
   EvtLayerDesc objects{.w = uint16_t((c.w + 3) / 4), .h = uint16_t((c.h + 3) / 4)};
-  stageCoursePlace(objects, c.startX, c.floorTop - 20, kPlayerStart, kStartActive);
+  if (!c.noStart) stageCoursePlace(objects, c.startX, c.floorTop - 20, kPlayerStart, kStartActive);
   stageCoursePlace(objects, c.goalX, c.floorTop - 1, kGoalPanel, 0);
   for (const StageCourseDesc::Object& o : c.objects) stageCoursePlace(objects, o.x, o.y, o.type, o.flags, o.param);
   d.placement[1] = evtLayerWrite(objects);
   if (c.objectLayerCut) d.placement[1].resize(6);
+  if (c.noPlacementLayers) d.members = 6;
   if (!c.rings.empty()) {
     EvtLayerDesc rings{.w = objects.w, .h = objects.h};
     for (const auto& [x, y] : c.rings) {
@@ -285,6 +286,16 @@ std::vector<uint8_t> stageCourseLayoutArchive(const StageCourseDesc& c) {
     d.placement[4] = evtLayerWrite(rings);
   }
   return collfix::layoutArchive(stageCourseMap(c), d);
+}
+
+std::vector<uint8_t> stageStartOnlyLayoutArchive() {
+  KybArchive a;
+  for (int i = 0; i < 7; ++i) a.members.push_back({.name = "E" + std::to_string(i), .data = {}});
+  constexpr uint16_t kPlayerStart = 80, kStartActive = 0x8000;
+  EvtLayerDesc objects{};
+  objects.blocks[0].push_back(evtObjEntry(0, 31, kPlayerStart, kStartActive));
+  a.members.push_back({.name = "E7", .data = evtLayerWrite(objects)});
+  return kybWrite(a);
 }
 
 std::vector<uint8_t> stageCourseAttrArchive(const StageCourseDesc& c) { return collfix::attrArchive(stageCourseMap(c)); }
@@ -328,15 +339,19 @@ std::vector<uint8_t> stageFixtureFile(const std::string& path, const StageFixtur
     if (endsWith(path, "_ATTR.KYB")) return stageCourseAttrArchive(*o.course);
     if (o.course->drawn && endsWith(path, "_M.KYB") && !endsWith(path, "_M_M.KYB")) return stageCoursePieceArchive();
   }
+  if (!o.course && path.find("/MAP/") != std::string::npos && endsWith(path, "_MAP.KYB")) return stageStartOnlyLayoutArchive();
   if (o.course && !o.course->rings.empty()) {
     if (endsWith(path, "/RING/RING_MDL.KYB")) return ringModelArchive();
     if (endsWith(path, "/RING/RING_TEX.KYB")) return ringTextureArchive();
   }
   if (endsWith(path, "_MDL.KYB")) return stageModelArchive(o.modelFlags);
   if (path.find("G_COM/MENU/G_KV1_PAUSE") != std::string::npos || path.find("G_COM/MENU/G_PAUSE") != std::string::npos) {
-    // The pause menus: layouts with clips up to 50 (tracks and objects),
-    // archives of a layout and its bundle.
-    const ClipArchiveDesc menu{.objects = 52, .length = o.menuClipFrames};
+    // The pause menus: layouts with clips up to 50 (tracks and objects);
+    // the earlier campaign's menu reads its ".KYB" files as texture
+    // archives (the bundle a member of the file), the other menu as layout
+    // archives.
+    const bool textureArchive = path.find("G_KV1_PAUSE") != std::string::npos;
+    const ClipArchiveDesc menu{.objects = 52, .length = o.menuClipFrames, .bundleAtTop = textureArchive};
     return endsWith(path, ".KYA") ? clipLayoutWrite(menu) : clipArchiveWrite(menu);
   }
   if (path.find("STARTDEMO") != std::string::npos) {
@@ -346,7 +361,6 @@ std::vector<uint8_t> stageFixtureFile(const std::string& path, const StageFixtur
     return clipArchiveWrite({.objects = 20,
                              .length = o.demoClipFrames,
                              .pairs = two ? 2 : 1,
-                             .bundleInArchive = true,
                              .brokenBundle = path == o.brokenBundle});
   }
   if (endsWith(path, "GM_SETTING_LIGHT.KYB")) return stageLightArchive(o.lights);

@@ -45,7 +45,9 @@
 //                  a goal panel and the course's further objects) and its
 //                  collision archive, and for a drawn course the piece
 //                  models (.../MAP/..._M.KYB);
-//                  without one empty archives (the stage has no map)
+//                  without one a layout archive holding only a player
+//                  start (stageStartOnlyLayoutArchive) and empty others:
+//                  an empty map the players start on
 //   result screens the archives of tests/support/writers/stages/resultFixtureWriter.h
 //   ...STARTDEMO...  start demos: layouts of 20 clips, each followed by a
 //                  "#KYB" archive holding its ".TXB" bundle
@@ -126,6 +128,10 @@ struct StageCourseDesc {
   std::vector<Object> objects{};
   // Object layer 1 (the player start's) is cut short inside its block table.
   bool objectLayerCut = false;
+  // The player start is left out of object layer 1.
+  bool noStart = false;
+  // The layout archive ends before its placement layers (6 members).
+  bool noPlacementLayers = false;
 };
 inline constexpr float kStageCoursePieceColours[2][3] = {{0.6f, 0.45f, 0.25f}, {0.3f, 0.65f, 0.25f}};
 inline constexpr float kStageCourseWallColour[3] = {0.2f, 0.3f, 0.7f};
@@ -136,6 +142,9 @@ inline constexpr uint32_t kStageCourseWallArgb = 0xFF3050B0u;
 // piece, then the two pieces and the wall piece) of the course.
 std::vector<uint8_t> stageCourseLayoutArchive(const StageCourseDesc& course);
 std::vector<uint8_t> stageCourseAttrArchive(const StageCourseDesc& course);
+// The layout archive of a stage without a course: no grid, no collision,
+// object layer 1 one block holding only an active player start at (0, 31).
+std::vector<uint8_t> stageStartOnlyLayoutArchive();
 std::vector<uint8_t> stageCoursePieceArchive();
 
 struct StageFixtureOptions {

@@ -37,6 +37,7 @@ std::vector<uint8_t> layoutArchive(const Map& m, const LayoutDesc& d) {
     add(pair.first);
     add(pair.second);
   }
+  if (d.members >= 0 && size_t(d.members) < a.members.size()) a.members.resize(size_t(d.members));
   return kybWrite(a);
 }
 

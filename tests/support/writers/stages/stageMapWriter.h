@@ -24,6 +24,8 @@ struct LayoutDesc {
   // Written in place of the map's collision layers 0 and 1 when not empty.
   std::vector<uint8_t> collisionLayer0{};
   std::vector<uint8_t> collisionLayer1{};
+  // When 0 or more, the archive ends after that many members.
+  int members = -1;
 };
 // Entries 4 and 5 are the map's collision layers.
 std::vector<uint8_t> layoutArchive(const Map& m, const LayoutDesc& desc);
