@@ -2,8 +2,9 @@
 # Prints the factor the tests' time-outs and wall-time waits are multiplied
 # by: KY_TEST_TIME_SCALE when it is set (a whole number from 1 to 50),
 # otherwise one measured from the machine's load: 1 plus the threads that
-# others keep runnable per core (the median of ten looks at the runnable
-# count over a second), at most 20. A quiet machine gives 1, so a test that
+# others keep runnable per core (the larger of the median of ten looks at
+# the runnable count over a second and the last minute's load average, so
+# that a load that pauses for a moment still counts), at most 20. A quiet machine gives 1, so a test that
 # hangs there still fails in minutes; five more runnable threads on every
 # core give 6.
 #   scripts/time-scale.sh [--say]   --say also prints how it was found (stderr)
@@ -30,6 +31,9 @@ for _ in 1 2 3 4 5 6 7 8 9 10; do
 done
 median=$(printf '%s\n' "${looks[@]}" | sort -n | sed -n 5p)
 others=$((median > 1 ? median - 1 : 0))
+read -r minute _ </proc/loadavg
+minute=${minute%%.*}
+[ "$minute" -le "$others" ] || others=$minute
 scale=$((1 + others / cores))
 [ "$scale" -le 20 ] || scale=20
 [ "$say" = --say ] && echo "time-scale: $scale ($others other runnable threads on $cores cores)" >&2
