@@ -11,13 +11,19 @@
 # inputs, starts the release program headless once and runs the two-process
 # lockstep test on the release build.
 # It also runs a ThreadSanitizer pass of three stage suites (make test-tsan-ci).
+# Every test entry's time-out and every wait inside a test is multiplied by
+# the time scale: KY_TEST_TIME_SCALE when set (a whole number from 1 to 50),
+# else measured from the machine's load as the run starts
+# (scripts/time-scale.sh: 1 on a quiet machine, 6 with five more runnable
+# threads on every core). A CI on a machine shared with other work sets it.
 #   make fuzz   fuzzes each harness for FUZZ_SECONDS (default 60), in a tree
 #              of its own whose libraries carry libFuzzer's coverage (build/fuzz)
 #   make bench  builds the benchmarks optimised as the release program is
 #              (-O3, with line tables; build/bench) and runs them
 #   make test-stress  builds the tests and runs the whole suite three times
 #              in a row (STRESS_PASSES) while stress-ng keeps every core
-#              busy; stops at the first failed pass
+#              busy (the time scale measured with it); stops at the first
+#              failed pass
 #   make test-tsan  builds the game test programs with ThreadSanitizer
 #              (build/tsan) and runs the stage suites with the render side on
 #              a thread of its own; make test (and CI) runs three of them
@@ -27,7 +33,7 @@ DATA ?= $(CURDIR)
 FUZZ_SECONDS ?= 60
 SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-.PHONY: run test test-check-side test-release-side build-release-test test-only test-stress two-process test-tsan test-tsan-ci configure-tsan build-tsan bench deps build-release configure-check build-check configure-fuzz build-fuzz fuzz fuzz-regress smoke clean
+.PHONY: run test test-stages test-check-side test-release-side build-release-test test-only test-stress two-process test-tsan test-tsan-ci configure-tsan build-tsan bench deps build-release configure-check build-check configure-fuzz build-fuzz fuzz fuzz-regress smoke clean
 
 deps:
 	@scripts/install-deps.sh
@@ -72,8 +78,11 @@ fuzz-regress: build-check
 	fuzz/run.sh build/check 0
 
 # The release program starts, runs 300 frames headless without data and ends.
+# Its instance lock is its own (a runtime folder made for the run), so that a
+# copy of the game running elsewhere on the machine does not stop it.
 smoke: build-release
-	cd build && ./release/ky_game --headless --no-pacing --frames=300 --data=smoke-data
+	cd build && run=$$(mktemp -d) && XDG_RUNTIME_DIR=$$run ./release/ky_game --headless --no-pacing --frames=300 \
+	  --data=smoke-data; status=$$?; rm -rf "$$run"; exit $$status
 
 # Each stage prints its wall and CPU time (scripts/stage.sh). The two trees
 # build at the same time (build); then the release side (smoke, two-process,
@@ -82,10 +91,15 @@ smoke: build-release
 # The two-process peers mostly wait on their fixed step and on each other, so
 # they cost the tests little; the sanitized tests run at a lower priority
 # (nice 10), so that the peers get a core as soon as they wake. The
-# ThreadSanitizer pass starts only after the peers have ended.
+# ThreadSanitizer pass starts only after the peers have ended, at the tests'
+# priority: its build at nice 0 left the sanitized tests a tenth of each
+# core, and a minute-long entry ran out of time.
 STAGE = @scripts/stage.sh
 SUBMAKE = $(MAKE) --no-print-directory
 test: deps
+	@KY_TEST_TIME_SCALE=$$(scripts/time-scale.sh --say) && export KY_TEST_TIME_SCALE && $(SUBMAKE) test-stages
+
+test-stages:
 	$(STAGE) configure $(SUBMAKE) configure-check
 	$(STAGE) build $(SUBMAKE) -j 2 build-check build-release-test
 	@scripts/beside.sh build/release-side.log "$(SUBMAKE) test-release-side" "$(SUBMAKE) test-check-side"
@@ -97,7 +111,7 @@ test-check-side:
 test-release-side:
 	$(STAGE) smoke $(SUBMAKE) smoke
 	$(STAGE) two-process $(SUBMAKE) two-process
-	$(STAGE) tsan $(SUBMAKE) test-tsan-ci
+	$(STAGE) tsan nice -n 10 $(SUBMAKE) test-tsan-ci
 
 configure-fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKY_SANITIZE=ON -DKY_FUZZ=ON -DKY_BUILD_TESTS=OFF -DKY_BUILD_BENCH=OFF

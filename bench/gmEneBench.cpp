@@ -1,7 +1,11 @@
 // One frame of 150 enemies of the first-half kinds (patrols, jumpers,
 // spiked balls and movers, crabs, turrets, chasers, hoppers, blade throwers)
 // around two players, with the hit pass on: the task pass over the enemies,
-// their children and the object task.
+// their children and the object task. No kind's model set is registered, so
+// every motion ends as it is set: the ten turrets fire at their interval,
+// and their shots and muzzle flashes (effects with nothing to play, culled
+// by nothing here) live out their time-out, so the steady frame carries
+// several hundred effect objects (effects_end).
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -11,6 +15,7 @@
 #include "framework/kyTask.h"
 #include "game/enemies/gmEne.h"
 #include "game/manager/flow/gmMain.h"
+#include "game/objects/gmEff.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmObjTypeTable.h"
@@ -74,6 +79,9 @@ void enemyFrame(benchmark::State& state) {
     kyTaskManagerRun(kyDefaultTaskManager);
   }
   state.counters["enemies"] = made;
+  int effects = 0;
+  for (GM_OBJ_WORK* o = gmObjList(); o; o = o->next) effects += o->kind == kGmEffKind;
+  state.counters["effects_end"] = effects;
   state.SetItemsProcessed(state.iterations() * made);
   gmPlayerObjects[0] = gmPlayerObjects[1] = nullptr;
   gmObjSysKillAll();

@@ -1,16 +1,25 @@
-// The framework heap: one area reserved at start-up, cut into boundary-tagged
-// blocks. Every block is a 32-byte head record, its data (a multiple of 64
-// bytes, 64-byte aligned) and a 32-byte tail record; the records link the
-// blocks both ways, so a free merges with its neighbours in constant time.
-// A free learns from the free-head masks (below) whether its neighbours are
-// free, so one that merges with neither reads and writes only the line that
-// holds its own head.
-// Searches are first fit, from the low end or from the high end, so blocks
-// that live as long as their task (mode 1) collect at the top, away from the
-// rest. An index over the free blocks (framework/kyHeapIndex.h) finds that
-// first fit without walking the blocks in front of it.
+// The framework heap: one area reserved at start-up, cut into blocks laid out
+// as the boundary-tagged list always was: every block's data (a multiple of
+// 64 bytes, 64-byte aligned) lies between a 32-byte head and a 32-byte tail,
+// so each two neighbours are 64 bytes apart. Searches are first fit, from the
+// low end or from the high end, so blocks that live as long as their task
+// (mode 1) collect at the top, away from the rest.
+//
+// The records themselves are not kept in the area but beside it, as bits: the
+// area is cut into places of 64 bytes, and a block's head lies in the second
+// half of the place in front of its data. Per place one bit says that a
+// block's head lies there and one that the block is free; a block ends where
+// the next head lies. An allocation or a free reads and writes only those
+// bits and the index over them, never the area: the heap touches a few lines
+// of a dense table, not pages spread over the whole area, and nothing a block
+// overruns into can mislead it. The bits live beside the index of the free
+// blocks (framework/kyHeapIndex.h), which finds the first fit without walking
+// the blocks in front of it, and the regions that hold a head form a set
+// (framework/kyHeapRegionSet.h), through which a block of any size finds its
+// end in a few steps.
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -18,26 +27,24 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-// The lean of the heap lock (below) relies on x86's store order and on
-// membarrier; the thread sanitizer would not see the order membarrier makes.
+// The lean of the heap lock (below) relies on x86's store order and on the
+// process barrier; the thread sanitizer would not see the order that barrier
+// makes.
 #if defined(__has_feature)
 #if __has_feature(thread_sanitizer)
 #define KY_HEAP_TSAN 1
 #endif
 #endif
-#if defined(__linux__) && defined(__x86_64__) && !defined(__SANITIZE_THREAD__) && !defined(KY_HEAP_TSAN)
+#if defined(__x86_64__) && !defined(__SANITIZE_THREAD__) && !defined(KY_HEAP_TSAN)
 #define KY_HEAP_LEANING_LOCK 1
-#include <linux/membarrier.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 #else
 #define KY_HEAP_LEANING_LOCK 0
 #endif
 // Under AddressSanitizer a heap made with poisoning on (the default; off with
-// KY_HEAP_POISON=0 in the environment or kyHeapPoisonSet) keeps its head and tail records and
-// the data of free blocks poisoned, so a read or write through a freed
-// pointer, or past a block's end into its tail, is reported where it happens. The functions that
-// read and write the records themselves are exempt (KY_HEAP_RECORDS).
+// KY_HEAP_POISON=0 in the environment or kyHeapPoisonSet) keeps the 64 bytes
+// between blocks and the data of free blocks poisoned, so a read or write
+// through a freed pointer, or past a block's end, is reported where it
+// happens.
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
 #define KY_HEAP_ASAN 1
@@ -48,61 +55,59 @@
 #endif
 #if defined(KY_HEAP_ASAN)
 #include <sanitizer/asan_interface.h>
-#define KY_HEAP_RECORDS __attribute__((no_sanitize("address")))
-#else
-#define KY_HEAP_RECORDS
 #endif
 
 #include "framework/kyDebug.h"
 #include "framework/kyHeapIndex.h"
+#include "framework/kyHeapRegionSet.h"
 #include "framework/kyHeap_local.h"
 #include "framework/kyMalloc.h"
+#include "platform/plProcessBarrier.h"
 #include "platform/plRegion.h"
 
 namespace {
 
-constexpr uint32_t kMarker = 0xD2ACD2AC;  // first head and last tail of the area
-constexpr uint32_t kRecord = 32;          // bytes of a head or a tail record
-constexpr uint32_t kPair = 2 * kRecord;   // a tail and a head between two blocks
-constexpr uint32_t kAlign = 64;
-// The head's size is a signed 32-bit word, so no block may reach 2 GiB.
+constexpr uint32_t kAlign = 64;  // a place
+constexpr uint32_t kPlaceShift = 6;
+// The head and tail records' spacing: a head lies 32 bytes into its place.
+constexpr uint32_t kRecord = 32;
+// The size is a signed 32-bit number, so no block may reach 2 GiB.
 constexpr uint64_t kMaxArea = 0x80000000u - kAlign;
-
-struct HeapTail;
-
-struct HeapHead {
-  int32_t size;        // data bytes: positive while free, negated while in use
-  HeapTail* prevTail;  // null for the first block
-  HeapTail* ownTail;
-  uint32_t marker;
-};
-
-struct HeapTail {
-  uint32_t marker;
-  HeapHead* ownHead;
-  HeapHead* nextHead;  // null for the last block
-};
-
-// The records hold 64-bit pointers but keep the 32-byte spacing, so a block's
-// data stays 64-byte aligned and sizes add up as they always did.
-static_assert(sizeof(HeapHead) <= kRecord && sizeof(HeapTail) <= kRecord);
+// A region is 64 places (4 KB): one word of head bits and one of free bits,
+// and one slot of the index.
+constexpr uint32_t kRegionShift = 6;
+constexpr uint32_t kNone = 0xFFFFFFFFu;
 
 void* reserveFromRegion(size_t size) { return plRegionAlloc(size, kAlign); }
 void releaseToRegion(void* p) { plRegionFree(p); }
 
+// The block records of one region of 64 places: bit i set when a block's
+// head lies at place i, and when that block is free.
+struct RegionBits {
+  uint64_t heads;
+  uint64_t free;
+};
+
+// Places are numbered from the area's start: the first head lies in place 0
+// and the last tail in place `end`, whose head bit is always set, so every
+// block's end is the next head. A block whose head lies in place g has its
+// data at start + 64 (g + 1).
 struct Heap {
   uint8_t* raw = nullptr;  // reservation; null while the heap does not exist
   size_t rawSize = 0;
   uint8_t* start = nullptr;  // raw brought up to 64
-  HeapHead* first = nullptr;
-  HeapTail* last = nullptr;
+  uint32_t end = 0;          // the last tail's place
   uint32_t capacity = 0;
   int32_t inUse = 0;
-  KyHeapIndex index{};  // the largest free block of each region
-  uint32_t* freeHeads = nullptr;  // per region: bit i set when a free block's head lies at place i
+  // Per region: the largest free block whose head lies in it (the index)
+  // and the region's head and free bits.
+  KyHeapIndex index{};
+  RegionBits* bits = nullptr;
+  KyHeapRegionSet regions{};  // the regions with a head bit set
+  void* meta = nullptr;       // the memory of the three
   KY_HEAP_RESERVE reserve = reserveFromRegion;
   KY_HEAP_RELEASE release = releaseToRegion;
-  bool poisoned = false;  // this heap keeps its records and free data poisoned
+  bool poisoned = false;  // this heap keeps the space between blocks and free data poisoned
 };
 
 Heap heap;
@@ -118,9 +123,10 @@ Heap heap;
 // leans towards that thread: it enters by a plain store of its own flag and a
 // look at the lock word, and leaves by a plain store. Any other thread takes
 // the lock word as usual, withdraws the lean, and forces a memory barrier on
-// every running thread of the process (membarrier), after which the leaning
-// thread either sees the lock word taken or has its flag seen; it then waits
-// for that flag to drop. Where membarrier is missing the lock never leans.
+// every running thread of the process (platform/plProcessBarrier.h), after
+// which the leaning thread either sees the lock word taken or has its flag
+// seen; it then waits for that flag to drop. Where that barrier is missing
+// the lock never leans.
 //
 // Without a wake-up to send, a waiter spins briefly, then yields its time
 // slice; it never sleeps on the clock (waits go through the platform clock,
@@ -132,7 +138,7 @@ class HeapLock {
     const void* me = &tLockThread;
     if (owner_.load(std::memory_order_relaxed) == me) {
       ownerIn_.store(1, std::memory_order_relaxed);
-      std::atomic_signal_fence(std::memory_order_seq_cst);  // the membarrier orders this pair
+      std::atomic_signal_fence(std::memory_order_seq_cst);  // the process barrier orders this pair
       if (owner_.load(std::memory_order_relaxed) == me && state_.load(std::memory_order_acquire) == 0) {
         byOwner_ = true;
         return;
@@ -191,7 +197,7 @@ class HeapLock {
     if (owner == me) return;
     if (owner) {
       owner_.store(nullptr, std::memory_order_relaxed);
-      syscall(SYS_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0);
+      plProcessBarrier();
       for (int tries = 0; ownerIn_.load(std::memory_order_acquire); ++tries) wait(tries);
       // Each withdrawal makes the next lean wait longer, up to a run long
       // enough that a withdrawal costs nothing next to it.
@@ -206,16 +212,8 @@ class HeapLock {
     owner_.store(me, std::memory_order_relaxed);
     ++leans_;
   }
-  // Registers the process for membarrier once; false when it is missing.
-  bool canLean() {
-    if (!leanChecked_) {
-      leanChecked_ = true;
-      const long commands = syscall(SYS_membarrier, MEMBARRIER_CMD_QUERY, 0, 0);
-      canLean_ = commands > 0 && (commands & MEMBARRIER_CMD_PRIVATE_EXPEDITED) &&
-                 syscall(SYS_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0;
-    }
-    return canLean_;
-  }
+  // False where the process barrier is missing.
+  static bool canLean() { return plProcessBarrierAvailable(); }
 
   static constexpr uint32_t kFirstRun = 1024;
   static constexpr uint32_t kMaxRun = 1u << 16;
@@ -225,8 +223,6 @@ class HeapLock {
   const void* runThread_ = nullptr;
   uint32_t run_ = 0;
   uint32_t runNeeded_ = kFirstRun;
-  bool leanChecked_ = false;
-  bool canLean_ = false;
   bool byOwner_ = false;  // the holder entered by the lean
   uint32_t leans_ = 0;
   uint32_t withdrawals_ = 0;
@@ -277,154 +273,164 @@ void poison(void*, size_t) {}
 void unpoison(void*, size_t) {}
 #endif
 // From the padding before the first head to the end of the last tail.
-size_t areaBytes() { return static_cast<size_t>(bytes(heap.last) + kRecord - heap.start); }
-uint8_t* dataOf(HeapHead* h) { return bytes(h) + kRecord; }
-HeapHead* headOf(void* data) { return reinterpret_cast<HeapHead*>(bytes(data) - kRecord); }
+size_t areaBytes() { return (size_t{heap.end} << kPlaceShift) + kRecord; }
+uint8_t* dataOf(uint32_t place) { return heap.start + ((size_t{place} + 1) << kPlaceShift); }
+uint64_t bitOf(uint32_t place) { return uint64_t{1} << (place & 63); }
+RegionBits& bitsOf(uint32_t place) { return heap.bits[place >> kRegionShift]; }
+uint32_t placeOf(uint32_t region, uint64_t bit) {
+  return (region << kRegionShift) + static_cast<uint32_t>(std::countr_zero(bit));
+}
 
 // Data size brought up to 64; 0 when nothing in the heap could hold it. An
-// empty request still gets 64 bytes: a block of size 0 would read as free.
+// empty request still gets 64 bytes.
 uint32_t blockSize(size_t size) {
   uint64_t n = size == 0 ? kAlign : (static_cast<uint64_t>(size) + kAlign - 1) & ~uint64_t{kAlign - 1};
   return n > heap.capacity ? 0 : static_cast<uint32_t>(n);
 }
 
-// The area is cut into regions of 2 KB. A head lies 32 bytes past a multiple
-// of 64 from the start, so a region holds at most 32 heads, each at its own
-// place. The index keeps the largest free block of each region, and a bit
-// mask per region says where its free heads lie; the sizes themselves are
-// read from the heads, which a search and an update meet anyway. So the index
-// stays a small part of the area (about 1/240) that caches hold well.
-constexpr uint32_t kRegionShift = 11;
-constexpr uint32_t kPlaces = (1u << kRegionShift) / kAlign;  // one bit each in a region's mask
-static_assert(kPlaces <= 32);
-uint32_t regionOf(const HeapHead* h) {
-  return static_cast<uint32_t>((reinterpret_cast<const uint8_t*>(h) - heap.start) >> kRegionShift);
+// --- head bits ---
+
+// The first head after place g (g is below the end, so there is one).
+uint32_t nextHead(uint32_t g) {
+  const uint32_t r = g >> kRegionShift;
+  const uint32_t lane = g & 63;
+  const uint64_t above = lane == 63 ? 0 : heap.bits[r].heads & (~uint64_t{0} << (lane + 1));
+  if (above) return (r << kRegionShift) + static_cast<uint32_t>(std::countr_zero(above));
+  const uint32_t r2 = heap.regions.next(r + 1);
+  return (r2 << kRegionShift) + static_cast<uint32_t>(std::countr_zero(heap.bits[r2].heads));
 }
-uint32_t placeBit(const HeapHead* h) {
-  return 1u << ((static_cast<uint32_t>(reinterpret_cast<const uint8_t*>(h) - heap.start) / kAlign) % kPlaces);
+// The last head before place g (g is above 0, so there is one).
+uint32_t prevHead(uint32_t g) {
+  const uint32_t r = g >> kRegionShift;
+  const uint64_t below = heap.bits[r].heads & (bitOf(g) - 1);
+  if (below) return (r << kRegionShift) + static_cast<uint32_t>(63 - std::countl_zero(below));
+  const uint32_t r2 = heap.regions.prev(r - 1);
+  return (r2 << kRegionShift) + static_cast<uint32_t>(63 - std::countl_zero(heap.bits[r2].heads));
 }
-HeapHead* headAtPlace(uint32_t region, uint32_t place) {
-  return reinterpret_cast<HeapHead*>(heap.start + (size_t{region} << kRegionShift) + size_t{place} * kAlign + kRecord);
+// Data bytes of the block whose head lies in place g and whose successor's
+// head lies in place next.
+uint32_t bytesBetween(uint32_t g, uint32_t next) { return (next - g - 1) << kPlaceShift; }
+
+void headAdd(uint32_t g, bool free) {
+  RegionBits& b = bitsOf(g);
+  if (!b.heads) heap.regions.insert(g >> kRegionShift);
+  b.heads |= bitOf(g);
+  if (free) b.free |= bitOf(g);
+}
+void headRemove(uint32_t g) {
+  RegionBits& b = bitsOf(g);
+  b.heads &= ~bitOf(g);
+  b.free &= ~bitOf(g);
+  if (!b.heads) heap.regions.erase(g >> kRegionShift);
 }
 
+// --- the index of the free blocks: each region's largest ---
+
 // The largest free block among the region's free heads, into the index.
-KY_HEAP_RECORDS void regionRecount(uint32_t region) {
+void regionRecount(uint32_t region) {
+  const RegionBits& b = heap.bits[region];
   uint32_t max = 0;
-  for (uint32_t bits = heap.freeHeads[region]; bits; bits &= bits - 1) {
-    const auto size = static_cast<uint32_t>(headAtPlace(region, static_cast<uint32_t>(__builtin_ctz(bits)))->size);
+  for (uint64_t bits = b.free; bits; bits &= bits - 1) {
+    const uint32_t g = placeOf(region, bits);
+    const uint32_t size = bytesBetween(g, nextHead(g));
     max = size > max ? size : max;
   }
   heap.index.set(region, max);
 }
-// h has become a free block of size bytes (written to h before). The size
-// comes from the caller: reading back a head just written can wait on that
-// write when its line is not in the cache yet.
-void freeAdded(HeapHead* h, uint32_t size) {
-  const uint32_t r = regionOf(h);
-  heap.freeHeads[r] |= placeBit(h);
+// The block at g has become a free block of size bytes (its bits set).
+void freeAdded(uint32_t g, uint32_t size) {
+  const uint32_t r = g >> kRegionShift;
   if (size > heap.index.at(r)) heap.index.set(r, size);
 }
-// The free block h of oldSize bytes is in use now, or no block at all.
-void freeRemoved(HeapHead* h, uint32_t oldSize) {
-  const uint32_t r = regionOf(h);
-  const uint32_t bits = heap.freeHeads[r] & ~placeBit(h);
-  heap.freeHeads[r] = bits;
+// The free block at g of oldSize bytes is in use now or no block at all (its
+// bits cleared).
+void freeRemoved(uint32_t g, uint32_t oldSize) {
+  const uint32_t r = g >> kRegionShift;
   if (oldSize != heap.index.at(r)) return;
-  if (bits)
+  if (heap.bits[r].free)
     regionRecount(r);
   else
     heap.index.set(r, 0);
 }
-// The free block h was oldSize bytes and is size bytes now.
-void freeResized(HeapHead* h, uint32_t oldSize, uint32_t size) {
-  const uint32_t r = regionOf(h);
+// The free block at g was oldSize bytes and is size bytes now.
+void freeResized(uint32_t g, uint32_t oldSize, uint32_t size) {
+  const uint32_t r = g >> kRegionShift;
   const uint32_t max = heap.index.at(r);
-  if (size > max || (oldSize == max && heap.freeHeads[r] == placeBit(h)))  // alone in its region: no recount
+  if (size > max || (oldSize == max && heap.bits[r].free == bitOf(g)))  // alone in its region: no recount
     heap.index.set(r, size);
   else if (oldSize == max && size < oldSize)
     regionRecount(r);
 }
 
-// The first free block of at least n bytes met walking from the low end
-// (head -> own tail -> next head) or from the high end (head -> previous tail
-// -> its head): in the index's lowest or highest region that holds one, the
-// lowest or highest of its free heads that is large enough.
-// Its size goes to size: a region's only free block has the region's maximum,
-// so its head need not be read.
-KY_HEAP_RECORDS HeapHead* findFree(uint32_t n, bool fromHigh, uint32_t& size) {
+// --- allocation and free ---
+
+// The first free block of at least n bytes a walk over the blocks would meet
+// from the low end or from the high end: in the index's lowest or highest
+// region that holds one, the lowest or highest of its free heads that is
+// large enough. Its place, or kNone; its size to size. A region's only free
+// block has the region's maximum.
+uint32_t findFree(uint32_t n, bool fromHigh, uint32_t& size) {
   const uint32_t r = fromHigh ? heap.index.findHighest(n) : heap.index.findLowest(n);
-  if (r == KyHeapIndex::kNone) return nullptr;
-  uint32_t bits = heap.freeHeads[r];
+  if (r == KyHeapIndex::kNone) return kNone;
+  uint64_t bits = heap.bits[r].free;
   if (bits && !(bits & (bits - 1))) {
     size = heap.index.at(r);
-    return headAtPlace(r, static_cast<uint32_t>(__builtin_ctz(bits)));
+    return placeOf(r, bits);
   }
   while (bits) {
-    const auto place = static_cast<uint32_t>(fromHigh ? 31 - __builtin_clz(bits) : __builtin_ctz(bits));
-    HeapHead* h = headAtPlace(r, place);
-    size = static_cast<uint32_t>(h->size);
-    if (size >= n) return h;
-    bits &= ~(1u << place);
+    const uint64_t bit = fromHigh ? uint64_t{1} << (63 - std::countl_zero(bits)) : bits & -bits;
+    const uint32_t g = placeOf(r, bit);
+    size = bytesBetween(g, nextHead(g));
+    if (size >= n) return g;
+    bits &= ~bit;
   }
-  return nullptr;  // the region's maximum says this cannot happen
+  return kNone;  // the region's maximum says this cannot happen
 }
 
-// Writes the pair of records that ends the block ending at t and starts the
-// block at h of size bytes.
-KY_HEAP_RECORDS void writePair(HeapTail* t, HeapHead* ownHead, HeapHead* h, int32_t size, HeapTail* hTail) {
-  t->marker = 0;
-  t->ownHead = ownHead;
-  t->nextHead = h;
-  h->size = size;
-  h->prevTail = t;
-  h->ownTail = hTail;
-  h->marker = 0;
-}
-
-// Takes n bytes of the free block h of size bytes from its low or high end; a rest of 64
-// bytes or less could not carry a block of its own and goes with it.
-KY_HEAP_RECORDS void* take(HeapHead* h, uint32_t size, uint32_t n, bool fromHigh) {
-  auto* tail = reinterpret_cast<HeapTail*>(dataOf(h) + size);
-  const int32_t taken = -static_cast<int32_t>(n);
+// Takes n bytes of the free block at g of size bytes from its low or high
+// end; a rest of 64 bytes or less could not carry a block of its own and
+// goes with it.
+void* take(uint32_t g, uint32_t size, uint32_t n, bool fromHigh) {
+  RegionBits& b = bitsOf(g);
   if (size <= n + kAlign) {
-    h->size = -static_cast<int32_t>(size);
-    freeRemoved(h, size);
+    b.free &= ~bitOf(g);
+    freeRemoved(g, size);
+    n = size;
   } else if (fromHigh) {
-    // h keeps the low part and stays free.
-    const uint32_t rest = size - n - kPair;
-    auto* t = reinterpret_cast<HeapTail*>(dataOf(h) + rest);
-    auto* h2 = reinterpret_cast<HeapHead*>(bytes(t) + kRecord);
-    h->size = static_cast<int32_t>(rest);
-    h->ownTail = t;
-    writePair(t, h, h2, taken, tail);
-    tail->ownHead = h2;
-    freeResized(h, size, rest);
-    h = h2;
+    // g keeps the low part and stays free; the new block's head follows it.
+    const uint32_t rest = size - n - kAlign;
+    const uint32_t h = g + (rest >> kPlaceShift) + 1;
+    headAdd(h, false);
+    freeResized(g, size, rest);
+    g = h;
   } else {
-    const uint32_t rest = size - n - kPair;
-    auto* t = reinterpret_cast<HeapTail*>(dataOf(h) + n);
-    auto* h2 = reinterpret_cast<HeapHead*>(bytes(t) + kRecord);
-    h->size = taken;
-    h->ownTail = t;
-    writePair(t, h, h2, static_cast<int32_t>(rest), tail);
-    tail->ownHead = h2;
-    // The rest first: smaller than h, it changes no maximum above both of
-    // their regions while h still counts, so only h's removal climbs there.
-    freeAdded(h2, rest);
-    freeRemoved(h, size);
+    const uint32_t rest = size - n - kAlign;
+    const uint32_t h = g + (n >> kPlaceShift) + 1;
+    const bool alone = b.free == bitOf(g);
+    b.free &= ~bitOf(g);
+    headAdd(h, true);
+    if (alone && (h >> kRegionShift) == (g >> kRegionShift)) {
+      heap.index.set(g >> kRegionShift, rest);  // the rest is its region's only free block
+    } else {
+      // The rest first: smaller than the block, it changes no maximum above
+      // both of their regions while the block still counts, so only the
+      // block's removal climbs there.
+      freeAdded(h, rest);
+      freeRemoved(g, size);
+    }
   }
   ++heap.inUse;
-  unpoison(dataOf(h), static_cast<uint32_t>(-h->size));
-  return dataOf(h);
+  uint8_t* data = dataOf(g);
+  unpoison(data, n);
+  return data;
 }
 
 void* allocLocked(size_t size, bool fromHigh) {
-  if (!heap.raw) return nullptr;
-  uint32_t n = blockSize(size);
+  const uint32_t n = blockSize(size);  // 0 while there is no heap (no capacity)
   if (!n) return nullptr;
   uint32_t free = 0;
-  HeapHead* h = findFree(n, fromHigh, free);
-  return h ? take(h, free, n, fromHigh) : nullptr;
+  const uint32_t g = findFree(n, fromHigh, free);
+  return g != kNone ? take(g, free, n, fromHigh) : nullptr;
 }
 
 bool inArea(const void* p) {
@@ -432,98 +438,62 @@ bool inArea(const void* p) {
   return heap.raw && b >= heap.raw && b < heap.raw + heap.rawSize;
 }
 
-// True when p is the data of a block in use: a freed or foreign pointer must
-// not reach the merge, which would rewrite whatever lies in front of it.
-KY_HEAP_RECORDS bool isLiveBlock(void* p) {
-  uint8_t* b = bytes(p);
-  if (!heap.raw || b < dataOf(heap.first) || b >= bytes(heap.last)) return false;
-  if ((b - heap.start) % kAlign != 0) return false;
-  HeapHead* h = headOf(p);
-  if (h->size >= 0) return false;
-  uint64_t n = static_cast<uint64_t>(-static_cast<int64_t>(h->size));
-  if (n % kAlign != 0 || n > static_cast<uint64_t>(bytes(heap.last) - b)) return false;
-  // Only the line that holds the head and the tail in front of it: the own
-  // tail lies far away, and a free that merges with nothing needs no more.
-  if (h->ownTail != reinterpret_cast<HeapTail*>(b + n)) return false;
-  if (h == heap.first) return h->prevTail == nullptr;
-  if (h->prevTail != reinterpret_cast<HeapTail*>(bytes(h) - kRecord) || h->prevTail->nextHead != h) return false;
-  // The head in front is looked up in the masks: it must be one.
-  const uint8_t* front = reinterpret_cast<const uint8_t*>(h->prevTail->ownHead);
-  return front >= reinterpret_cast<const uint8_t*>(heap.first) && front < bytes(h) && (front - heap.start) % kAlign == kRecord;
+// The place of the head of the block in use whose data p is, or kNone: a
+// freed or foreign pointer must not reach the merge.
+uint32_t liveHead(const void* p) {
+  // Past the first head's place and before the last tail's; unsigned, so a
+  // pointer in front of the area wraps to far past it.
+  const uintptr_t offset = reinterpret_cast<uintptr_t>(p) - reinterpret_cast<uintptr_t>(heap.start) - kAlign;
+  if (!heap.raw || offset >= (uintptr_t{heap.end} << kPlaceShift) || offset % kAlign != 0) return kNone;
+  const auto g = static_cast<uint32_t>(offset >> kPlaceShift);
+  const RegionBits& bits = bitsOf(g);
+  return (bits.heads & ~bits.free & bitOf(g)) ? g : kNone;
 }
 
-bool isFreeHead(const HeapHead* h) {
-  return (heap.freeHeads[regionOf(h)] & placeBit(h)) != 0;
-}
-
-// Size of the free block h, whose records end at tail inside the area, or 0
-// when they disagree.
-KY_HEAP_RECORDS uint32_t freeBlockSize(const HeapHead* h, const HeapTail* tail) {
-  const int32_t n = h->size;
-  const auto* end = reinterpret_cast<const uint8_t*>(h) + kRecord + n;
-  const bool fits = n > 0 && n % static_cast<int32_t>(kAlign) == 0 && n <= bytes(heap.last) - dataOf(heap.first);
-  return fits && end == reinterpret_cast<const uint8_t*>(tail) && end <= bytes(heap.last) ? static_cast<uint32_t>(n) : 0;
-}
-
-KY_HEAP_RECORDS void freeLocked(void* p) {
-  if (!isLiveBlock(p)) {
+void freeLocked(void* p) {
+  const uint32_t g = liveHead(p);
+  if (g == kNone) {
     kyDebugPrintf("kyHeapFree: %p is not a heap block in use; not freed\n", p);
-    return;
-  }
-  HeapHead* h = headOf(p);
-  const auto n = static_cast<uint32_t>(-h->size);
-  HeapTail* t = h->ownTail;
-  HeapTail* prevTail = h->prevTail;
-  // The masks say whether the neighbours are free; their records are read
-  // only to merge, and must agree.
-  HeapHead* prev = prevTail && isFreeHead(prevTail->ownHead) ? prevTail->ownHead : nullptr;
-  HeapHead* next = t != heap.last ? reinterpret_cast<HeapHead*>(bytes(t) + kRecord) : nullptr;
-  if (next && !isFreeHead(next)) next = nullptr;
-  const uint32_t prevSize = prev ? freeBlockSize(prev, prevTail) : 0;
-  const uint32_t nextSize = next ? freeBlockSize(next, next->ownTail) : 0;
-  if ((prev && !prevSize) || (next && !nextSize)) {
-    kyDebugPrintf("kyHeapFree: the records beside %p are damaged; not freed\n", p);
     return;
   }
   if (--heap.inUse < 0) {  // cannot happen for a block that checks out; kept as the last guard
     heap.inUse = 0;
     return;
   }
-  poison(p, n);
-  // A head left inside a merged block must not read as in use, or freeing
-  // its data again would pass the checks above.
-  h->size = static_cast<int32_t>(n);
-  HeapHead* head = prev ? prev : h;
-  HeapTail* end = next ? next->ownTail : t;
-  const uint32_t size = n + (prev ? prevSize + kPair : 0) + (next ? nextSize + kPair : 0);
-  head->size = static_cast<int32_t>(size);
-  if (prev || next) {
-    head->ownTail = end;
-    end->ownHead = head;
+  const uint32_t next = nextHead(g);
+  poison(p, bytesBetween(g, next));
+  const uint32_t prev = g ? prevHead(g) : kNone;
+  const bool prevFree = prev != kNone && (bitsOf(prev).free & bitOf(prev));
+  const bool nextFree = next != heap.end && (bitsOf(next).free & bitOf(next));
+  const uint32_t head = prevFree ? prev : g;
+  const uint32_t last = nextFree ? nextHead(next) : next;
+  const uint32_t size = bytesBetween(head, last);
+  const uint32_t nextSize = nextFree ? bytesBetween(next, last) : 0;
+  if (prevFree) {
+    headRemove(g);
+  } else {
+    bitsOf(g).free |= bitOf(g);
   }
+  if (nextFree) headRemove(next);
   // The merged block first: larger than next, so next's removal then changes
   // no maximum above both of their regions.
-  if (prev)
-    freeResized(head, prevSize, size);
+  if (prevFree)
+    freeResized(head, bytesBetween(prev, g), size);
   else
     freeAdded(head, size);
-  if (next) freeRemoved(next, nextSize);
+  if (nextFree) freeRemoved(next, nextSize);
 }
 
-KY_HEAP_RECORDS void resetLocked() {
-  unpoison(heap.start, areaBytes());
-  std::memset(heap.first, 0, kRecord);
-  std::memset(heap.last, 0, kRecord);
-  heap.first->size = static_cast<int32_t>(heap.capacity);
-  heap.first->ownTail = heap.last;
-  heap.first->marker = kMarker;
-  heap.last->marker = kMarker;
-  heap.last->ownHead = heap.first;
-  heap.inUse = 0;
-  heap.index.clear();
-  std::memset(heap.freeHeads, 0, heap.index.slots() * sizeof(uint32_t));
-  freeAdded(heap.first, heap.capacity);
+void resetLocked() {
   poison(heap.start, areaBytes());
+  for (uint32_t r = heap.regions.next(0); r != KyHeapRegionSet::kNone; r = heap.regions.next(r + 1))
+    heap.bits[r] = {};
+  heap.regions.clear();
+  heap.index.clear();
+  heap.inUse = 0;
+  headAdd(0, true);
+  headAdd(heap.end, false);
+  freeAdded(0, heap.capacity);
 }
 
 }  // namespace
@@ -534,7 +504,7 @@ int kyHeapInit(uint32_t size) {
     return 0;
   }
   // Too small for even one block of 64 bytes.
-  if (size < kAlign + kPair + kAlign + kAlign) {
+  if (size < kAlign + 2 * kRecord + kAlign + kAlign) {
     kyDebugPrintf("kyHeapInit: %u bytes cannot hold a block\n", size);
     return 0;
   }
@@ -560,23 +530,28 @@ int kyHeapInit(uint32_t size) {
     start += kAlign - misalign;
     size -= static_cast<uint32_t>(kAlign - misalign);
   }
-  uint32_t usable = (size - kAlign) & ~(kAlign - 1);
-  // Heads lie below the last tail at start + usable.
-  const uint32_t regions = (usable >> kRegionShift) + 1;
-  const size_t entries = KyHeapIndex::entriesFor(regions);
-  auto* index = static_cast<uint32_t*>(plRegionAlloc((entries + regions) * sizeof(uint32_t), kAlign));
-  if (!index) {
+  const uint32_t usable = (size - kAlign) & ~(kAlign - 1);
+  // The last tail lies at start + usable, in place usable / 64.
+  const uint32_t end = usable >> kPlaceShift;
+  const uint32_t regions = (end >> kRegionShift) + 1;
+  const size_t indexBytes = KyHeapIndex::entriesFor(regions) * sizeof(uint32_t);
+  const size_t bitsBytes = size_t{regions} * sizeof(RegionBits);
+  const size_t setBytes = KyHeapRegionSet::wordsFor(regions) * sizeof(uint64_t);
+  // Zeroed: its pages take memory only where blocks come to lie.
+  void* meta = plRegionAllocZeroed(indexBytes + bitsBytes + setBytes, kAlign);
+  if (!meta) {
     kyDebugPrintf("kyHeapInit: no room for the index of %u bytes of heap\n", usable);
     heap.release(raw);
     return 0;
   }
-  heap.index.attach(index, regions);
-  heap.freeHeads = index + entries;
+  heap.index.attach(static_cast<uint32_t*>(meta), regions);
+  heap.bits = reinterpret_cast<RegionBits*>(bytes(meta) + indexBytes);
+  heap.regions.attach(reinterpret_cast<uint64_t*>(bytes(meta) + indexBytes + bitsBytes), regions);
+  heap.meta = meta;
   heap.raw = bytes(raw);
   heap.rawSize = reserved;
   heap.start = start;
-  heap.first = reinterpret_cast<HeapHead*>(heap.start + kRecord);
-  heap.last = reinterpret_cast<HeapTail*>(heap.start + usable);
+  heap.end = end;
   heap.capacity = usable - kAlign;
   heap.poisoned = poisonChosen();
   resetLocked();
@@ -598,7 +573,7 @@ void kyHeapTerm() {
   if (!heap.raw) return;
   unpoison(heap.start, areaBytes());  // the region hands the memory out again
   heap.release(heap.raw);
-  plRegionFree(heap.index.memory());
+  plRegionFree(heap.meta);
   heap = Heap{.reserve = heap.reserve, .release = heap.release};
   heapGeneration.fetch_add(1, std::memory_order_relaxed);
 }
@@ -644,36 +619,36 @@ void gmMemFree(void* p) {
 
 // --- framework-internal inspection ---
 
-KY_HEAP_RECORDS bool kyHeapWalk(std::vector<KY_HEAP_BLOCK>& blocks) {
+bool kyHeapWalk(std::vector<KY_HEAP_BLOCK>& blocks) {
   Lock lock;
   blocks.clear();
   if (!heap.raw) return true;
-  HeapTail* prevTail = nullptr;
-  // Per region with free blocks: its largest, and where they lie (the
-  // blocks come in address order, so each region's entries are together).
-  std::vector<std::pair<uint32_t, uint32_t>> regionMax;
-  std::vector<std::pair<uint32_t, uint32_t>> places;
-  for (HeapHead* h = heap.first; h; h = h->ownTail->nextHead) {
-    if (h->prevTail != prevTail) return false;
-    int64_t n = h->size < 0 ? -static_cast<int64_t>(h->size) : h->size;
-    if (bytes(h->ownTail) != dataOf(h) + n || h->ownTail->ownHead != h) return false;
-    blocks.push_back({dataOf(h), h->size});
-    if (h->size > 0) {
-      const uint32_t r = regionOf(h);
-      if (regionMax.empty() || regionMax.back().first != r) regionMax.push_back({r, 0});
-      regionMax.back().second = std::max(regionMax.back().second, static_cast<uint32_t>(h->size));
-      if (places.empty() || places.back().first != r) places.push_back({r, 0});
-      places.back().second |= placeBit(h);
-    }
-    prevTail = h->ownTail;
-  }
-  if (prevTail != heap.last || heap.first->marker != kMarker || heap.last->marker != kMarker) return false;
-  // Every region's mask of free heads, against what the walk found.
-  size_t next = 0;
+  // Every head in order, from the bits; the regions' set must name exactly
+  // the regions with a head, and free bits lie only on heads.
+  std::vector<uint32_t> heads;
   for (uint32_t r = 0; r < heap.index.slots(); ++r) {
-    const bool found = next < places.size() && places[next].first == r;
-    if (heap.freeHeads[r] != (found ? places[next].second : 0)) return false;
-    if (found) ++next;
+    const RegionBits& b = heap.bits[r];
+    if (heap.regions.contains(r) != (b.heads != 0) || (b.free & ~b.heads)) return false;
+    for (uint64_t bits = b.heads; bits; bits &= bits - 1) heads.push_back(placeOf(r, bits));
+  }
+  if (!heap.regions.check() || heads.size() < 2 || heads.front() != 0 || heads.back() != heap.end) return false;
+  if (bitsOf(heap.end).free & bitOf(heap.end)) return false;
+  // Per region with free blocks: its largest (the blocks come in address
+  // order, so each region's entries are together).
+  std::vector<std::pair<uint32_t, uint32_t>> regionMax;
+  bool lastFree = false;
+  for (size_t i = 0; i + 1 < heads.size(); ++i) {
+    const uint32_t g = heads[i];
+    const uint32_t size = bytesBetween(g, heads[i + 1]);
+    const bool free = (bitsOf(g).free & bitOf(g)) != 0;
+    if (free && lastFree) return false;  // two free neighbours are always one block
+    lastFree = free;
+    blocks.push_back({dataOf(g), free ? static_cast<int32_t>(size) : -static_cast<int32_t>(size)});
+    if (free) {
+      const uint32_t r = g >> kRegionShift;
+      if (regionMax.empty() || regionMax.back().first != r) regionMax.push_back({r, 0});
+      regionMax.back().second = std::max(regionMax.back().second, size);
+    }
   }
   return heap.index.check(regionMax);
 }

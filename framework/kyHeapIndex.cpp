@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -12,17 +11,12 @@
 namespace {
 
 constexpr uint32_t kGroup = KyHeapIndex::kGroup;
-using kyHeapIndexDetail::maxBut;
+using kyHeapIndexDetail::maxOf;
 
 // Entries of the level above a level of n entries, padded to whole groups.
 uint32_t groupsOf(uint32_t n) {
   uint32_t groups = (n + kGroup - 1) / kGroup;
   return (groups + kGroup - 1) / kGroup * kGroup;
-}
-
-uint32_t maxOf(const uint32_t* group) {
-  uint32_t rest = maxBut(group, 0);
-  return group[0] > rest ? group[0] : rest;
 }
 
 }  // namespace
@@ -41,7 +35,6 @@ void KyHeapIndex::attach(uint32_t* memory, uint32_t slots) {
   *this = KyHeapIndex{};
   if (!memory) return;
   slots_ = slots;
-  std::memset(memory, 0, entriesFor(slots) * sizeof(uint32_t));
   uint32_t n = slots <= kGroup ? kGroup : (slots + kGroup - 1) / kGroup * kGroup;
   for (;;) {
     levels_[count_++] = memory;
@@ -79,7 +72,7 @@ bool KyHeapIndex::checkGroup(int level, uint32_t group, const std::vector<std::p
     if (level == 0) {
       if (k >= want.size() || want[k] != std::pair{entry, g[i]}) return false;
       ++k;
-    } else if (maxOf(levels_[level - 1] + entry * kGroup) != g[i] || !checkGroup(level - 1, entry, want, k)) {
+    } else if (maxOf(levels_[level - 1] + entry * kGroup) > g[i] || !checkGroup(level - 1, entry, want, k)) {
       return false;
     }
   }

@@ -15,9 +15,10 @@ struct KY_HEAP_BLOCK {
   int32_t size;   // data bytes; negative while in use
 };
 
-// Every block from the low end upwards. False when a link does not point back
-// (head <-> own tail, tail <-> next head), a size disagrees with the layout,
-// or the free-block index does not hold exactly the free blocks.
+// Every block from the low end upwards. False when the records beside the
+// area disagree: the first or the last head missing, a free bit without a
+// head, two free neighbours, a region's set entry or a level of the
+// free-block index that does not hold what the bits say.
 bool kyHeapWalk(std::vector<KY_HEAP_BLOCK>& blocks);
 // Size of the single free block after a reset; 0 while there is no heap.
 uint32_t kyHeapCapacity();

@@ -7,11 +7,14 @@
 #                <build>/fuzz/corpus/<harness>; new failures are written to
 #                <build>/fuzz/artifacts/<harness>/
 #   seconds = 0  one run over its seeds and failed inputs: the regression run
-# Fails when any harness fails; every harness runs either way.
+# Fails when any harness fails; every harness runs either way. One input
+# may take 10 s times the time scale (KY_TEST_TIME_SCALE, scripts/time-scale.sh).
 set -uo pipefail
 build=${1:?usage: fuzz/run.sh <build folder> <seconds>}
 seconds=${2:-0}
 root=$(cd "$(dirname "$0")/.." && pwd)
+scale=$("$root/scripts/time-scale.sh") || exit 1
+per_input=$((10 * scale))
 out=$build/fuzz
 seeds=$out/seeds
 rm -rf "$seeds"
@@ -28,7 +31,7 @@ for harness in "$out"/fuzz_*; do
   if [ "$seconds" -gt 0 ]; then
     mkdir -p "$out/corpus/$name"
     echo "== $name: fuzzing for $seconds s"
-    "$harness" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
+    "$harness" -max_total_time="$seconds" -timeout="$per_input" -print_final_stats=1 \
       -artifact_prefix="$out/artifacts/$name/" "$out/corpus/$name" "${inputs[@]}" \
       >"$out/$name.log" 2>&1
     status=$?
@@ -36,7 +39,7 @@ for harness in "$out"/fuzz_*; do
     grep -E 'cov: ' "$out/$name.log" | tail -n 1
   else
     echo "== $name: ${#inputs[@]} input folders"
-    "$harness" -runs=0 -timeout=10 -artifact_prefix="$out/artifacts/$name/" "${inputs[@]}" \
+    "$harness" -runs=0 -timeout="$per_input" -artifact_prefix="$out/artifacts/$name/" "${inputs[@]}" \
       >"$out/$name.log" 2>&1
     status=$?
   fi

@@ -2,11 +2,13 @@
 // file in a heap block. For every stage the record is looked up, must lie
 // whole inside the file, and then its values are handed out as the stage
 // does: the render switches and model values of every class of object, the
-// post effects, shadows, light colours, particle entries, water and ripples,
-// none of them anything but a finite number.
+// post effects, shadows, light colours, particle entries, water and ripples:
+// every float a finite number, the shadow block's whole numbers the record's
+// own words (zeros without a record).
 #include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "fuzz/fuzzSupport.h"
 #include "game/objects/gmModel.h"
@@ -43,16 +45,20 @@ void handOut() {
   for (float v : {postFx.bloomThreshold, postFx.bloomWeight, postFx.godRayLength, postFx.godRayStrength,
                   postFx.toneMapKey, postFx.toneMapWhite})
     finite(v);
+  const uint8_t* record = gmEnvRecord();
   uint32_t words[8];
   gmEnvGetShadow(words);
-  finiteWords(words, 0, 6);
+  for (uint32_t i = 0; i < 6; ++i) {
+    uint32_t own = 0;
+    if (record) std::memcpy(&own, record + 52 + 4 * i, 4);
+    if (words[i] != own) std::abort();
+  }
   gmEnvGetWater(words);
   finiteWords(words, 2, 8);  // words 0 and 1 hold two 16-bit offsets
   gmEnvGetRipple(words);
   finiteWords(words, 0, 3);
   // Any float of the record read one by one, as the environment gimmick reads
   // its colour triples.
-  const uint8_t* record = gmEnvRecord();
   for (uint32_t at = 4; at + 4 <= kGmEnvRecordBytes; at += 4) finite(gmEnvFloat(record, at));
   float colors[2][4];
   gmEnvGetLightColors(colors);

@@ -14,6 +14,7 @@
 
 #include "platform/plDevice.h"
 #include "platform/plDeviceRecord.h"
+#include "platform/plOwnerGate.h"
 #include "platform/plShaderBytecode.h"
 
 struct PlDeviceBackend;
@@ -102,10 +103,12 @@ static_assert(std::is_standard_layout_v<HlTexture> && std::is_standard_layout_v<
 constexpr uint32_t kVsConsts = 256, kPsConsts = 224, kIntConsts = 16, kBoolConsts = 16;
 
 struct HlDevice {
-  std::recursive_mutex lock;
+  // Every call passes it: the owner without a locked instruction while no
+  // other thread is in (platform/plOwnerGate.h).
+  PlOwnerGate gate;
   uint32_t refs = 1;
   std::atomic<uint32_t> owner{0};
-  bool checkThreads = true;
+  bool checkThreads = true;  // as created; the owner passes the gate only with it
   bool recording = true;  // draws, clears and locks are stored (off: only counted)
   uint32_t recordLimit = kPlRecordLimit;  // entries kept per record list
   PlCaps caps{};
@@ -133,6 +136,11 @@ struct HlDevice {
   PlDeviceBackend* backend = nullptr;  // draws the pixels; null for the headless device
 };
 
+
+// Whether a call on this thread keeps the owner out of the gate while it
+// runs: the thread is not the owner, an owner is set and the thread check is
+// on (only then may the owner pass without the lock).
+bool hlKeepsOwnerOut(const HlDevice* d);
 
 // One draw as the backend receives it: the primitive and counts; up and
 // upStride give stream 0 from caller memory, upIndices the caller's indices.

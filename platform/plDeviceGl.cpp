@@ -1687,7 +1687,7 @@ bool plDeviceGlReadPixels(PlDevice* dev, PlSurface* s, std::vector<uint32_t>* pi
   GlBackend* b = glOf(dev);
   if (!b || !pixels || !width || !height) return false;
   HlDevice* d = reinterpret_cast<HlDevice*>(dev);
-  std::lock_guard<std::recursive_mutex> g(d->lock);
+  PlOwnerGate::Hold g(d->gate, hlKeepsOwnerOut(d));
   bool read = false;
   plDisplayRun([&] { read = b->readPixels(d, reinterpret_cast<HlCommon*>(s), pixels, width, height); });
   return read;
@@ -1696,7 +1696,8 @@ bool plDeviceGlReadPixels(PlDevice* dev, PlSurface* s, std::vector<uint32_t>* pi
 uint64_t plDeviceGlDrawCalls(PlDevice* dev) {
   GlBackend* b = glOf(dev);
   if (!b) return 0;
-  std::lock_guard<std::recursive_mutex> g(reinterpret_cast<HlDevice*>(dev)->lock);
+  HlDevice* d = reinterpret_cast<HlDevice*>(dev);
+  PlOwnerGate::Hold g(d->gate, hlKeepsOwnerOut(d));
   return b->drawCalls;
 }
 

@@ -81,26 +81,60 @@ void appendBounded(std::vector<T>& list, T&& entry, uint32_t limit, uint64_t& dr
   list.push_back(std::move(entry));
 }
 
-// Every device call passes here and takes the device's lock, the owner's
-// calls too: a test or tool may switch recording, clear the record or lose
-// the device from another thread while the owner draws, and those controls
-// touch the state the owner's calls read. A call from a thread that is not
-// the owner (while an owner is set and the thread check is on) is a fault,
-// reported.
+}  // namespace
+
+bool hlKeepsOwnerOut(const HlDevice* d) {
+  const uint32_t owner = d->owner.load(std::memory_order_acquire);
+  return d->checkThreads && owner != 0 && owner != plCurrentThreadId();
+}
+
+namespace {
+
+// Every device call passes here, through the device's gate: the owner's
+// calls without a locked instruction while no other thread is in; the rest
+// take the lock and keep the owner out while they run. A test or tool may
+// switch recording, clear the record or lose the device from another thread
+// while the owner draws, and those controls touch the state the owner's
+// calls read. A call from a thread that is not the owner (while an owner is
+// set and the thread check is on) is a fault, reported.
 struct Guard {
-  std::lock_guard<std::recursive_mutex> lk;
-  Guard(HlDevice* d, const char* call) : lk(d->lock) {
-    if (!d->checkThreads) return;
+  HlDevice* d;
+  bool passed = false;
+  bool armed = false;
+  Guard(HlDevice* dev, const char* call) : d(dev) {
     const uint32_t owner = d->owner.load(std::memory_order_acquire);
     const uint32_t me = plCurrentThreadId();
-    if (owner != 0 && owner != me) {
-      appendBounded(d->rec.violations, PlThreadViolation{call, me, owner}, d->recordLimit, d->rec.droppedViolations);
-      char buf[160];
-      std::snprintf(buf, sizeof buf, "device: %s called on thread %u; the device belongs to thread %u\n", call, me,
-                    owner);
-      plDebugOutput(buf);
+    // The gate lets the owner pass only while the thread check is on.
+    if (owner == me && d->gate.ownerEnter()) {
+      passed = true;
+      return;
     }
+    enter(call, owner, me);
   }
+  __attribute__((noinline)) void enter(const char* call, uint32_t owner, uint32_t me) {
+    const bool stray = d->checkThreads && owner != 0 && owner != me;
+    armed = d->gate.lock(stray);
+    if (!stray) return;
+    appendBounded(d->rec.violations, PlThreadViolation{call, me, owner}, d->recordLimit, d->rec.droppedViolations);
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "device: %s called on thread %u; the device belongs to thread %u\n", call, me,
+                  owner);
+    plDebugOutput(buf);
+  }
+  ~Guard() {
+    if (passed)
+      d->gate.ownerLeave();
+    else
+      d->gate.unlock(armed);
+  }
+  Guard(const Guard&) = delete;
+  Guard& operator=(const Guard&) = delete;
+};
+
+// A control or an inspection from any thread: the lock, with the owner kept
+// out while it runs.
+struct ControlGuard : PlOwnerGate::Hold {
+  explicit ControlGuard(HlDevice* d) : PlOwnerGate::Hold(d->gate, hlKeepsOwnerOut(d)) {}
 };
 
 void destroy(HlCommon* c);
@@ -786,20 +820,20 @@ void plHeadlessClearCompiles() {
 
 void plHeadlessSetRecording(PlDevice* dev, bool on) {
   HlDevice* d = devOf(dev);
-  std::lock_guard<std::recursive_mutex> g(d->lock);
+  ControlGuard g(d);
   d->recording = on;
   setShaderMirror(d);
 }
 
 void plHeadlessLoseDevice(PlDevice* dev) {
   HlDevice* d = devOf(dev);
-  std::lock_guard<std::recursive_mutex> g(d->lock);
+  ControlGuard g(d);
   d->lostState = 1;
 }
 
 void plHeadlessSetResettable(PlDevice* dev) {
   HlDevice* d = devOf(dev);
-  std::lock_guard<std::recursive_mutex> g(d->lock);
+  ControlGuard g(d);
   if (d->lostState != 0) d->lostState = 2;
 }
 
@@ -809,7 +843,7 @@ PlDeviceRecord& plDeviceRecord(PlDevice* d) { return devOf(d)->rec; }
 
 void plDeviceRecordClear(PlDevice* dev) {
   HlDevice* d = devOf(dev);
-  std::lock_guard<std::recursive_mutex> g(d->lock);
+  ControlGuard g(d);
   d->rec.draws.clear();
   d->rec.clears.clear();
   d->rec.locks.clear();
@@ -818,7 +852,7 @@ void plDeviceRecordClear(PlDevice* dev) {
 
 uint32_t plDeviceLiveCount(PlDevice* dev, PlResourceType type) {
   HlDevice* d = devOf(dev);
-  std::lock_guard<std::recursive_mutex> g(d->lock);
+  ControlGuard g(d);
   uint32_t n = 0;
   for (HlCommon* c : d->objects)
     if (c->refs > 0 && (type == PL_RTYPE_NONE || c->type == type)) ++n;
@@ -827,7 +861,7 @@ uint32_t plDeviceLiveCount(PlDevice* dev, PlResourceType type) {
 
 uint32_t plDeviceLiveDefaultPool(PlDevice* dev) {
   HlDevice* d = devOf(dev);
-  std::lock_guard<std::recursive_mutex> g(d->lock);
+  ControlGuard g(d);
   return liveDefaultPool(d);
 }
 
@@ -943,6 +977,7 @@ PlResult plDeviceCreate(uint32_t adapter, PlDeviceType type, uint32_t behaviorFl
   d->recording = gConfig.recording;
   d->recordLimit = gConfig.recordLimit;
   d->owner = plCurrentThreadId();
+  if (d->checkThreads) d->gate.allowPassing();
   d->params = p;
   makeSwapSurfaces(d);
   resetStates(d);
@@ -994,7 +1029,7 @@ PlResult plDeviceGetCaps(PlDevice* dev, PlCaps* out) {
 
 void plDeviceSetOwnerThread(PlDevice* dev, uint32_t threadId) {
   HlDevice* d = devOf(dev);
-  std::lock_guard<std::recursive_mutex> g(d->lock);
+  ControlGuard g(d);
   d->owner = threadId;
   backendCall(d, [&] { d->backend->ownerChanged(d, threadId); });
 }

@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <unordered_map>
@@ -102,6 +103,21 @@ void* plRegionAlloc(size_t size, size_t align) {
     return r.base + user;
   }
   return nullptr;
+}
+
+void* plRegionAllocZeroed(size_t size, size_t align) {
+  auto* p = static_cast<uint8_t*>(plRegionAlloc(size, align));
+  if (!p) return nullptr;
+  const uintptr_t start = reinterpret_cast<uintptr_t>(p);
+  const uintptr_t from = (start + 4095) & ~uintptr_t{4095};
+  const uintptr_t to = (start + size) & ~uintptr_t{4095};
+  if (to > from && madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED) == 0) {
+    std::memset(p, 0, from - start);
+    std::memset(reinterpret_cast<void*>(to), 0, start + size - to);
+  } else {
+    std::memset(p, 0, size);
+  }
+  return p;
 }
 
 bool plRegionFree(void* p) {

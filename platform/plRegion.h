@@ -36,6 +36,9 @@ inline void* plRegionAt(uint32_t pos) {
 // First-fit allocation inside the region, thread-safe. Returns null when the
 // region has no free range of that size. align is a power of two.
 void* plRegionAlloc(size_t size, size_t align);
+// plRegionAlloc, with the block reading as zero: its whole pages are given
+// back to the system (they take no memory until touched), the rest cleared.
+void* plRegionAllocZeroed(size_t size, size_t align);
 // Frees a block from plRegionAlloc. Null, and pointers that are not the start
 // of a live block, are refused (returns false) without touching anything.
 bool plRegionFree(void* p);

@@ -12,14 +12,15 @@
 namespace {
 
 std::atomic<uint32_t> gNextThreadId{1};
-thread_local uint32_t tThreadId = 0;
 thread_local PlThread* tSelf = nullptr;  // null on a thread not made here
 
 }  // namespace
 
-uint32_t plCurrentThreadId() {
-  if (tThreadId == 0) tThreadId = gNextThreadId.fetch_add(1);
-  return tThreadId;
+constinit thread_local uint32_t tPlThreadId = 0;
+
+uint32_t plThreadIdAssign() {
+  tPlThreadId = gNextThreadId.fetch_add(1);
+  return tPlThreadId;
 }
 
 struct PlThread {
@@ -69,7 +70,7 @@ PlThread* plThreadCreate(const char* name, PlThreadRoutine routine, void* arg, s
   }
   int rc = pthread_create(&t->handle, &attr, [](void* p) -> void* {
     auto* th = static_cast<PlThread*>(p);
-    tThreadId = th->id;
+    tPlThreadId = th->id;
     tSelf = th;
     return threadMain(th);
   }, t);

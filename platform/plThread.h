@@ -29,7 +29,13 @@ void plThreadDestroy(PlThread* t);
 // The id of the thread (never 0).
 uint32_t plThreadId(const PlThread* t);
 // The id of the calling thread (never 0); the same id plThreadId reports.
-uint32_t plCurrentThreadId();
+// Inline: every device call asks for it.
+extern constinit thread_local uint32_t tPlThreadId;  // 0 until the thread's first ask
+uint32_t plThreadIdAssign();
+inline uint32_t plCurrentThreadId() {
+  const uint32_t id = tPlThreadId;
+  return id ? id : plThreadIdAssign();
+}
 
 // Auto-reset event: starts unsignalled; a wait that succeeds consumes the signal.
 struct PlEvent;

@@ -44,6 +44,9 @@ struct Storage {
   // whatever is at the path as "<path>.bak". Written and read by the
   // worker only; the game thread's start and stop of the worker order them.
   bool keepOldFile = false;
+  // Set by a load that met something other than a regular file at the
+  // path: it said so, and saves leave the path alone (without a line each).
+  bool notAFile = false;
   const char* refusal = "it could not be read";
   StorageWorker worker;
   bool workerExists = false;
@@ -74,6 +77,10 @@ void runSave() {
   std::string path;
   if (!savePath(&path)) {
     kyDebugPrintf("aoStorage: the program's path is unknown, so nothing can be saved.\n");
+    recordError(kAoStorageWriteFailed);
+    return;
+  }
+  if (gStorage.notAFile) {
     recordError(kAoStorageWriteFailed);
     return;
   }
@@ -114,6 +121,7 @@ void runLoad() {
     return;
   }
   PlExactRead r = plFileReadExact(path, gStorage.bytes, kGsSaveDataSize);
+  gStorage.notAFile = r == PlExactRead::NotAFile;
   const char* fault = nullptr;
   if (r == PlExactRead::Ok && gsSaveDataRead(gStorage.bytes, kGsSaveDataSize, &gStorage.loaded)) {
     fault = gsSaveDataCheck(gStorage.loaded);
@@ -128,7 +136,7 @@ void runLoad() {
                      : r == PlExactRead::NotAFile  ? "not a regular file"
                                                    : "it could not be read";
   if (r == PlExactRead::NotAFile) {
-    // Its copy to the .bak fails as well, so nothing is ever written over it.
+    // Saves leave it alone (notAFile), so nothing is ever written over it.
     kyDebugPrintf("aoStorage: %s is not a regular file (a named pipe, folder or device); it is left alone and the "
                   "game plays without saving.\n",
                   path.c_str());

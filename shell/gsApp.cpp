@@ -425,6 +425,12 @@ bool gsAppClosing() {
   return gClosing;
 }
 
+void gsAppCloseReset() {
+  gClosing = false;
+  gCloseFrames = 0;
+  gsSeqReopen();
+}
+
 void gsIdleStep() {
   // A stop signal, or the display gone: closed as a confirmed close of the
   // window is (with the display gone the frames run on without a picture).

@@ -55,6 +55,10 @@ void gsIdleStep();
 void gsAppCloseRequest();
 // True from a close request until the next start-up.
 bool gsAppClosing();
+// Puts the close back as a start-up finds it: no request, the sequencer
+// open. For a process that goes on running the game's frames after a close
+// (a test's), as a new start-up would.
+void gsAppCloseReset();
 // How long a close waits for the game's unload before the window goes
 // regardless (a stuck unload must not keep the program open): at least this
 // many frames and this much wall time.

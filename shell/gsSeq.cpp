@@ -180,6 +180,10 @@ void gsSeqClose() {
   gClosed = true;
 }
 
+void gsSeqReopen() {
+  gClosed = false;
+}
+
 uint32_t gsSeqSwitchCount() {
   return gSwitchCount;
 }

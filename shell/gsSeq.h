@@ -99,5 +99,7 @@ void gsSeqMain(GS_TASK_HEAD* head);
 uint32_t gsSeqSwitchCount();
 // The program closes: the current scene stays and no further scene starts
 // (an armed switch waits for ever), so the game's unload cannot begin a new
-// scene behind it. gsSeqTaskCreate opens the sequencer again.
+// scene behind it. gsSeqTaskCreate opens the sequencer again, and so does
+// gsSeqReopen.
 void gsSeqClose();
+void gsSeqReopen();

@@ -125,11 +125,27 @@ __attribute__((always_inline)) inline bool gmMapOpenTakes(const GM_MAP_PROBE* p,
   *cOut = c;
   return true;
 }
-__attribute__((always_inline)) inline bool gmMapProbeOpen(const GM_MAP_PROBE* p, float* distance) {
+// Whether the step's open bounds take in every point of the box, whatever
+// the probe's direction and flags.
+inline bool gmMapOpenHoldsBox(float x0, float y0, float x1, float y1) {
   const GM_MAP_OPEN& o = gmMapOpen;
-  int axis;
-  float v, c;
-  if (!gmMapOpenTakes(p, &axis, &v, &c)) return false;
+  if (!o.ready) return false;
+  // Axis 0 (x along, y across) and axis 1 (y along, x across).
+  const float lo[2][2] = {{x0, y0}, {y0, x0}};
+  const float hi[2][2] = {{x1, y1}, {y1, x1}};
+  for (int axis = 0; axis < 2; ++axis) {
+    const float v0 = lo[axis][0], v1 = hi[axis][0], c0 = lo[axis][1], c1 = hi[axis][1];
+    if (!(v0 >= o.vLo[axis] && v1 < o.vHi[axis] && c0 >= 0.0f && c1 < o.cEnd[axis] && c0 >= o.cLo[axis] &&
+          c1 <= o.cHi[axis]))
+      return false;
+  }
+  return true;
+}
+// The open probe for a point the open bounds take in: the point's cell and
+// the two ahead all empty, and the distance past them.
+__attribute__((always_inline)) inline bool gmMapProbeOpenIn(const GM_MAP_PROBE* p, int axis, float v, float c,
+                                                           float* distance) {
+  const GM_MAP_OPEN& o = gmMapOpen;
   // Both are non-negative and below 2^22 here: truncation is the floor.
   const int vi = int(v);
   const uint8_t* line = o.lines[p->flags & 1][axis] + size_t(int(c) >> 3) * o.lineBytes[axis];
@@ -142,6 +158,17 @@ __attribute__((always_inline)) inline bool gmMapProbeOpen(const GM_MAP_PROBE* p,
   const float u = v - float(vi & ~7);
   *distance = (ahead ? 8.0f - u : u + 1.0f) + 16.0f;
   return true;
+}
+// For a point of a box gmMapOpenHoldsBox holds.
+__attribute__((always_inline)) inline bool gmMapProbeOpenWithin(const GM_MAP_PROBE* p, float* distance) {
+  const int axis = p->dir < 2 ? 0 : 1;
+  return gmMapProbeOpenIn(p, axis, axis == 0 ? p->x : p->y, axis == 0 ? p->y : p->x, distance);
+}
+__attribute__((always_inline)) inline bool gmMapProbeOpen(const GM_MAP_PROBE* p, float* distance) {
+  int axis;
+  float v, c;
+  if (!gmMapOpenTakes(p, &axis, &v, &c)) return false;
+  return gmMapProbeOpenIn(p, axis, v, c, distance);
 }
 // gmMapProbeDir without the open probe's test first: for a probe that
 // failed it.

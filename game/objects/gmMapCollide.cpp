@@ -40,16 +40,20 @@ void collideToLocal(int q, float dx, float dy, float* along, float* across) {
   }
 }
 
-// The solids that may reach a probe point of a box, found once for a
-// collision step: a probe of the step at a point inside the box that none
-// of them changes anything for (none may reach it, or only plain boxes that
-// read 24 or more for it) skips the solids, which would answer 24 and write
-// nothing there. Points outside it (the object moved during the step) and
-// the other points probe the solids as usual.
+// The box of a collision step's probe points, and what holds everywhere in
+// it, found once for the step: the solids that may reach a point of it (a
+// probe there that none of them changes anything for, as none may reach it
+// or only plain boxes that read 24 or more for it, skips the solids, which
+// would answer 24 and write nothing there), and whether the map's open
+// bounds take in the whole box (a probe there needs no test of its own
+// against them). Points outside it (the object moved during the step) are
+// probed as usual.
 constexpr int kCollideNearMax = 6;
 struct CollideSolidsNear {
-  bool set;
-  bool narrow;  // the walk's reach is the narrower one
+  bool box;         // the box below holds the step's points
+  bool set;         // and the solids near it are known
+  bool openInside;  // the open bounds take in the whole box
+  bool narrow;      // the walk's reach is the narrower one
   int count;
   int activeCount;  // the solids listed
   float x0, y0, x1, y1;
@@ -57,14 +61,20 @@ struct CollideSolidsNear {
 };
 CollideSolidsNear collideSolidsNear;
 
-// Finds the solids near the box of the n points (widened by a unit) for the
-// collision step about to probe them; forgotten when the step ends. Asked
-// only where a solid probe follows in any case (n is not 0: a pass runs).
+// Whether the probe point lies in the step's box.
+__attribute__((always_inline)) inline bool collideInStepBox(const GM_MAP_PROBE* p) {
+  const CollideSolidsNear& c = collideSolidsNear;
+  return c.box && p->x >= c.x0 && p->x <= c.x1 && p->y >= c.y0 && p->y <= c.y1;
+}
+
+// Finds the box of the n points (widened by a unit) and the solids near it
+// for the collision step about to probe them; forgotten when the step ends.
+// Asked only where a probe follows in any case (n is not 0: a pass runs).
 struct CollideSolidsScope {
   CollideSolidsScope(const GM_OBJ_WORK* o, const float* xs, const float* ys, int n) {
     CollideSolidsNear& c = collideSolidsNear;
-    c.set = false;
-    if (n == 0 || (o->moveFlags & kGmMoveSolidsOff)) return;
+    c.box = c.set = c.openInside = false;
+    if (n == 0) return;
     float x0 = xs[0], x1 = xs[0], y0 = ys[0], y1 = ys[0];
     for (int i = 1; i < n; ++i) {
       x0 = xs[i] < x0 ? xs[i] : x0;
@@ -76,6 +86,8 @@ struct CollideSolidsScope {
     c.y0 = y0 - 1.0f;
     c.x1 = x1 + 1.0f;
     c.y1 = y1 + 1.0f;
+    c.box = true;
+    if (o->moveFlags & kGmMoveSolidsOff) return;
     c.count = gmSolidsNear(o, c.x0, c.y0, c.x1, c.y1, c.near, kCollideNearMax);
     c.set = c.count >= 0;
     // Neither changes during the step: it registers no solid and moves no
@@ -83,14 +95,19 @@ struct CollideSolidsScope {
     c.narrow = gmMapCollSpecialNarrow();
     c.activeCount = gmSolidActiveCount();
   }
-  ~CollideSolidsScope() { collideSolidsNear.set = false; }
+  ~CollideSolidsScope() { collideSolidsNear.box = collideSolidsNear.set = collideSolidsNear.openInside = false; }
   CollideSolidsScope(const CollideSolidsScope&) = delete;
   CollideSolidsScope& operator=(const CollideSolidsScope&) = delete;
 };
 
-// The open probes of the map made ready for a collision step.
+// The open probes of the map made ready for a collision step (after the
+// step's box is known).
 struct CollideMapScope {
-  CollideMapScope() { gmMapOpenBegin(); }
+  CollideMapScope() {
+    gmMapOpenBegin();
+    CollideSolidsNear& c = collideSolidsNear;
+    c.openInside = c.box && gmMapOpenHoldsBox(c.x0, c.y0, c.x1, c.y1);
+  }
   ~CollideMapScope() { gmMapOpenEnd(); }
   CollideMapScope(const CollideMapScope&) = delete;
   CollideMapScope& operator=(const CollideMapScope&) = delete;
@@ -167,10 +184,11 @@ struct CollideSolidsAnswer {
   uint16_t angle;
 };
 __attribute__((always_inline)) inline CollideSolidsAnswer collideSolidsQuick(const GM_OBJ_WORK* o,
-                                                                            const GM_MAP_PROBE* p, float footLift) {
+                                                                            const GM_MAP_PROBE* p, float footLift,
+                                                                            bool inBox) {
   const CollideSolidsNear& c = collideSolidsNear;
   CollideSolidsAnswer a{-1.0f, false, 0};
-  if (!(c.set && p->x >= c.x0 && p->x <= c.x1 && p->y >= c.y0 && p->y <= c.y1)) return a;
+  if (!(c.set && inBox)) return a;
   if (!(footLift < 23.0f)) return a;
   float result = 24.0f;
   for (int i = 0; i < c.count; ++i) {
@@ -215,7 +233,7 @@ float collideSolidProbeWalk(GM_OBJ_WORK* o, const GM_MAP_PROBE* p, int link, flo
 }
 
 float collideSolidProbe(GM_OBJ_WORK* o, const GM_MAP_PROBE* p, int link, float footLift) {
-  if (const CollideSolidsAnswer a = collideSolidsQuick(o, p, footLift); a.distance >= 0.0f) {
+  if (const CollideSolidsAnswer a = collideSolidsQuick(o, p, footLift, collideInStepBox(p)); a.distance >= 0.0f) {
     return collideSolidsQuickDone(p, a);
   }
   return collideSolidProbeWalk(o, p, link, footLift);
@@ -248,11 +266,18 @@ __attribute__((noinline)) float collideProbeSolids(GM_OBJ_WORK* obj, const GM_MA
 // gmMapProbe for a point footLift above the object's true foot: the solids'
 // stand test measures from the foot.
 inline float collideProbeLifted(GM_OBJ_WORK* obj, const GM_MAP_PROBE* probe, float footLift) {
+  const bool inBox = collideInStepBox(probe);
+  const CollideSolidsNear& c = collideSolidsNear;
   float map = 64.0f;
-  if (!(obj->moveFlags & kGmMoveSolidsOnly) && !gmMapProbeOpen(probe, &map)) map = gmMapProbeSearch(probe);
+  if (!(obj->moveFlags & kGmMoveSolidsOnly)) {
+    const bool open = inBox && c.openInside ? gmMapProbeOpenWithin(probe, &map) : gmMapProbeOpen(probe, &map);
+    if (!open) map = gmMapProbeSearch(probe);
+  }
   if (obj->moveFlags & kGmMoveSolidsOff) return map;
+  // No solid near the step: the walk answers 24 and writes nothing.
+  if (inBox && c.set && c.count == 0 && footLift < 23.0f) return map < 24.0f ? map : 24.0f;
   // The solids near tell the walk's answer: the nearer of it and the map's.
-  if (const CollideSolidsAnswer a = collideSolidsQuick(obj, probe, footLift); a.distance >= 0.0f) {
+  if (const CollideSolidsAnswer a = collideSolidsQuick(obj, probe, footLift, inBox); a.distance >= 0.0f) {
     return a.distance < map ? collideSolidsQuickDone(probe, a) : map;
   }
   return collideProbeSolids(obj, probe, footLift, map);

@@ -52,6 +52,11 @@ struct SolidLists {
   bool slotsStale;
   int followFrom;  // where the search for the next solid registered again starts
   int32_t slotCells[kGmSolidMax][4];  // per active solid: the cells its bits were set in
+  // Per active solid, side by side for one pass over them all: the box
+  // within which a probe point may be within its widest reach (24 units
+  // round its box; round any turn of it for a turned solid). Made with the
+  // slots, and again for a solid registered again.
+  float reachLeft[kGmSolidMax], reachTop[kGmSolidMax], reachRight[kGmSolidMax], reachBottom[kGmSolidMax];
   uint64_t slots[kSolidSlots][kSolidWords];
   // The slots the last build set bits in, so that the next one clears only
   // those; all of them after a solid went into every slot.
@@ -101,6 +106,36 @@ bool solidSlotCells(const GM_SOLID* s, int32_t cells[4]) {
   return true;
 }
 
+// The widest reach a probe uses.
+constexpr float kSolidReachMax = 24.0f;
+
+// Writes the reach box of the active solid at i into the table: the box
+// widened by the widest reach, as solidInReach measures a plain box; for a
+// turned solid the square round every turn of it, widened alike.
+void solidReachWrite(int i, const GM_SOLID* s) {
+  SolidLists& l = solidLists;
+  float x0, y0, x1, y1;
+  if ((s->flags & kGmSolidTurned) && s->angle != 0) {
+    const float dx = std::max(std::fabs(float(s->left)), std::fabs(float(s->left + s->width)));
+    const float dy = std::max(std::fabs(float(s->top)), std::fabs(float(s->top + s->height)));
+    const float reach = std::sqrt(dx * dx + dy * dy) + 1.0f;
+    x0 = s->pos[0] - reach;
+    x1 = s->pos[0] + reach;
+    y0 = s->pos[1] - reach;
+    y1 = s->pos[1] + reach;
+  } else {
+    // The sides as solidInReach works them out.
+    x0 = float(int(s->pos[0])) + float(s->left);
+    y0 = float(int(s->pos[1])) + float(s->top);
+    x1 = x0 + float(s->width);
+    y1 = y0 + float(s->height);
+  }
+  l.reachLeft[i] = x0 - kSolidReachMax;
+  l.reachTop[i] = y0 - kSolidReachMax;
+  l.reachRight[i] = x1 + kSolidReachMax;
+  l.reachBottom[i] = y1 + kSolidReachMax;
+}
+
 // Out of line: the probe that finds the slots current stays small.
 __attribute__((noinline)) void solidSlotsBuild() {
   SolidLists& l = solidLists;
@@ -113,6 +148,7 @@ __attribute__((noinline)) void solidSlotsBuild() {
   l.slotsAllSet = false;
   for (int i = 0; i < l.activeCount; ++i) {
     const GM_SOLID* s = l.active[i];
+    solidReachWrite(i, s);
     const uint64_t bit = uint64_t(1) << (i % 64);
     int32_t* c = l.slotCells[i];
     if (!solidSlotCells(s, c)) {
@@ -153,6 +189,9 @@ void solidSlotsFollow(const GM_SOLID* s) {
     solidSlotCells(s, c);
     const int32_t* had = solidLists.slotCells[i];
     if (c[0] < had[0] || c[1] < had[1] || c[2] > had[2] || c[3] > had[3]) solidLists.slotsStale = true;
+    // Listed more than once, the solid is found at this place: a search
+    // that meets it at another one measures the same solid.
+    solidReachWrite(i, s);
     return;
   }
 }
@@ -535,9 +574,10 @@ float gmSolidProbe(GM_OBJ_WORK* o, const GM_MAP_PROBE* p, int link, float footLi
 }
 
 int gmSolidsNear(const GM_OBJ_WORK* o, float x0, float y0, float x1, float y1, GM_SOLID_REACH* out, int max) {
-  if (solidLists.activeCount == 0) return 0;
+  const SolidLists& l = solidLists;
+  if (l.activeCount == 0) return 0;
   if (!(x0 <= x1 && y0 <= y1)) return -1;
-  if (solidLists.slotsStale) solidSlotsBuild();
+  if (l.slotsStale) solidSlotsBuild();
   const int cx0 = solidCell(x0);
   const int cy0 = solidCell(y0);
   const int cx1 = solidCell(x1);
@@ -547,37 +587,26 @@ int gmSolidsNear(const GM_OBJ_WORK* o, float x0, float y0, float x1, float y1, G
   uint64_t near[kSolidWords] = {};
   for (int cy = cy0; cy <= cy1; ++cy) {
     for (int cx = cx0; cx <= cx1; ++cx) {
-      const uint64_t* slot = solidLists.slots[solidSlotAt(cx, cy)];
+      const uint64_t* slot = l.slots[solidSlotAt(cx, cy)];
       for (int word = 0; word < kSolidWords; ++word) near[word] |= slot[word];
     }
   }
-  // The widest reach a probe uses; a solid out of it for the box's corners
-  // is out of it for every point inside, as solidInReach computes it.
-  constexpr float r = 24.0f;
+  // The slots' solids out of reach of the box's corners are out of reach of
+  // every point inside, as solidInReach computes it: tested on the reach
+  // table, without a look at the solids themselves, most of which are apart.
   int n = 0;
   for (int word = 0; word < kSolidWords; ++word) {
     for (uint64_t bits = near[word]; bits; bits &= bits - 1) {
       const int i = word * 64 + __builtin_ctzll(bits);
-      if (i >= solidLists.activeCount) break;
-      const GM_SOLID* s = solidLists.active[i];
-      const bool turned = (s->flags & kGmSolidTurned) && s->angle != 0;
-      GM_SOLID_REACH reach{s, i, turned, !turned && !s->heights, 0.0f, 0.0f, 0.0f, 0.0f};
-      if (!reach.turned) {
-        // The sides as solidInReach works them out; most solids of the
-        // slots are apart, which is tested first.
-        const float bx = float(int(s->pos[0])) + float(s->left);
-        const float by = float(int(s->pos[1])) + float(s->top);
-        reach.left = bx - r;
-        reach.right = bx + float(s->width) + r;
-        reach.top = by - r;
-        reach.bottom = by + float(s->height) + r;
-        const bool apart = (x1 < reach.left) | (x0 > reach.right) | (y1 < reach.top) | (y0 > reach.bottom);
-        if (apart) continue;
-      }
+      if (i >= l.activeCount) break;
+      if ((x1 < l.reachLeft[i]) | (x0 > l.reachRight[i]) | (y1 < l.reachTop[i]) | (y0 > l.reachBottom[i])) continue;
+      const GM_SOLID* s = l.active[i];
       if (!solidMeasured(s) || s->owner == o) continue;
       if ((s->flags & kGmSolidLayerBound) && ((s->owner->flags ^ o->flags) & kGmObjLayer1)) continue;
       if (n == max) return -1;
-      out[n++] = reach;
+      const bool turned = (s->flags & kGmSolidTurned) && s->angle != 0;
+      out[n++] = GM_SOLID_REACH{s, i, turned, !turned && !s->heights, l.reachLeft[i], l.reachTop[i], l.reachRight[i],
+                                l.reachBottom[i]};
     }
   }
   return n;

@@ -17,9 +17,9 @@ struct GameOutput {
   std::string output;  // standard error and standard output together
 };
 
-// A run is bounded by kRunLimit of wall time (then killed: exit code
+// A run is bounded by kRunLimit of wall time (times the time scale) (then killed: exit code
 // 124 or 137, and the output says so).
-inline constexpr int kGameRunSeconds = static_cast<int>(testwait::kRunLimit.count());
+inline const int kGameRunSeconds = static_cast<int>(testwait::kRunLimit.count()) * testwait::timeScale();
 
 inline GameOutput runGame(const std::string& dir, const std::string& args, const std::string& env = "",
                           const std::string& program = KY_GAME_BINARY) {

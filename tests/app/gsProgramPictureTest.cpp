@@ -202,26 +202,24 @@ void picCapture(const std::string& name) {
   picNote("captured " + name + (p.empty() ? " (unreadable)" : ""));
 }
 
-// The picture the settling of a screen is measured against: when (wall
-// time and frame) it was taken.
+// The picture the settling of a screen is measured against, and the frame
+// it was taken at.
 struct PicSettle {
   Picture last;
-  std::chrono::steady_clock::time_point at;
   uint32_t frame = 0;
 };
 
 // Whether the screen has settled (loaded, faded in, its opening played):
-// this picture, taken at least kPicSettleFrames frames and half a second
-// after the one before, differs from it in at most kPicSettledShare of its
+// this picture, taken kPicSettleFrames frames or more after the one before
+// (never a span of the clock, which would make the moment depend on the
+// machine's speed), differs from it in at most kPicSettledShare of its
 // pixels (what still moves once a screen has settled, the rings' turn,
 // stays well below it).
 bool picSettled(PicSettle* s, uint32_t frame) {
-  if (frame - s->frame < kPicSettleFrames || std::chrono::steady_clock::now() - s->at < std::chrono::milliseconds(500))
-    return false;
+  if (frame - s->frame < kPicSettleFrames) return false;
   Picture p = picHeld();
   const bool same = !p.empty() && pictureDiffering(p, s->last) <= kPicSettledShare;
   s->last = std::move(p);
-  s->at = std::chrono::steady_clock::now();
   s->frame = frame;
   return same;
 }
@@ -272,7 +270,7 @@ int picDriverMain(KY_TCB*) {
     picNote("step " + std::to_string(gPicStep + 1) + " at frame " + std::to_string(now));
     ++gPicStep;
     gPicStepFrame = now;
-    gPicSettle = {.at = std::chrono::steady_clock::now(), .frame = now};
+    gPicSettle = {.frame = now};
   };
   picPads(0);
   switch (gPicStep) {

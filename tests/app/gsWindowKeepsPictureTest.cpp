@@ -9,7 +9,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <bit>
 #include <chrono>
 #include <cstdint>
@@ -44,8 +43,10 @@ constexpr auto kReadFor = std::chrono::seconds(20);
 // A read shows the stage when at most this share of its pixels differs from
 // the first picture that showed it.
 constexpr double kChangedShare = 0.1;
-// How long the program plays the stage before it closes itself: past the
-// reads, whatever the load.
+// How long the program plays on after the test's last look at the screen
+// before it closes itself, should the test not close it: counted from the
+// end of the reads, so that however long the picture takes to settle on a
+// busy machine, the reads never run into the close.
 constexpr auto kStageLimit = std::chrono::seconds(90);
 
 // The xwd program on PATH, "" when it is not installed.
@@ -125,15 +126,18 @@ bool flat(const std::vector<uint8_t>& rgb) {
 // ---- the run, in the child ------------------------------------------------------
 
 std::string gWinOut;
-std::atomic<bool> gWinStageStarted{false};
-std::chrono::steady_clock::time_point gWinStageAt;
+std::filesystem::file_time_type gWinStartAt;
 
 // Closes the program once the test has read enough (its file "close.txt"),
-// or kStageLimit into the stage.
+// or kStageLimit after the test last looked at the screen (it touches
+// "looked.txt" at each look; the program's start counts until the first).
 int winCloseTask(KY_TCB*) {
-  if (std::filesystem::exists(std::filesystem::path(gWinOut).parent_path() / "close.txt") ||
-      (gWinStageStarted && std::chrono::steady_clock::now() - gWinStageAt > kStageLimit))
-    gsAppCloseRequest();
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(gWinOut).parent_path();
+  std::error_code e;
+  fs::file_time_type looked = fs::last_write_time(dir / "looked.txt", e);
+  if (e) looked = gWinStartAt;
+  if (fs::exists(dir / "close.txt") || fs::file_time_type::clock::now() - looked > kStageLimit) gsAppCloseRequest();
   return 0;
 }
 
@@ -152,6 +156,8 @@ TEST(ProgramWindow, KeepsShowingTheStageWhileTheScreenIsReadEveryHalfSecond) {
   pictureDataWrite(cwd.path());
   writeUserConfig({.width = std::to_string(kWinWidth), .height = std::to_string(kWinHeight)});
   const std::string started = cwd.path() + "/started.txt";
+  const std::string looked = cwd.path() + "/looked.txt";
+  auto look = [&] { std::ofstream(looked) << "looked\n"; };
   const pid_t child = fork();
   if (child == 0) {
     int code = 1;
@@ -164,11 +170,8 @@ TEST(ProgramWindow, KeepsShowingTheStageWhileTheScreenIsReadEveryHalfSecond) {
       options.gameArgs = {"/window"};
       gsGameWire(options);
       gWinOut = started;
-      gmStageStartObserver = [](int) {
-        gWinStageAt = std::chrono::steady_clock::now();
-        gWinStageStarted = true;
-        std::ofstream(gWinOut) << "stage\n";
-      };
+      gWinStartAt = std::filesystem::file_time_type::clock::now();
+      gmStageStartObserver = [](int) { std::ofstream(gWinOut) << "stage\n"; };
       gsSeqSetObserver([](int, int to, int) {
         if (to != 1) return;
         plInputPadsScripted(true);
@@ -187,6 +190,7 @@ TEST(ProgramWindow, KeepsShowingTheStageWhileTheScreenIsReadEveryHalfSecond) {
   std::vector<uint8_t> shown, last;
   const bool showing = testwait::stepUntil(
       [&] {
+        look();
         if (!std::filesystem::exists(started) || !windowPicturePlace(kWinWidth, kWinHeight, &x, &y)) return false;
         shown = xwdRegion(xwd, x, y, kWinWidth, kWinHeight);
         const bool settled = !shown.empty() && !flat(shown) && differing(shown, last) <= 0.01;
@@ -201,6 +205,7 @@ TEST(ProgramWindow, KeepsShowingTheStageWhileTheScreenIsReadEveryHalfSecond) {
     for (auto next = std::chrono::steady_clock::now(); next < end; next += kReadEvery) {
       std::this_thread::sleep_until(next);
       const std::vector<uint8_t> rgb = xwdRegion(xwd, x, y, kWinWidth, kWinHeight);
+      look();
       ++n;
       // The player stands still and the camera rests: what moves (the
       // rings' turn) stays well below a tenth of the picture.

@@ -209,37 +209,31 @@ TEST_F(KyHeap, BadFreesAreRefusedWithoutHarm) {
   EXPECT_EQ(sizes(), std::vector<int32_t>{static_cast<int32_t>(kCapacity)});
 }
 
-// A free learns from the heap's masks that a neighbour is free and reads that
-// neighbour's records only to merge: records that disagree (an overrun wrote
-// over them) stop the free rather than merge over whatever the size says.
-TEST_F(KyHeap, FreesBesideAFreeBlockWithDamagedRecordsAreRefused) {
+// The heap keeps its records beside the area: an overrun over the 64 bytes
+// between two blocks (or a program that writes there on purpose) cannot
+// mislead a free into merging over whatever it wrote.
+TEST_F(KyHeap, BytesWrittenBetweenBlocksChangeNothing) {
   uint8_t* a = u8(kyHeapAlloc(256, 0));
   uint8_t* b = u8(kyHeapAlloc(256, 0));
   uint8_t* c = u8(kyHeapAlloc(256, 0));
   kyHeapFree(b);
   const std::vector<int32_t> before = sizes();
-  auto* bSize = reinterpret_cast<int32_t*>(b - 32);  // the size that leads b's head record
-  auto writeSize = [bSize](int32_t v) {
+  for (uint8_t* gap : {a + 256, b + 256, c + 256}) {  // each block's tail and the next one's head
 #if defined(ASAN_UNPOISON_MEMORY_REGION)
-    ASAN_UNPOISON_MEMORY_REGION(bSize, sizeof *bSize);
+    ASAN_UNPOISON_MEMORY_REGION(gap, 64);
 #endif
-    *bSize = v;
+    std::fill(gap, gap + 64, uint8_t{0x40});
 #if defined(ASAN_POISON_MEMORY_REGION)
-    if (kyHeapPoisoned()) ASAN_POISON_MEMORY_REGION(bSize, sizeof *bSize);
+    if (kyHeapPoisoned()) ASAN_POISON_MEMORY_REGION(gap, 64);
 #endif
-  };
-  writeSize(64);
-  for (uint8_t* p : {a, c}) {  // b lies behind a and in front of c
-    plDebugCaptureBegin();
-    kyHeapFree(p);
-    const std::string out = plDebugCaptureEnd();
-    EXPECT_NE(out.find("kyHeapFree: the records beside"), std::string::npos) << out;
-    EXPECT_EQ(kyHeapBlocksInUse(), 2);
   }
-  writeSize(256);
   EXPECT_EQ(sizes(), before);
+  plDebugCaptureBegin();
   kyHeapFree(a);
+  EXPECT_EQ(sizes(), (std::vector<int32_t>{576, -256, static_cast<int32_t>(kCapacity) - 960}));
   kyHeapFree(c);
+  EXPECT_EQ(plDebugCaptureEnd(), "");
+  EXPECT_EQ(kyHeapBlocksInUse(), 0);
   EXPECT_EQ(sizes(), std::vector<int32_t>{static_cast<int32_t>(kCapacity)});
 }
 

@@ -91,6 +91,7 @@ class MainMenu : public FrontFrame {
     gsSysRecord.save.mainSaveEnable = 0;
     gsMainPadIndex = -1;
     gsPauseLevel = gsPauseLevelRequest = -1;
+    gsAppCloseReset();  // quit closes the program
     FrontFrame::TearDown();
   }
   void useSave() {

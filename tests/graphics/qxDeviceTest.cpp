@@ -4,12 +4,16 @@
 #include <cmath>
 #include <cstring>
 
+#include "framework/kyMotion.h"
 #include "framework/kyRender.h"
 #include "framework/kyRenderRequest.h"
+#include "framework/kyRenderTarget.h"
 #include "framework/kyRenderState.h"
 #include "graphics/qxCamera.h"
 #include "graphics/qxDevice.h"
+#include "graphics/qxObject.h"
 #include "graphics/qxRenderBackend.h"
+#include "tests/support/harness/uiDeviceHarness.h"
 #include "tests/support/writers/graphics/shaderBytecodeWriter.h"
 #include "tests/graphics/qxTestDevice.h"
 
@@ -252,6 +256,46 @@ TEST(QxTextureSlots, SettersIgnoreSlotsOutsideTheirTables) {
   EXPECT_EQ(qxGetShadowTexture(1)->sampler.value[PL_SAMP_ADDRESSU - 1], PL_TADDRESS_BORDER);
   qxGlobalTexturesReset();
   qxOverridesReset();
+}
+
+// A render target released through its request (on the framework's device,
+// with the library installed as the program does) leaves no global or
+// shadow texture slot naming one of its textures: a later draw would bind
+// the freed object. Slots holding another texture keep it.
+class QxTargetSlots : public uitest::DeviceHarness {};
+
+TEST_F(QxTargetSlots, ARenderTargetsReleaseEmptiesTheSlotsNamingItsTextures) {
+  qxGlobalTexturesReset();
+  qxShadowTexturesReset();
+  const PlFormat formats[2] = {PL_FMT_A8R8G8B8, PL_FMT_A8R8G8B8};
+  KY_RENDER_TARGET released{}, kept{};
+  ASSERT_NE(kyRenderTargetSetup(&kept, 32, 32, 1, formats, kKyNoDepth, 0x1), nullptr);
+  const KY_REQUEST_TICKET made = kyRenderTargetCreate(&released, 64, 32, 2, formats, kKyNoDepth, 0x3);
+  frame();
+  ASSERT_TRUE(kyRenderRequestDone(made));
+  ASSERT_NE(released.texture[0], nullptr);
+  ASSERT_NE(released.texture[1], nullptr);
+  const QX_MATRIX m = identityMatrix();
+  QX_SAMPLER_STATES sampler;
+  qxSamplerStatesInit(&sampler);
+  qxSetGlobalTexture(1, released.texture[0], &m, &sampler);
+  qxSetGlobalTexture(4, released.texture[1], &m, &sampler);
+  qxSetGlobalTexture(2, kept.texture[0], &m, &sampler);
+  qxSetShadowTexture(0, released.texture[1], &m, 1, 2, 3, &sampler);
+  qxSetShadowTexture(1, kept.texture[0], &m, 1, 2, 3, &sampler);
+  const KY_REQUEST_TICKET gone = kyRenderTargetRelease(&released);
+  frame();
+  ASSERT_TRUE(kyRenderRequestDone(gone));
+  EXPECT_EQ(qxGetGlobalTexture(1)->texture, nullptr);
+  EXPECT_EQ(qxGetGlobalTexture(4)->texture, nullptr);
+  EXPECT_EQ(qxGetShadowTexture(0)->texture, nullptr);
+  EXPECT_EQ(qxGetGlobalTexture(2)->texture, kept.texture[0]);
+  EXPECT_EQ(qxGetShadowTexture(1)->texture, kept.texture[0]);
+  qxGlobalTexturesReset();
+  qxShadowTexturesReset();
+  kyRenderTargetDestroy(&kept);
+  kyMotionHooksSet(KY_MOTION_HOOKS{});
+  qxMeshHooksSet(QX_MESH_HOOKS{});
 }
 
 TEST(QxOverrides, StartValuesAndSetters) {

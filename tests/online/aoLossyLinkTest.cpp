@@ -36,7 +36,7 @@ TEST_F(LossyLink, TenSecondsOfLockstepStayIdenticalOnBothPeers) {
   using Clock = LossyPeers::Clock;
   LossyPeers peers(PL_LOSSY_LINK{});
   ASSERT_EQ(peers.open(12, std::chrono::seconds(60)), "");
-  ASSERT_TRUE(peers.run(600, Clock::now() + std::chrono::seconds(120))) << "the session was lost";
+  ASSERT_TRUE(peers.run(600, Clock::now() + testwait::scaled(std::chrono::seconds(120)))) << "the session was lost";
   const size_t both = std::min(peers.advanced(0), peers.advanced(1));
   EXPECT_GE(both, 600u);
   EXPECT_EQ(peers.identical(), both);

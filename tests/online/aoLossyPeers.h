@@ -28,6 +28,7 @@
 #include "platform/online/plOnlineEnet.h"
 #include "platform/plOnline.h"
 #include "tests/platform/online/plOnlineLossyProxy.h"
+#include "tests/support/harness/wallWait.h"
 
 class LossyPeers {
  public:
@@ -72,12 +73,12 @@ class LossyPeers {
   LossyPeers& operator=(const LossyPeers&) = delete;
 
   // Meets, starts the game and opens the input channels; "" when done, else
-  // what did not happen within the time.
+  // what did not happen within the time (stretched by the time scale).
   std::string open(int32_t delay, std::chrono::seconds limit) {
     if (!started_ || !client_[0] || !client_[1] || !client_[0]->loggedOn() || !client_[1]->loggedOn()) {
       return "the service or a client did not start";
     }
-    const auto deadline = Clock::now() + limit;
+    const auto deadline = Clock::now() + testwait::scaled(limit);
     use(0);
     aoSessionOpen(kHostLobby);
     aoSessionCreateLobby(0);

@@ -315,12 +315,14 @@ struct TwoProcessRun {
     std::remove(release.c_str());
     bool released = false;
     bool lossBegun = false;
+    // The run's wall-time bound, stretched on a busy machine.
+    const int bound = seconds * testwait::timeScale();
     pid_t pids[2];
     for (int i = 0; i < 2; ++i) {
       std::vector<std::string> env = {std::string("KY_NET_PEER=") + (i ? "guest" : "host"),
                                       "KY_NET_PEER_PORT=" + std::to_string(proxy ? proxy->port(i) : service.port),
                                       "KY_NET_PEER_LOG=" + logs[i],
-                                      "KY_NET_PEER_SECONDS=" + std::to_string(seconds - 5),
+                                      "KY_NET_PEER_SECONDS=" + std::to_string(bound - 5),
                                       "KY_NET_PEER_STEP_US=" + std::to_string(stepUs),
                                       "KY_NET_PEER_RELEASE=" + release};
       env.push_back("KY_NET_PEER_FRAMES=" + std::to_string(frames));
@@ -330,7 +332,7 @@ struct TwoProcessRun {
       env.push_back("KY_NET_PEER_HOST_PLAYS=" + std::to_string(hostPlays));
       pids[i] = spawn({selfPath(), "--gtest_filter=" + peerTest}, env, errs[i]);
     }
-    const auto until = PeerClock::now() + std::chrono::seconds(seconds);
+    const auto until = PeerClock::now() + std::chrono::seconds(bound);
     bool done[2] = {};
     while ((!done[0] || !done[1]) && PeerClock::now() < until) {
       for (int i = 0; i < 2; ++i) {

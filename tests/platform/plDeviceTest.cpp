@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <thread>
 
 #include "platform/plDebug.h"
 #include "platform/plClock.h"
@@ -12,6 +13,7 @@
 #include "platform/plDeviceRecord.h"
 #include "platform/plShaderBytecode.h"
 #include "platform/plThread.h"
+#include "tests/support/harness/wallWait.h"
 
 // Allocations made by operator new on a thread that counts them (this test
 // program's own operator new; the standard containers and strings all go
@@ -425,6 +427,63 @@ TEST_F(DeviceTest, CallsFromAThreadThatDoesNotOwnTheDeviceAreReported) {
   plDeviceSetOwnerThread(dev, plCurrentThreadId());
   plThreadDestroy(r);
   plDeviceRecordClear(dev);
+}
+
+// The test controls (recording, a record clear, a lost device) come from
+// another thread while the owner draws with shaders in turns: the two never
+// meet in the device's state, and every draw recorded is whole.
+TEST_F(DeviceTest, ControlsFromAnotherThreadMeetTheOwnersDrawsOneAtATime) {
+  const PlAsmConstant constants[] = {
+      {"u_ModelViewProjectionMatrix", PL_RS_SET_FLOAT4, 0, 4, PL_PC_MATRIX_ROWS, PL_PT_FLOAT, 4, 4, 1},
+      {"u_MaterialDiffuseColour", PL_RS_SET_FLOAT4, 4, 1, PL_PC_VECTOR, PL_PT_FLOAT, 1, 4, 1},
+  };
+  struct Drawer {
+    PlDevice* dev;
+    PlVertexShader* vs[2];
+    std::atomic<bool> owned{false}, stop{false};
+    uint64_t draws = 0;
+  } drawer{dev, {}};
+  for (int i = 0; i < 2; ++i) {
+    const char* src = i ? "vs_2_0\ndcl_position v0\nadd oPos, v0, c4\n" : "vs_2_0\ndcl_position v0\nmov oPos, v0\n";
+    PlBuffer* code = nullptr;
+    ASSERT_EQ(plShaderAssemble(src, std::strlen(src), constants, 2, &code, nullptr), kPlOk);
+    ASSERT_EQ(plDeviceCreateVertexShader(dev, plBufferPointer(code), plBufferSize(code), &drawer.vs[i]), kPlOk);
+    plBufferRelease(code);
+  }
+  plHeadlessConfig().refreshHz = 0;
+  ASSERT_EQ(plDeviceSetFVF(dev, PL_FVF_XYZ), kPlOk);
+  PlThread* owner = plThreadCreate("RENDER", [](void* p) {
+    auto* d = static_cast<Drawer*>(p);
+    plDeviceSetOwnerThread(d->dev, plCurrentThreadId());
+    d->owned = true;
+    const float tri[3][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    for (uint64_t i = 0; !d->stop.load(); ++i) {
+      plDeviceSetVertexShader(d->dev, d->vs[i % 2]);
+      if (plDeviceDrawPrimitiveUP(d->dev, PL_PT_TRIANGLELIST, 1, tri, 12) == kPlOk) ++d->draws;
+    }
+    plDeviceSetVertexShader(d->dev, nullptr);
+  }, &drawer, 64 * 1024, 0);
+  ASSERT_NE(owner, nullptr);
+  ASSERT_TRUE(testwait::sleepUntil([&] { return drawer.owned.load(); }));
+  for (int i = 0; i < 600; ++i) {
+    plHeadlessSetRecording(dev, i % 2 == 0);
+    if (i % 3 == 0) plDeviceRecordClear(dev);
+    if (i == 500) plHeadlessLoseDevice(dev);
+    std::this_thread::yield();
+  }
+  drawer.stop = true;
+  plThreadDestroy(owner);
+  plDeviceSetOwnerThread(dev, plCurrentThreadId());
+  const PlDeviceRecord& r = rec();
+  EXPECT_GT(drawer.draws, r.droppedWhileLost);
+  EXPECT_LE(r.draws.size(), size_t{kPlRecordLimit});
+  for (const PlDrawRecord& d : r.draws) {
+    ASSERT_EQ(d.kind, PL_DRAW_PRIMITIVE_UP);
+    ASSERT_EQ(d.primCount, 1u);
+    ASSERT_EQ(d.vertices.size(), 3u);
+  }
+  plDeviceRecordClear(dev);
+  for (PlVertexShader* vs : drawer.vs) plRelease(vs);
 }
 
 TEST_F(DeviceTest, AFrameAllocatesNothingWhileNotRecording) {

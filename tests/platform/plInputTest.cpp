@@ -71,6 +71,15 @@ TEST(HeadlessInput, ScriptedPadsAndKeysFollowTheWindowSystem) {
   EXPECT_TRUE(plKeyboardRead(keys));
   EXPECT_EQ(keys[kSpace], 1);
   EXPECT_EQ(keys[kA], 0);
+  // A key pressed and let go between two reads is down for the next read
+  // only.
+  plInputHeadlessSetKey(kA, true);
+  plInputHeadlessSetKey(kA, false);
+  EXPECT_TRUE(plKeyboardRead(keys));
+  EXPECT_EQ(keys[kA], 1);
+  EXPECT_TRUE(plKeyboardRead(keys));
+  EXPECT_EQ(keys[kA], 0) << "a key pressed once reads as held";
+  EXPECT_EQ(keys[kSpace], 1);
 
   // The window system's end closes the keyboard; the script stays.
   plWindowSystemTerm();

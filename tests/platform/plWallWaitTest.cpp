@@ -37,6 +37,16 @@ TEST(WallWait, StepsUntilTheConditionHoldsOrTheBoundHasPassed) {
   EXPECT_GT(steps, 0);
 }
 
+TEST(WallWait, TheTimeScaleIsAWholeNumberFromOneToFiftyAndOneForAnythingElse) {
+  const struct {
+    const char* text;
+    int scale;
+  } cases[] = {{nullptr, 1}, {"", 1}, {"1", 1}, {"6", 6}, {"50", 50}, {"51", 1},
+               {"0", 1},     {"-3", 1}, {"2.5", 1}, {"3x", 1}, {"x", 1}};
+  for (const auto& c : cases) EXPECT_EQ(testwait::timeScaleOf(c.text), c.scale) << (c.text ? c.text : "(unset)");
+  EXPECT_EQ(testwait::scaled(milliseconds(10)), milliseconds(10) * testwait::timeScale());
+}
+
 TEST(WallWait, AChildIsWaitedForAndOneThatOutlivesTheBoundIsKilled) {
   const pid_t quick = fork();
   ASSERT_GE(quick, 0);
@@ -52,8 +62,11 @@ TEST(WallWait, AChildIsWaitedForAndOneThatOutlivesTheBoundIsKilled) {
     for (;;) pause();
   }
   bool ended = true;
+  // The bound stretches with the time scale, and the line says by how much.
+  const std::string said = "the stuck child did not end within " +
+                           testwait::boundText(testwait::scaled(milliseconds(100))) + "; killed";
   EXPECT_NONFATAL_FAILURE(ended = testwait::childEnded(stuck, &status, milliseconds(100), "the stuck child"),
-                          "the stuck child did not end within 100 ms; killed");
+                          said.c_str());
   EXPECT_FALSE(ended);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
   // Reaped: nothing is left to wait for.
@@ -83,7 +96,9 @@ TEST(WallWait, AnXServerThatIgnoresItsStopIsKilledPastTheBound) {
   testing::internal::CaptureStderr();
   server.stop(milliseconds(200));
   const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("did not stop within 200 ms of SIGTERM; killed"), std::string::npos) << err;
+  const std::string said = "did not stop within " + testwait::boundText(testwait::scaled(milliseconds(200))) +
+                           " of SIGTERM; killed";
+  EXPECT_NE(err.find(said), std::string::npos) << err;
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
   EXPECT_TRUE(server.display().empty());
   fs::remove_all(dir);

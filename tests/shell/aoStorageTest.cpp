@@ -3,6 +3,7 @@
 // fail (a missing folder, an unknown program path, and injected faults: an
 // unwritable folder, a full disk, a crash between the write and the rename).
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <filesystem>
@@ -214,6 +215,33 @@ TEST_F(Storage, NoFaultLosesTheSaveOnDisk) {
   GS_SAVE_DATA loaded = freshRecord();
   EXPECT_EQ(load(&loaded), kAoStorageOk);
   EXPECT_EQ(loaded.progress, 0x456u);
+}
+
+// A named pipe or a folder where the save belongs: the load says so once,
+// and the saves that follow fail without writing over it or saying more.
+TEST_F(Storage, WhatIsNoRegularFileAtTheSavesPathIsLeftAloneWithOneLine) {
+  ASSERT_EQ(mkfifo(savePath.c_str(), 0600), 0);
+  GS_SAVE_DATA r = freshRecord();
+  EXPECT_EQ(load(&r), kAoStorageReadFailed);
+  EXPECT_EQ(save(r), kAoStorageWriteFailed);
+  EXPECT_EQ(save(r), kAoStorageWriteFailed);
+  EXPECT_EQ(aoStorage::Written(), 0);
+  struct stat st{};
+  ASSERT_EQ(lstat(savePath.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  EXPECT_FALSE(fs::exists(savePath + ".bak"));
+  const std::string said = plDebugCaptureEnd();
+  plDebugCaptureBegin();
+  size_t lines = 0;
+  for (char c : said) lines += c == '\n';
+  EXPECT_EQ(lines, 1u) << said;
+  EXPECT_NE(said.find(savePath + " is not a regular file"), std::string::npos) << said;
+
+  // Once a regular file stands there again, the next load and save use it.
+  ASSERT_EQ(unlink(savePath.c_str()), 0);
+  EXPECT_EQ(load(&r), kAoStorageReadFailed);
+  EXPECT_EQ(save(r), kAoStorageOk);
+  EXPECT_EQ(load(&r), kAoStorageOk);
 }
 
 TEST_F(Storage, TermStopsARunningOperation) {

@@ -556,7 +556,7 @@ TEST_F(App, AConfirmedCloseRunsTheGamesCloseStepWhileTheRenderThreadRuns) {
     gsSeqExit(0);
     gsSeqSwitch();
     const uint64_t frames = kyFrameCount();
-    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto bound = std::chrono::steady_clock::now() + testwait::scaled(std::chrono::seconds(60));
     while (!kyWindowQuitting() && std::chrono::steady_clock::now() < bound) gsIdleStep();
     EXPECT_TRUE(kyWindowQuitting());
     if (c.steps != 0) {

@@ -8,6 +8,10 @@
 #include <fstream>
 #include <string>
 
+#include "framework/kyFrame.h"
+#include "framework/kyTask.h"
+#include "platform/plInput.h"
+#include "platform/plWindow.h"
 #include "shell/gsInputScript.h"
 #include "tests/support/writers/system/userConfigWriter.h"
 
@@ -69,6 +73,33 @@ TEST(InputScript, RowsHoldTheirButtonsAndStickOnTheirFramesOfTheirBlock) {
     EXPECT_EQ(p.leftX, c.x);
     EXPECT_EQ(p.leftY, c.y);
   }
+}
+
+// A tap, played: the key goes down and up again within its frame, so the
+// next read of the keyboard sees it down and the one after up.
+TEST(InputScript, ATapPlayedIsDownForOneReadOfTheKeyboard) {
+  GS_INPUT_SCRIPT s;
+  std::string error;
+  ASSERT_TRUE(gsInputScriptParse("0 tap space\n", &s, &error)) << error;
+  ASSERT_TRUE(plWindowSystemInit(PlWindowBackend::Headless));
+  plInputHeadlessReset();
+  ASSERT_TRUE(plKeyboardOpen());
+  ASSERT_EQ(kyDefaultTaskManager, nullptr);
+  ASSERT_NE(kyTaskManagerCreate(16, 64), nullptr);
+  kyFrameCountReset();
+  ASSERT_TRUE(gsInputScriptPlay(s));
+  kyTaskManagerRun(kyDefaultTaskManager);  // frame 0 of the block: the tap
+  constexpr int kSpaceKey = 44;  // its USB usage number
+  uint8_t keys[kPlScancodeCount];
+  EXPECT_TRUE(plKeyboardRead(keys));
+  EXPECT_EQ(keys[kSpaceKey], 1);
+  EXPECT_TRUE(plKeyboardRead(keys));
+  EXPECT_EQ(keys[kSpaceKey], 0) << "the tap was held";
+  gsInputScriptStop();
+  kyTaskManagerDestroy(kyDefaultTaskManager);
+  plInputHeadlessReset();
+  plInputSystemTerm();
+  plWindowSystemTerm();
 }
 
 TEST(InputScript, RefusesABadLineNamingIt) {

@@ -37,6 +37,8 @@
 #include "tests/support/writers/graphics/modelWriter.h"
 #include "tests/support/writers/graphics/motionWriter.h"
 #include "tests/support/writers/common/regionBytes.h"
+#include "tests/ui/dmLayoutTestSupport.h"
+#include "ui/dmLayout.h"
 
 namespace gmtest {
 namespace {
@@ -629,6 +631,65 @@ TEST_F(DrawTest, TheObjectTaskDrawsObjectsThroughTheFrameDrawTask) {
   o->model = nullptr;
   o->flags |= kGmObjKill;
   frame();
+}
+
+// Every command recorded under one key, in order: the executor's number as
+// a negative, 1 for one of the program's handlers.
+std::vector<int> gKeyCommands;
+std::vector<int> commandsUnder(uint32_t key) {
+  KY_DRAW_EXECUTOR executors[kKyDrawExecutorCount + 1] = {};
+  for (int n = 1; n <= kKyDrawExecutorCount; ++n) {
+    executors[n] = kyDrawExecutorGet(n);
+    kyDrawExecutorSet(n, [](const KY_DRAW_CMD* c, uint32_t, uint32_t) { gKeyCommands.push_back(c->handler); });
+  }
+  const KY_DRAW_EXECUTOR handler = kyDrawHandler();
+  kyDrawHandlerSet([](const KY_DRAW_CMD*, uint32_t, uint32_t) { gKeyCommands.push_back(1); });
+  gKeyCommands.clear();
+  kyDrawListSwap();
+  kyDrawListAcquire();
+  kyDrawExecute(key, 0, 0);
+  for (int n = 1; n <= kKyDrawExecutorCount; ++n) kyDrawExecutorSet(n, executors[n]);
+  kyDrawHandlerSet(handler);
+  return gKeyCommands;
+}
+
+// The frame's 2D (the HUD, captions, object layouts): where the key order
+// runs the 2D frame's key after the 3D (a stage), the layouts collected in
+// the frame are recorded under that key, after its orthographic set-up, so
+// they draw on top; elsewhere they go to a DRAW task of their own and the
+// key holds the set-up alone. The layout player's mode and key are put back.
+TEST_F(DrawTest, AFramesLayoutsAreRecordedUnderThe2DKeyWhenTheKeyOrderRunsIt) {
+  gmObjDrawServicesInstall();
+  uitest::layoutPoolsStart();
+  blocks.push_back(std::make_unique<RegionBytes>(kyaWrite({.tracks = {quadAt(100, 50, 5)}})));
+  ASSERT_EQ(dmLayoutRelocate(blocks.back()->data(), blocks.back()->size()), 1);
+  const auto* file = blocks.back()->as<DM_LAYOUT_FILE>();
+  const uint32_t keyBefore = dmLayoutCommandKey;
+  dmLayoutCommandKey = 77;
+  for (const bool staged : {false, true}) {
+    SCOPED_TRACE(staged ? "the stage's key order" : "no 2D key in the order");
+    gmDrawStateReset();
+    if (staged) gmDrawKeyOrderSet(0, int32_t(kGmFrame2DKey), 1);
+    DM_LAYOUT_NODE* n = dmLayoutCreate(file, 0, 0);
+    ASSERT_NE(n, nullptr);
+    dmLayoutAdvance(n, 1.0f);
+    dmLayoutCollect(n);
+    kyTaskManagerRun(kyDefaultTaskManager);  // the object system's frame
+    const std::vector<int> under = commandsUnder(kGmFrame2DKey);
+    ASSERT_FALSE(under.empty());
+    EXPECT_EQ(under[0], 1) << "the orthographic set-up comes first";
+    const auto layoutCommands = std::count_if(under.begin(), under.end(), [](int h) { return h < 0; });
+    if (staged) {
+      EXPECT_GT(layoutCommands, 0) << "the frame's layouts are not under the 2D key";
+    } else {
+      EXPECT_EQ(layoutCommands, 0) << "layouts under a key the order does not run";
+    }
+    EXPECT_EQ(dmLayoutCommandMode, 0);
+    EXPECT_EQ(dmLayoutCommandKey, 77u);
+    dmLayoutDestroy(n);
+  }
+  dmLayoutCommandKey = keyBefore;
+  uitest::layoutPoolsStop();
 }
 
 TEST(DrawCamera, TheDefaultCameraLooksFromFiftyWithItsOrthoHeight) {

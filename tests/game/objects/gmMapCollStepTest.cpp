@@ -49,7 +49,15 @@ struct StepOutcome {
   }
 };
 
-class MapCollStepTest : public gmtest::ObjSysTest, public ::testing::WithParamInterface<unsigned> {
+// A seed, and whether the probes have the special stage's narrow reach.
+struct StepWorld {
+  unsigned seed;
+  bool narrow;
+};
+
+void PrintTo(const StepWorld& w, std::ostream* os) { *os << "seed " << w.seed << (w.narrow ? ", narrow reach" : ""); }
+
+class MapCollStepTest : public gmtest::ObjSysTest, public ::testing::WithParamInterface<StepWorld> {
  protected:
   // The object test frame with a pool for a hundred movers and their solids.
   void SetUp() override {
@@ -60,8 +68,10 @@ class MapCollStepTest : public gmtest::ObjSysTest, public ::testing::WithParamIn
     gmMapCollServicesInstall();
     gmGravityAngle = 0;
     gmSolidListsReset();
+    if (GetParam().narrow) gmMapCollSetHooks({.specialNarrow = [] { return 1; }});
   }
   void TearDown() override {
+    gmMapCollSetHooks({});
     gmSolidListsReset();
     gmMapCollForget();
     std::memset(static_cast<void*>(&gmMapColl), 0, sizeof(gmMapColl));
@@ -260,7 +270,7 @@ void stepByPasses(GM_OBJ_WORK* o) {
 }
 
 TEST_P(MapCollStepTest, AStepComesOutAsItsPassesOneByOne) {
-  const unsigned seed = GetParam();
+  const unsigned seed = GetParam().seed;
   ASSERT_NO_FATAL_FAILURE(build(seed));
   const Saved start = save();
   const std::vector<StepOutcome> passes = run(seed, 40, stepByPasses);
@@ -283,6 +293,9 @@ TEST_P(MapCollStepTest, AStepComesOutAsItsPassesOneByOne) {
   EXPECT_GT(linked, 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, MapCollStepTest, ::testing::Values(3u, 12u, 27u, 41u, 58u, 77u));
+INSTANTIATE_TEST_SUITE_P(Seeds, MapCollStepTest,
+                         ::testing::Values(StepWorld{3, false}, StepWorld{12, false}, StepWorld{27, false},
+                                           StepWorld{41, false}, StepWorld{58, false}, StepWorld{77, false},
+                                           StepWorld{5, true}, StepWorld{33, true}, StepWorld{64, true}));
 
 }  // namespace

@@ -165,6 +165,75 @@ TEST_F(MapCollideTest, GroundReachIsAtMost11) {
   }
 }
 
+// On the special stage the probes reach 16 units, not 24: a solid farther
+// than that below the raised foot line is not met, even where the whole
+// edge is probed and the landing would be within the ground reach.
+TEST_F(MapCollideTest, TheNarrowReachMissesASolidJustBeyondIt) {
+  loadGround();
+  std::deque<GM_SOLID> solids;
+  // A 4-wide plate between the feet of a mover at (100, 150): its raised
+  // foot line lies at 157, the plate's top 17 or 16 below it.
+  const auto plateBelow = [&](float gap) {
+    GM_SOLID& s = solids.emplace_back();
+    std::memset(static_cast<void*>(&s), 0, sizeof(s));
+    s.owner = gmObjCreate(0x1000, 4, 0, sizeof(GM_OBJ_WORK));
+    s.owner->pos = {98, 157 + gap, 0};
+    s.width = 4;
+    s.height = 8;
+    gmSolidListsReset();
+    gmSolidRegister(&s);
+    gmSolidListSwap();
+  };
+  struct Case {
+    bool narrow;
+    float gap;
+    bool ground;
+  } cases[] = {{true, 17, false}, {true, 16, true}, {false, 17, true}};
+  for (const Case& c : cases) {
+    if (c.narrow) gmMapCollSetHooks({.specialNarrow = [] { return 1; }});
+    plateBelow(c.gap);
+    GM_OBJ_WORK* o = mover(100, 150, kGmMoveWholeEdge | kGmMoveNoWalls);
+    o->moveDisp.x = 8;  // a ground reach of 11
+    gmMapCollide(o);
+    gmMapCollSetHooks({});
+    EXPECT_EQ((o->moveFlags & kGmMoveGround) != 0, c.ground) << "gap " << c.gap << (c.narrow ? ", narrow" : "");
+    EXPECT_EQ(o->pos.y, c.ground ? 150 + c.gap - 6 : 150) << "gap " << c.gap << (c.narrow ? ", narrow" : "");
+  }
+  gmSolidListsReset();
+}
+
+// A step reads open cells from bits made when the map is set up. A map set
+// up again in the same file buffers, of the same size and bounds, is read
+// from its own bits, even when a larger map set up in between moved them.
+TEST_F(MapCollideTest, AMapSetUpAgainInTheSameBuffersIsReadAfresh) {
+  const auto loadInPlace = [&](const Map& m) {
+    const std::vector<uint8_t> files[5] = {m.layerFile(0), m.layerFile(1), m.attrFile(), m.heightFile(),
+                                           m.angleFile()};
+    for (int i = 0; i < 5; ++i) {
+      map.files[i].reserve(1u << 16);
+      map.files[i].assign(files[i].begin(), files[i].end());
+    }
+    ASSERT_EQ(map.reload(), 0);
+  };
+  const auto groundAt = [](int w, int h, int row) {
+    Map m{uint16_t(w), uint16_t(h)};
+    m.fill(0, 0, row, w - 1, h - 1, blockRef(m.add(rows(0, 8))));
+    return m;
+  };
+  const auto standsAt = [&](float y) {
+    GM_OBJ_WORK* o = mover(100, y, kGmMoveNoWalls);
+    gmMapCollide(o);
+    return (o->moveFlags & kGmMoveGround) != 0;
+  };
+  ASSERT_NO_FATAL_FAILURE(loadInPlace(groundAt(8, 8, 6)));  // ground at 384
+  const uint8_t* layer = map.files[0].data();
+  EXPECT_FALSE(standsAt(kRestY - 3));
+  ASSERT_NO_FATAL_FAILURE(loadInPlace(groundAt(16, 16, 12)));
+  ASSERT_NO_FATAL_FAILURE(loadInPlace(groundAt(8, 8, 4)));  // ground at 256
+  ASSERT_EQ(map.files[0].data(), layer);
+  EXPECT_TRUE(standsAt(kRestY - 3));
+}
+
 TEST_F(MapCollideTest, WallContactPushesOutAndCutsTheSpeedRunningIntoIt) {
   loadGround();
   struct Case {

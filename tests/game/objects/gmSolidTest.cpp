@@ -379,6 +379,30 @@ TEST_F(SolidTest, AProfileOffTheProbesLineReadsThreeEmptyCells) {
   s->heights = nullptr;
 }
 
+// Only the second cell ahead lies inside the profile: the search still
+// reads it and meets the full cell there, one unit short of its side.
+TEST_F(SolidTest, AProfileMetOnlyByTheSecondCellAheadIsFound) {
+  std::vector<uint16_t> heights = collfix::profileHeights({collfix::cellFull(), collfix::cellFull()});
+  GM_SOLID* s = profileBox(heights.data(), nullptr);  // (100, 200)..(116, 208)
+  const struct {
+    float x, y;
+    uint16_t dir;
+    float distance;
+  } cases[] = {
+      {104.0f, 184.25f, kGmDirDown, 14.75f},  // top at 200: 200 - 184.25 - 1
+      {104.0f, 223.5f, kGmDirUp, 15.5f},      // bottom at 208
+      {84.5f, 204.0f, kGmDirRight, 14.5f},    // left at 100
+      {131.0f, 204.0f, kGmDirLeft, 15.0f},    // right at 116
+  };
+  for (const auto& c : cases) {
+    GM_MAP_PROBE p{c.x, c.y, nullptr, nullptr, 0, c.dir};
+    float missed = 0.0f;
+    EXPECT_FALSE(gmSolidProfileMissed(s, c.x, c.y, c.dir, &missed)) << c.x << ", " << c.y << " dir " << c.dir;
+    EXPECT_EQ(gmSolidProfileSearch(&p, s), c.distance) << c.x << ", " << c.y << " dir " << c.dir;
+  }
+  s->heights = nullptr;
+}
+
 TEST_F(SolidTest, TurnedSolidsAndTheSolidsOnlyProbes) {
   GM_SOLID* s = box(kGmSolidTurned | kGmSolidNoOwnerAngle);
   // A 32 x 32 square centred on its owner at (116, 208).
@@ -491,6 +515,7 @@ TEST_F(SolidTest, TheIndexedSearchesAgreeWithAPlainWalkOverTheList) {
       if (r() % 4 == 0) owner->dispFlags = r() % 2 ? kGmDispMirrorX : kGmDispMirrorY;
       s->attribute = uint16_t(r() % 16);
       gmSolidRegister(s);
+      if (r() % 6 == 0) gmSolidRegister(s);  // listed twice: both places move with it
     }
     gmSolidListSwap();
     GM_MAP_PROBE first{0, 0, nullptr, nullptr, 0, kGmDirDown};

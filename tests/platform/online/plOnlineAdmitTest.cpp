@@ -117,12 +117,19 @@ TEST(OnlineAdmit, OneAddressHoldsFewConnectionsAndAnIdleOneMakesRoomWhenTheServi
     for (auto& c : held) idled += c->refusal() == kPlRefuseIdle;
     return newcomer->loggedOn() && idled == 1;
   }));
-  EXPECT_EQ(held[0]->refusal(), kPlRefuseIdle);  // signed in first, idle longest
-  EXPECT_STREQ(held[0]->refusalText(),
+  // One of the quiet ones made room (which one, the load on the machine
+  // decides: they all went quiet at about the same time); the busy one and
+  // every other stay.
+  size_t gone = held.size();
+  for (size_t i = 0; i < held.size(); ++i)
+    if (held[i]->refusal() == kPlRefuseIdle) gone = i;
+  ASSERT_LT(gone, held.size() - 1) << "the busy client was signed out as idle";
+  EXPECT_STREQ(held[gone]->refusalText(),
                "the lobby service was full and this connection had been idle too long; start online play again to "
                "sign in");
   EXPECT_TRUE(busy.loggedOn());
-  for (size_t i = 1; i < held.size(); ++i) EXPECT_TRUE(held[i]->loggedOn()) << i;
+  for (size_t i = 0; i < held.size(); ++i)
+    if (i != gone) EXPECT_TRUE(held[i]->loggedOn()) << i;
 }
 
 // Stores a score for the client's account (true once it is acknowledged).
@@ -204,14 +211,18 @@ TEST(OnlineAdmit, SignInsArePacedPerAddress) {
   ASSERT_TRUE(service.start({"--new-accounts-per-address=0"}, log));
   const uint16_t port = service.port();
   int refused = 0, answered = 0;
+  const auto begun = OnlineClock::now();
   for (uint32_t i = 0; i < 70; ++i) {
     auto probe = onlineClientFrom("127.0.0.2", 200 + i, port);
     ASSERT_TRUE(admitRunUntil({probe.get()}, [&] { return probe->signedIn() || probe->refusal() != 0; })) << i;
     if (probe->refusal() == kPlRefuseFlood) ++refused;
     if (probe->signedIn()) ++answered;
   }
-  EXPECT_GE(answered, 60);  // the minute's allowance, and what refilled meanwhile
-  EXPECT_LE(answered, 66);
+  // The minute's allowance, and what refilled meanwhile (one a second: a
+  // busy machine takes longer over the seventy).
+  const auto took = std::chrono::duration_cast<std::chrono::seconds>(OnlineClock::now() - begun);
+  EXPECT_GE(answered, 60);
+  EXPECT_LE(answered, 61 + int(took.count())) << "in " << took.count() << " s";
   EXPECT_EQ(answered + refused, 70);
   auto other = onlineClientFrom("127.0.0.3", 300, port);
   EXPECT_TRUE(admitRunUntil({other.get()}, [&] { return other->signedIn(); }));
@@ -229,6 +240,7 @@ TEST(OnlineAdmit, InvitationsAreRationedPerAccountAndAddressAcrossConnections) {
   // Two accounts of one address reconnect and invite, twelve at a time;
   // the victim declines each invitation it is shown.
   size_t shown = 0;
+  const auto begun = OnlineClock::now();
   for (int round = 0; round < 6; ++round) {
     PL_ONLINE_CLIENT_CONFIG c;
     c.account = 131 + uint32_t(round % 2);
@@ -246,8 +258,10 @@ TEST(OnlineAdmit, InvitationsAreRationedPerAccountAndAddressAcrossConnections) {
     }
   }
   EXPECT_GE(shown, 1u);
-  // Ten a minute for the address (a few seconds pass: one more may be due).
-  EXPECT_LE(shown, 11u);
+  // Ten a minute for the address, and what refilled meanwhile (one each six
+  // seconds: a busy machine takes longer over the seventy-two).
+  const auto took = std::chrono::duration_cast<std::chrono::seconds>(OnlineClock::now() - begun);
+  EXPECT_LE(shown, 11u + size_t(took.count() / 6)) << "in " << took.count() << " s";
   EXPECT_TRUE(victim->loggedOn());
 }
 

@@ -37,9 +37,13 @@ TEST(OnlineLink, AReliableMessageLostOverAndOverDoesNotEndALinkThatCarriesTheRes
     up = client->loggedOn();
     usleep(2000);
   }
+  // Sent again all along, about once a second: an interval left to double
+  // would leave seconds between two sendings.
+  const std::chrono::milliseconds gap = proxy.longestReliableGap();
   proxy.loseReliableUp(false);
   const auto after = std::chrono::duration_cast<std::chrono::milliseconds>(OnlineClock::now() - held);
   EXPECT_TRUE(up) << "lost after " << after.count() << " ms";
+  EXPECT_LT(gap, std::chrono::seconds(3)) << "the lost request was sent again only after " << gap.count() << " ms";
   // The link carries requests again at once.
   OnlineRecorder r;
   client->registerCallResult(&r, client->requestLobbyList());
@@ -49,6 +53,34 @@ TEST(OnlineLink, AReliableMessageLostOverAndOverDoesNotEndALinkThatCarriesTheRes
   }, [] { usleep(1000); }, std::chrono::seconds(5)));
   EXPECT_FALSE(r.lastFailed(kPlOnlineLobbyList));
   EXPECT_TRUE(client->loggedOn());
+}
+
+// A link on which nothing at all comes any more (the far end or the path to
+// it gone) is given up five seconds after the last datagram, not after the
+// transport's own half minute.
+TEST(OnlineLink, ALinkThatFallsSilentIsGivenUpAfterFiveSeconds) {
+  OnlineServiceProcess service;
+  ASSERT_TRUE(service.start());
+  OnlineLossyProxy proxy(service.port(), 1, PL_LOSSY_LINK{0, 20, 40, 1});
+  ASSERT_NE(proxy.port(0), 0);
+  PL_ONLINE_CLIENT_CONFIG config;
+  config.account = 92;
+  config.name = "Cut";
+  auto client = std::make_unique<PlOnlineClient>(config, plOnlineEnetConnect("127.0.0.1", proxy.port(0), 5000));
+  ASSERT_TRUE(testwait::stepUntil([&] {
+    client->runCallbacks();
+    return client->signedIn();
+  }, [] { usleep(1000); }));
+  proxy.setLossPercent(100);
+  const auto cut = OnlineClock::now();
+  const bool down = testwait::stepUntil([&] {
+    client->runCallbacks();
+    return !client->loggedOn();
+  }, [] { usleep(2000); }, std::chrono::seconds(40));
+  const auto after = std::chrono::duration_cast<std::chrono::milliseconds>(OnlineClock::now() - cut);
+  ASSERT_TRUE(down) << "still up " << after.count() << " ms after the link fell silent";
+  EXPECT_GE(after, std::chrono::milliseconds(4900)) << "given up while it was still heard";
+  EXPECT_LT(after, std::chrono::seconds(12)) << "given up only after " << after.count() << " ms";
 }
 
 TEST(OnlineLink, AHandshakeAPoorLinkHoldsUpForSecondsIsFinishedAndSignsIn) {
@@ -64,7 +96,7 @@ TEST(OnlineLink, AHandshakeAPoorLinkHoldsUpForSecondsIsFinishedAndSignsIn) {
   ENetEvent ev;
   bool connected = false;
   bool challenged = false;
-  const auto until = OnlineClock::now() + std::chrono::seconds(5);
+  const auto until = OnlineClock::now() + testwait::scaled(std::chrono::seconds(5));
   while (!challenged && OnlineClock::now() < until) {
     if (enet_host_service(host, &ev, 10) <= 0) continue;
     if (ev.type == ENET_EVENT_TYPE_CONNECT) {

@@ -108,8 +108,18 @@ class OnlineLossyProxy {
   // on `channel` is lost (everything else passes as before): one message
   // lost over and over while the link carries the rest.
   void loseReliableUp(bool on, uint8_t channel = 0) {
+    std::lock_guard<std::mutex> hold(gapLock_);
     reliableChannel_ = channel;
     loseReliable_ = on;
+    lastLost_ = Clock::now();
+    longestGap_ = {};
+  }
+  // While reliable messages up are lost: the longest time between two
+  // sendings of them that were lost, counting from the start of the loss
+  // and up to now (how late a lost message is sent again).
+  std::chrono::milliseconds longestReliableGap() {
+    std::lock_guard<std::mutex> hold(gapLock_);
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::max(longestGap_, Clock::now() - lastLost_));
   }
 
  private:
@@ -185,6 +195,10 @@ class OnlineLossyProxy {
               p.known = true;
               if (loseReliable_ && onlineCarriesReliable(buf, size_t(n), reliableChannel_)) {
                 ++lost_;
+                std::lock_guard<std::mutex> hold(gapLock_);
+                const auto now = Clock::now();
+                longestGap_ = std::max(longestGap_, now - lastLost_);
+                lastLost_ = now;
                 continue;
               }
               pass(p.back, service_, buf, size_t(n));
@@ -218,5 +232,8 @@ class OnlineLossyProxy {
   std::atomic<bool> stop_{false};
   std::atomic<bool> loseReliable_{false};
   std::atomic<uint8_t> reliableChannel_{0};
+  std::mutex gapLock_;
+  Clock::time_point lastLost_{};
+  Clock::duration longestGap_{};
   std::thread thread_;
 };

@@ -60,7 +60,7 @@ bool XvfbServer::start(int depth) {
   close(fds[1]);
   // The server writes its display number and a newline once it accepts clients.
   std::string number;
-  const auto deadline = std::chrono::steady_clock::now() + testwait::kAsyncLimit;
+  const auto deadline = std::chrono::steady_clock::now() + testwait::scaled(testwait::kAsyncLimit);
   while (number.empty() || number.back() != '\n') {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) break;
@@ -87,7 +87,7 @@ void XvfbServer::stop(std::chrono::steady_clock::duration limit) {
   testwait::childReaped(pid_, nullptr, limit, &killed);
   if (killed)
     std::fprintf(stderr, "Xvfb (process %d) did not stop within %s of SIGTERM; killed\n", int(pid_),
-                 testwait::boundText(limit).c_str());
+                 testwait::boundText(testwait::scaled(limit)).c_str());
   pid_ = -1;
   display_.clear();
 }

@@ -140,6 +140,10 @@ class BossWorld : public gmktest::GmkWorld {
     // The stage-kind mark reads the lead's flags and the stage through the
     // shell's hooks, as the program's game manager answers them.
     savedSys = gsSysHooks();
+    // A fight may mark its stage kind cleared: the marks are the game's, put
+    // back as they were when the case ends.
+    savedMarks[0] = gsStageMarks[0];
+    savedMarks[1] = gsStageMarks[1];
     GS_SYS_HOOKS manager{};
     gmSysHooksFill(&manager);
     GS_SYS_HOOKS sys = savedSys;
@@ -152,6 +156,8 @@ class BossWorld : public gmktest::GmkWorld {
     // releases the boss resources through them).
     if (started) end();
     gsSysSetHooks(savedSys);
+    gsStageMarks[0] = savedMarks[0];
+    gsStageMarks[1] = savedMarks[1];
     gmPlyHooksSet(savedPly);
     gmGmkHooksSet(savedGmk);
     gmGameHooksSet(savedGame);
@@ -469,6 +475,7 @@ class BossWorld : public gmktest::GmkWorld {
   GM_GMK_HOOKS savedGmk{};
   GM_PLY_HOOKS savedPly{};
   GS_SYS_HOOKS savedSys{};
+  uint16_t savedMarks[2] = {};
   std::vector<BossEvent> events_;
   std::vector<std::string> trace_;
   std::vector<uint64_t> digest_;

@@ -201,7 +201,12 @@ struct EneRunTest : uitest::ResourceHarness {
     }
     placedRec = row.rec;
     placedRec.type = row.type;
-    return gmObjTypeCreate(row.type)(&placedRec, row.x, row.y, 0);
+    const GM_OBJ_CREATE create = gmObjTypeCreate(row.type);
+    if (!create) {
+      ADD_FAILURE() << "type " << row.type << " has no create function to place it with";
+      return nullptr;
+    }
+    return create(&placedRec, row.x, row.y, 0);
   }
 
   // Spawns the row's enemy, runs its frames with the script and its checks.
@@ -216,7 +221,7 @@ struct EneRunTest : uitest::ResourceHarness {
     };
     while (line < script.size() && script[line].frame <= 0 && !script[line].rel) apply(script[line++]);
     GM_OBJ_WORK* ene = spawn(row);
-    EXPECT_NE(ene, nullptr);
+    EXPECT_NE(ene, nullptr) << "type " << row.type << " made no object";
     if (!ene) return {};
     h = gmObjHandle(ene);
     applyUpTo(0);

@@ -43,6 +43,12 @@ constexpr int kBoss4Stage = 15;
 
 class Boss4Test : public BossWorld {
  protected:
+  // The fight's record is the game's: cases set its speeds, patterns and
+  // counters by hand, and it is put back as it was when the case ends.
+  void SetUp() override {
+    BossWorld::SetUp();
+    savedSys = gmBoss4Sys;
+  }
   // Stage `stage` with row 3 loaded (its boss archive the Boss4 archive)
   // through the stage hooks' boss slot, and built.
   void start(int stage = kBoss4Stage) {
@@ -65,10 +71,10 @@ class Boss4Test : public BossWorld {
   }
   void TearDown() override {
     if (started && gmBoss4Sys.models) release();
-    gmBoss4Sys.scrollState = 0;
-    gmBoss4Sys.chase = 0;
     BossWorld::TearDown();
+    gmBoss4Sys = savedSys;
   }
+  GM_BOSS4_SYS savedSys{};
   // The stage object placed from a layout record, its body spawned.
   void place(float x = 400.0f, float y = 100.0f) {
     stage = gmObjHandle(spawn(gmktest::GmkRec{.type = kGmBoss4StageType, .x = x, .y = y}));

@@ -137,6 +137,18 @@ TEST_F(FinalParts, CoreHitCountsOnlyWhatTheContactAllows) {
   EXPECT_NEAR(ply[0]->obj.speed.x, 5.0f, 1e-4);
   EXPECT_TRUE(ply[0]->status & 0x20u);
   EXPECT_EQ(ply[0]->springTimer, 10.0f);
+  // A player whose up direction is turned (on a wall) takes the knock-back
+  // in its own frame, turned back by its gravity angle, whatever the slope
+  // of the floor it stands on.
+  form(0, {.state = 0});
+  at(0, 50.0f, 0.0f);
+  ply[0]->obj.moveAngle = 0x4000;
+  ply[0]->obj.angle[2] = 0x2000;
+  gmBossFinalCoreHit(coreBox(), plyBox(0));
+  EXPECT_NEAR(ply[0]->obj.speed.x, 0.0f, 1e-4);  // 5 away from the core, a quarter turn back
+  EXPECT_NEAR(ply[0]->obj.speed.y, -5.0f, 1e-4);
+  ply[0]->obj.moveAngle = 0;
+  ply[0]->obj.angle[2] = 0;
 }
 
 TEST_F(FinalParts, TheLastHitBeatsTheBossEvenFromOneInTheSuperForm) {

@@ -1199,7 +1199,7 @@ class Zone3FightTest : public Zone3Test {
     Zone3Test::SetUp();
     bossStage(11, zone3Archive());
     ASSERT_TRUE(started);
-    // The marks are the game's; an earlier fight may have left this kind's.
+    // The fight's marks are read from none (the world puts them back).
     gsStageMarks[0] = gsStageMarks[1] = 0;
     restartRecorders();
   }

@@ -38,6 +38,8 @@
 #include "platform/plDebug.h"
 #include "game/manager/scenery/gmLight.h"
 #include "graphics/qxLight.h"
+#include "game/manager/play/gmGameCamera.h"
+#include "game/objects/gmCamera.h"
 #include "tests/game/manager/flow/gmFlowTestFixture.h"
 #include "tests/support/harness/wallWait.h"
 
@@ -279,6 +281,23 @@ TEST_F(FlowTest, AStageWithoutAStartDemoStartsWithoutWaitingForOne) {
   gmPlayMode = 3;
   gmGameStart();
   EXPECT_TRUE(runUntilStarted());
+}
+
+// The stage start leaves camera 0 with the lens the game camera's set-up
+// gave it: the object camera's own default lens (field of view 8191, zoom
+// scale 0.078125) would show more than twice the world the objects are
+// culled and spawned for.
+TEST_F(FlowTest, CameraZeroKeepsTheStageLensThroughTheStageStart) {
+  writeStageFiles();
+  gmGameStart();
+  ASSERT_TRUE(runUntilStarted());
+  flowFrame();
+  const GM_CAMERA* c = gmCameraGet(0);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->fov, 3599);
+  EXPECT_FLOAT_EQ(c->orthoScale, kGmCameraZoomScale);
+  EXPECT_FLOAT_EQ(c->nearZ, 1.0f);
+  EXPECT_FLOAT_EQ(c->farZ, 60000.0f);
 }
 
 // A stage without its map (its layout archive missing) cannot be played and
