@@ -10,7 +10,7 @@
 #include "framework/kyScreen.h"
 #include "framework/kyShaderRequest.h"
 #include "game/manager/scenery/gmMapFar.h"
-#include "game/manager/scenery/gmProject.h"
+#include "game/manager/base/gmProject.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmObjSys.h"

@@ -4,12 +4,12 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "game/manager/flow/gmDepth.h"
-#include "game/manager/flow/gmGameHooks.h"
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmDepth.h"
+#include "game/manager/base/gmGameHooks.h"
+#include "game/manager/base/gmMain.h"
 #include "game/manager/scenery/gmMap.h"
 #include "game/manager/scenery/gmMapFar.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmMapColl.h"

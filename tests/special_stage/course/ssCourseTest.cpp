@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "game/manager/play/gmGameCamera.h"
-#include "game/manager/flow/gmGameHooks.h"
-#include "game/manager/flow/gmMain.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameHooks.h"
+#include "game/manager/base/gmMain.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "game/objects/gmCamera.h"
 #include "special_stage/course/ssCourse.h"
 #include "special_stage/course/ssPlayer.h"

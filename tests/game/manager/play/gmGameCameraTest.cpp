@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "game/manager/play/gmGameCamera.h"
-#include "game/manager/flow/gmGameHooks.h"
-#include "game/manager/flow/gmMain.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameHooks.h"
+#include "game/manager/base/gmMain.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmMapColl.h"
 #include "tests/game/objects/gmObjTestFixture.h"
