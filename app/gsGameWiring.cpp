@@ -37,7 +37,7 @@
 #include "game/manager/base/gmGameHooks.h"
 #include "game/manager/scenery/gmMapFar.h"
 #include "game/manager/scenery/gmMapPieces.h"
-#include "game/manager/screens/gmOver.h"
+#include "game/manager/demos/gmOver.h"
 #include "game/manager/screens/gmPauseMenu.h"
 #include "game/manager/screens/gmStartMsg.h"
 #include "game/manager/play/gmRing.h"

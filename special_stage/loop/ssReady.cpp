@@ -8,7 +8,7 @@
 #include "framework/kyPad.h"
 #include "framework/kyRand.h"
 #include "game/manager/demos/gmDemoHolder.h"
-#include "game/manager/demos/gmDemoFrame.h"
+#include "game/manager/screens/gmDemoFrame.h"
 #include "game/manager/base/gmGameHooks.h"
 #include "game/manager/base/gmMain.h"
 #include "game/manager/screens/gmPauseMenu.h"

@@ -6,7 +6,6 @@
 #include "game/gimmicks/common/gmGmkPly.h"
 #include "game/gimmicks/common/gmGmkSlotAnims.h"
 #include "game/manager/base/gmMain.h"
-#include "game/manager/demos/gmStartDemo.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmModelSlots.h"
 #include "game/player/gmPlyState.h"

@@ -3,7 +3,6 @@
 #include "framework/gsSnd.h"
 #include "game/gimmicks/common/gmGmkCommon.h"
 #include "game/manager/base/gmMain.h"
-#include "game/manager/demos/gmStartDemo.h"
 #include "game/objects/gmEvtLayer.h"
 
 namespace {

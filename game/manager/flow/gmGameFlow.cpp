@@ -19,7 +19,7 @@
 #include "game/manager/scenery/gmMapFar.h"
 #include "game/manager/play/gmPadVib.h"
 #include "game/manager/demos/gmDemoHolder.h"
-#include "game/manager/screens/gmOver.h"
+#include "game/manager/demos/gmOver.h"
 #include "game/manager/screens/gmPause.h"
 #include "game/manager/screens/gmPauseMenu.h"
 #include "game/manager/play/gmSound.h"

@@ -16,7 +16,7 @@
 #include "game/manager/flow/gmLoadWait.h"
 #include "game/manager/base/gmMain.h"
 #include "game/manager/demos/gmDemoHolder.h"
-#include "game/manager/screens/gmOver.h"
+#include "game/manager/demos/gmOver.h"
 #include "game/manager/screens/gmPause.h"
 #include "game/manager/screens/gmPauseMenu.h"
 #include "game/manager/play/gmSound.h"

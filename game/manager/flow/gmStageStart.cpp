@@ -23,6 +23,7 @@
 #include "game/manager/base/gmSequenceRecords.h"
 #include "game/manager/play/gmSound.h"
 #include "game/manager/play/gmGameCamera.h"
+#include "game/manager/scenery/gmSceneryCameras.h"
 #include "game/manager/play/gmRing.h"
 #include "game/manager/effects/gmStageTargets.h"
 #include "game/manager/screens/gmStartMsg.h"
@@ -163,7 +164,7 @@ void gmStageStart() {
   if (g.partnerCtrlCreate) g.partnerCtrlCreate();
   if ((gmGameFlags & kGmGfWide) && !kyScreen.widescreen) gmPfxLetterBox();
   gmFixCreate();
-  gmCameraInit();
+  gmCameraInit(gmSceneryCameras());
   gmRingInit();
   gmEvtMgrCreate();
   gmEvtState.step = gmEvtSpawnStep;
@@ -228,7 +229,7 @@ void gmSsStageStart() {
   if (g.ssStageSetup) g.ssStageSetup();
   gmMapFarStart();
   if (g.plyEffectTasksCreate) g.plyEffectTasksCreate();
-  gmCameraInit();
+  gmCameraInit(gmSceneryCameras());
   gmRingInit();
   const int32_t pads[2] = {gsMainPadIndex, gsSubPadIndex};
   for (int slot = 0; slot < 2; ++slot) {

@@ -13,7 +13,7 @@
 #include "framework/kyRenderImmediate.h"
 #include "framework/kyScreenCopy.h"
 #include "framework/kyTask.h"
-#include "game/manager/effects/gmBgEffect.h"
+#include "game/manager/scenery/gmMapFarEffect.h"
 #include "game/manager/play/gmGameCamera.h"
 #include "game/manager/base/gmMain.h"
 #include "game/manager/effects/gmPfx.h"

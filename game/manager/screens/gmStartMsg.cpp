@@ -1,7 +1,5 @@
 #include "game/manager/screens/gmStartMsg.h"
 
-#include "game/manager/base/gmTrophyInputs.h"
-
 #include <new>
 
 #include "framework/kyDraw.h"
@@ -9,7 +7,6 @@
 #include "framework/kyRender.h"
 #include "game/manager/base/gmGameHooks.h"
 #include "game/manager/base/gmMain.h"
-#include "game/manager/demos/gmStartDemo.h"
 #include "game/manager/base/gmTrophyInputs.h"
 #include "game/manager/base/gmGameGlobals.h"
 #include "game/objects/gmObjSys.h"

@@ -14,6 +14,7 @@
 #include "game/manager/effects/gmBgEffect.h"
 #include "game/manager/play/gmGameCamera.h"
 #include "game/manager/scenery/gmMapFar.h"
+#include "game/manager/scenery/gmMapFarEffect.h"
 #include "game/manager/base/gmGameGlobals.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmDrawExec.h"

@@ -10,6 +10,7 @@
 #include "game/manager/base/gmGameHooks.h"
 #include "game/manager/base/gmMain.h"
 #include "game/manager/demos/gmStartDemo.h"
+#include "game/manager/demos/gmDemoHolder.h"
 #include "game/manager/screens/gmStartMsg.h"
 #include "game/manager/base/gmGameGlobals.h"
 #include "game/objects/gmObjSys.h"

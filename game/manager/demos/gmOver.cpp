@@ -1,4 +1,4 @@
-#include "game/manager/screens/gmOver.h"
+#include "game/manager/demos/gmOver.h"
 
 #include <cstring>
 #include <new>
