@@ -14,7 +14,7 @@
 #include "framework/kyMalloc.h"
 #include "framework/kyTask.h"
 #include "game/enemies/gmEne.h"
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmMain.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmObjSys.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "game/gimmicks/scenery/gmGmkFarMask.h"
-#include "game/manager/scenery/gmProject.h"
+#include "game/manager/base/gmProject.h"
 #include "game/objects/gmEvtLayer.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "framework/kyMalloc.h"
 #include "framework/kyTask.h"
-#include "game/manager/flow/gmObjHooks.h"
+#include "game/manager/base/gmObjHooks.h"
 #include "game/objects/gmObjSys.h"
 #include "platform/plRegion.h"
 

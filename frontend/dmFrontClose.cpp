@@ -2,7 +2,7 @@
 
 #include "frontend/boot/dmMainMenu.h"
 #include "frontend/worldmap/dmWorldMap.h"
-#include "game/manager/flow/gmGameHooks.h"
+#include "game/manager/base/gmGameHooks.h"
 
 int dmFrontCloseStep() {
   // Both run every frame until both are done: neither waits on the other.

@@ -6,7 +6,7 @@
 #include "framework/kyArchive.h"
 #include "fuzz/fuzzSupport.h"
 #include "game/manager/scenery/gmLight.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "game/objects/gmDrawExec.h"
 #include "game/objects/gmStageHooks.h"
 #include "game/objects/gmStageLoad.h"

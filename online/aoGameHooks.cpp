@@ -1,7 +1,7 @@
 #include "online/aoGameHooks.h"
 
 #include "game/gimmicks/common/gmGmkHooks.h"
-#include "game/manager/flow/gmGameHooks.h"
+#include "game/manager/base/gmGameHooks.h"
 #include "online/achievements/aoTrophy.h"
 #include "online/gmNetLockstep.h"
 #include "special_stage/online/ssNet.h"

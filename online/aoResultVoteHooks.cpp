@@ -1,6 +1,6 @@
 #include "online/aoResultVoteHooks.h"
 
-#include "game/manager/flow/gmGameHooks.h"
+#include "game/manager/base/gmGameHooks.h"
 #include "online/gmNetProgress.h"
 #include "online/ranking/dmSelWin.h"
 

@@ -1,7 +1,7 @@
 #include "online/aoStageStats.h"
 
-#include "game/manager/flow/gmMain.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmMain.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "game/player/gmPlyHooks.h"
 #include "game/player/gmPlyWork.h"
 

@@ -11,7 +11,7 @@
 #pragma once
 #include <cstdint>
 
-#include "game/manager/flow/gmGameHooks.h"
+#include "game/manager/base/gmGameHooks.h"
 #include "online/aoLockstepSteps.h"
 #include "shell/gsPlayInput.h"
 #include "special_stage/online/aoNetLockstep.h"

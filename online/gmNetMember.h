@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "game/manager/flow/gmGameHooks.h"
+#include "game/manager/base/gmGameHooks.h"
 
 inline constexpr int kGmNetNameChars = 16;
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "framework/kyPad.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "online/net/aoContext.h"
 #include "online/net/aoLobbySession.h"
 #include "online/net/aoSession.h"

@@ -1,6 +1,6 @@
 #include "script/erGameHooks.h"
 
-#include "game/manager/flow/gmGameHooks.h"
+#include "game/manager/base/gmGameHooks.h"
 #include "script/erEndingCtrl.h"
 #include "script/game/erCharacterObject.h"
 #include "script/game/gmCutscene.h"

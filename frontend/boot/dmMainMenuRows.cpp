@@ -4,11 +4,11 @@
 #include <cstring>
 
 #include "framework/kyPad.h"
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmMain.h"
 #include "frontend/boot/dmMainMenu.h"
 #include "frontend/dmFrontHooks.h"
 #include "frontend/options/dmHelpOpt.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "platform/plCallLog.h"
 #include "script/gmScriptManager.h"
 #include "shell/gsSeq.h"

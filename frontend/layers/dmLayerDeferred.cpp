@@ -1,6 +1,6 @@
 #include "frontend/layers/dmLayerDeferred.h"
 
-#include "game/manager/screens/gmResultPanel.h"
+#include "game/manager/effects/gmDeferred.h"
 
 namespace {
 

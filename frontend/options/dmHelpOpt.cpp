@@ -8,7 +8,7 @@
 #include "frontend/options/dmManual.h"
 #include "frontend/options/dmSetting.h"
 #include "frontend/options/dmStaffRoll.h"
-#include "game/manager/flow/gmGameHooks.h"
+#include "game/manager/base/gmGameHooks.h"
 #include "special_stage/online/ssHooks.h"
 #include "shell/gsSeq.h"
 #include "shell/gsSysSettings.h"

@@ -6,7 +6,7 @@
 #include "framework/gsSnd.h"
 #include "framework/kyPad.h"
 #include "frontend/worldmap/dmWorldMapAssets.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "shell/aoPad.h"
 #include "shell/gsSysSettings.h"
 #include "ui/dmLayout.h"

@@ -16,7 +16,7 @@
 #include "ui/dmDeferred.h"
 #include "ui/dmLayout.h"
 #include "frontend/worldmap/dmWorldMapRules.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "framework/kyPad.h"
 #include "shell/aoPad.h"
 #include "shell/gsSysSettings.h"

@@ -2,7 +2,7 @@
 
 #include "frontend/dmFrontHooks.h"
 #include "frontend/worldmap/dmWorldMapRules.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "shell/gsTimeDigits.h"
 
 using er::script::CLayoutObject;

@@ -12,7 +12,7 @@
 #include "frontend/layers/dmLayerDeferred.h"
 #include "frontend/worldmap/dmWorldMapNotice.h"
 #include "frontend/worldmap/dmWorldMapRules.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "game/objects/gmStageHooks.h"
 #include "graphics/qxLight.h"
 #include "platform/plDevice.h"

@@ -1,7 +1,7 @@
 #include "frontend/worldmap/dmWorldMapNotice.h"
 
 #include "frontend/worldmap/dmWorldMapRules.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "framework/kyPad.h"
 #include "shell/gsUser.h"
 #include "ui/dmKitHooks.h"

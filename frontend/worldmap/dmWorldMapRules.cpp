@@ -2,7 +2,7 @@
 
 #include "frontend/dmFrontHooks.h"
 #include "frontend/worldmap/dmWorldMapNotice.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "shell/gsSysHooks.h"
 #include "ui/dmKitHooks.h"
 #include "ui/dmNextStage.h"

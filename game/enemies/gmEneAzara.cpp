@@ -5,7 +5,7 @@
 
 #include "framework/gsSnd.h"
 #include "framework/gsTask.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEffInst.h"

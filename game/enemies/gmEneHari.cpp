@@ -5,8 +5,8 @@
 
 #include "framework/kyArchive.h"
 #include "game/enemies/gmEneHooks.h"
-#include "game/manager/flow/gmDepth.h"
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmDepth.h"
+#include "game/manager/base/gmMain.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEvtLayer.h"

@@ -4,7 +4,7 @@
 
 #include "framework/gsSnd.h"
 #include "game/enemies/gmEneHooks.h"
-#include "game/manager/flow/gmDepth.h"
+#include "game/manager/base/gmDepth.h"
 #include "game/manager/play/gmGameCamera.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"

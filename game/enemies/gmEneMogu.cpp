@@ -3,7 +3,7 @@
 #include "framework/gsSnd.h"
 #include "framework/kyRand.h"
 #include "game/enemies/gmEneHooks.h"
-#include "game/manager/flow/gmDepth.h"
+#include "game/manager/base/gmDepth.h"
 #include "game/manager/scenery/gmWater.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"

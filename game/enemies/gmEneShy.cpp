@@ -1,7 +1,7 @@
 #include "game/enemies/gmEneShy.h"
 
-#include "game/manager/flow/gmDepth.h"
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmDepth.h"
+#include "game/manager/base/gmMain.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmHitBox.h"

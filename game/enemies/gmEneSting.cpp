@@ -1,7 +1,7 @@
 #include "game/enemies/gmEneSting.h"
 
 #include "framework/gsSnd.h"
-#include "game/manager/flow/gmDepth.h"
+#include "game/manager/base/gmDepth.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEvtLayer.h"

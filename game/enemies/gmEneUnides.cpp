@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "game/manager/flow/gmDepth.h"
+#include "game/manager/base/gmDepth.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEvtMgr.h"
 #include "graphics/qxMath.h"

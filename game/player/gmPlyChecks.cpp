@@ -5,10 +5,10 @@
 
 #include "framework/gsSnd.h"
 #include "game/manager/play/gmGameCamera.h"
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmMain.h"
 #include "game/manager/play/gmPadVib.h"
 #include "game/manager/play/gmSound.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "game/manager/scenery/gmWater.h"
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmMapCollide.h"

@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "framework/gsSnd.h"
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmMain.h"
 #include "game/manager/play/gmSound.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmStageEnv.h"
 #include "game/player/moves/gmPlyAir.h"

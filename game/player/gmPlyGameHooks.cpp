@@ -5,7 +5,7 @@
 
 #include "framework/kyStreak.h"
 
-#include "game/manager/flow/gmGameHooks.h"
+#include "game/manager/base/gmGameHooks.h"
 #include "game/objects/gmObjSys.h"
 #include "game/player/ai/gmPlyAi.h"
 #include "game/player/moves/gmPlyAir.h"

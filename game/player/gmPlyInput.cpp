@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "framework/kyPad.h"
-#include "game/manager/flow/gmMain.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmMain.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "game/objects/gmObjSys.h"
 #include "shell/gsPlayInput.h"
 #include "shell/gsSysSettings.h"

@@ -1,8 +1,8 @@
 #include "game/player/gmPlyItems.h"
 
 #include "framework/gsSnd.h"
-#include "game/manager/flow/gmGameGlobals.h"
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmGameGlobals.h"
+#include "game/manager/base/gmMain.h"
 #include "game/manager/play/gmSound.h"
 #include "game/player/draw/gmPlyEffObj.h"
 #include "game/player/gmPlyRestart.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "framework/kyMotion.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmStageHooks.h"
 #include "game/player/gmPlyCamera.h"

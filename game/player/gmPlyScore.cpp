@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "game/manager/flow/gmGameHooks.h"
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmGameHooks.h"
+#include "game/manager/base/gmMain.h"
 #include "game/manager/play/gmRing.h"
 #include "game/manager/screens/gmScorePopup.h"
 #include "game/manager/play/gmSound.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "game/objects/gmStageHooks.h"
 #include "game/player/moves/gmPlyAirStates.h"
 #include "game/player/gmPlyGameHooks.h"

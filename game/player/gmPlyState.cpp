@@ -6,10 +6,10 @@
 #include <string>
 
 #include "framework/kyTrace.h"
-#include "game/manager/flow/gmDepth.h"
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmDepth.h"
+#include "game/manager/base/gmMain.h"
 #include "game/manager/play/gmPadVib.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "game/objects/gmObjMath.h"
 #include "game/objects/gmObjSys.h"
 #include "game/player/moves/gmPlyActions.h"

@@ -2,8 +2,8 @@
 
 #include <bit>
 
-#include "game/manager/flow/gmMain.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmMain.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "game/objects/gmObjSys.h"
 #include "game/player/moves/gmPlyAirStates.h"
 #include "game/player/moves/gmPlyCartStates.h"

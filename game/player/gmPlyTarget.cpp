@@ -3,7 +3,7 @@
 // by 1.5 (1.0 while the search timer of a homing run runs).
 #include <cstdint>
 
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmMain.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmObjMath.h"
 #include "game/objects/gmObjSys.h"

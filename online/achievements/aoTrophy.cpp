@@ -5,9 +5,9 @@
 
 #include "framework/kyMalloc.h"
 #include "framework/kyPad.h"
-#include "game/manager/flow/gmMain.h"
-#include "game/manager/flow/gmGameGlobals.h"
-#include "game/manager/flow/gmTrophyInputs.h"
+#include "game/manager/base/gmMain.h"
+#include "game/manager/base/gmGameGlobals.h"
+#include "game/manager/base/gmTrophyInputs.h"
 #include "online/net/aoContext.h"
 #include "platform/online/plOnlineApi.h"
 #include "platform/plCallLog.h"

@@ -1,8 +1,8 @@
 #include "online/lobby/dmLobbyListWin.h"
 
 #include "frontend/worldmap/dmMapNodeDesc.h"
-#include "game/manager/flow/gmMain.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmMain.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "ui/dmLayout.h"
 
 namespace {

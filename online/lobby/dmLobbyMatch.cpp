@@ -14,8 +14,8 @@
 
 #include "framework/kyPad.h"
 #include "frontend/boot/dmTitleSound.h"
-#include "game/manager/flow/gmMain.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmMain.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "online/gmNetProgress.h"
 #include "online/lobby/dmLobby.h"
 #include "online/net/aoContext.h"

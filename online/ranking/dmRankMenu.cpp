@@ -5,7 +5,7 @@
 #include "framework/kyTrace.h"
 #include "framework/kyMalloc.h"
 #include "frontend/dmFrontHooks.h"
-#include "game/manager/flow/gmGameHooks.h"
+#include "game/manager/base/gmGameHooks.h"
 #include "online/net/aoContext.h"
 #include "online/net/aoInviteListener.h"
 #include "online/ranking/dmRankBoard.h"

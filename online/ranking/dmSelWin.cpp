@@ -2,7 +2,7 @@
 
 #include "framework/gsSnd.h"
 #include "framework/kyPad.h"
-#include "game/manager/flow/gmGameHooks.h"
+#include "game/manager/base/gmGameHooks.h"
 #include "online/gmNetProgress.h"
 #include "shell/gsSysSettings.h"
 #include "ui/dmLayout.h"

@@ -8,7 +8,7 @@
 #include "framework/kyMalloc.h"
 #include "framework/kyModel.h"
 #include "framework/kyMotion.h"
-#include "game/manager/flow/gmGameHooks.h"
+#include "game/manager/base/gmGameHooks.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmObjSys.h"
 #include "graphics/qxMotion.h"

@@ -10,7 +10,7 @@
 #include "game/objects/gmResTable.h"
 #include "graphics/qxTexture.h"
 #include "script/engine/erServiceFile.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmStageHooks.h"

@@ -5,7 +5,7 @@
 #include "framework/kyArchive.h"
 #include "framework/gsTask.h"
 #include "framework/kyMotion.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmStageEnv.h"

@@ -5,7 +5,7 @@
 #include "game/gimmicks/sky/gmGmkTornado.h"
 #include "game/manager/effects/gmPfx.h"
 #include "game/manager/screens/gmStartMsg.h"
-#include "game/manager/flow/gmTrophyInputs.h"
+#include "game/manager/base/gmTrophyInputs.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmStageObj.h"

@@ -5,7 +5,7 @@
 
 #include "framework/gsTask.h"
 #include "game/manager/play/gmGameCamera.h"
-#include "game/manager/flow/gmTrophyInputs.h"
+#include "game/manager/base/gmTrophyInputs.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmModelSet.h"
 #include "game/objects/gmObjSys.h"

@@ -1,7 +1,7 @@
 #include "script/game/gmScriptServiceSound.h"
 
 #include "game/manager/play/gmSound.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "script/engine/erScriptPlayer.h"
 #include "script/engine/erArgFloat.h"
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <new>
 
-#include "game/manager/flow/gmGameHooks.h"
+#include "game/manager/base/gmGameHooks.h"
 #include "graphics/qxTrig.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "framework/kyTask.h"
 #include "game/gimmicks/course/gmGmkCourseRing.h"
 #include "game/gimmicks/common/gmGmkHooks.h"
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmMain.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmObjSys.h"

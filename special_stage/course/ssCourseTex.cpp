@@ -2,8 +2,8 @@
 
 #include "framework/kyDebug.h"
 #include "framework/kyMalloc.h"
-#include "game/manager/flow/gmMain.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmMain.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "game/objects/gmStageHooks.h"
 #include "shell/aoTexList.h"
 

@@ -1,7 +1,7 @@
 // What each course object type does when a player hits it.
 #include <algorithm>
 
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "special_stage/course/ssCourseObject.h"
 #include "special_stage/draw/ssEffect.h"
 #include "special_stage/screens/ssFix.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmMain.h"
 #include "platform/plOnline.h"
 #include "shell/gmStepTask.h"
 #include "shell/gsSeq.h"

@@ -1,6 +1,6 @@
 #include "special_stage/loop/ssGameHooks.h"
 
-#include "game/manager/flow/gmGameHooks.h"
+#include "game/manager/base/gmGameHooks.h"
 #include "special_stage/course/ssCourse.h"
 #include "special_stage/course/ssCourseCtrl.h"
 #include "special_stage/loop/ssEvMain.h"

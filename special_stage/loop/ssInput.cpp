@@ -2,7 +2,7 @@
 
 #include "framework/kyMalloc.h"
 #include "framework/kyPad.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "special_stage/loop/ssMode.h"
 #include "special_stage/loop/ssRun.h"
 

@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "game/manager/demos/gmDemoHolder.h"
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmMain.h"
 #include "graphics/qxModelFormat.h"
 #include "graphics/qxMotion.h"
 #include "special_stage/draw/ssCamera.h"

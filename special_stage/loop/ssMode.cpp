@@ -1,7 +1,7 @@
 #include "special_stage/loop/ssMode.h"
 
-#include "game/manager/flow/gmMain.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmMain.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "ui/dmFade.h"
 
 int32_t ssStartParams[3] = {};

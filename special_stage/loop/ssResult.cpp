@@ -1,6 +1,6 @@
 #include "special_stage/loop/ssResult.h"
 
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmMain.h"
 #include "special_stage/loop/ssMode.h"
 
 SS_RESULT ssResult{};

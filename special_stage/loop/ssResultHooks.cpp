@@ -1,6 +1,6 @@
 #include "special_stage/loop/ssResultHooks.h"
 
-#include "game/manager/flow/gmGameHooks.h"
+#include "game/manager/base/gmGameHooks.h"
 #include "special_stage/draw/ssGfxPasses.h"
 #include "special_stage/loop/ssMain.h"
 #include "special_stage/loop/ssResult.h"

@@ -3,7 +3,7 @@
 #include <new>
 
 #include "framework/kySound.h"
-#include "game/manager/flow/gmGameHooks.h"
+#include "game/manager/base/gmGameHooks.h"
 #include "shell/gsFocus.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <new>
 
 #include "framework/kyPad.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 
 SS_VIBRATION* ssVibrationInst = nullptr;
 

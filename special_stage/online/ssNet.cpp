@@ -4,7 +4,7 @@
 #include <new>
 
 #include "framework/kyTask.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "shell/gsSysHooks.h"
 #include "special_stage/online/ssHooks.h"
 

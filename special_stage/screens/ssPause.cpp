@@ -2,10 +2,10 @@
 
 #include <new>
 
-#include "game/manager/flow/gmGameHooks.h"
+#include "game/manager/base/gmGameHooks.h"
 #include "game/manager/screens/gmPauseMenu.h"
 #include "game/manager/screens/gmPauseMenuObj.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "special_stage/draw/ssGfxPasses.h"
 #include "special_stage/online/ssHooks.h"
 #include "special_stage/loop/ssMain.h"

@@ -5,7 +5,7 @@
 #include "framework/kyMatrixStack.h"
 #include "framework/kyRender.h"
 #include "framework/kyRenderState.h"
-#include "game/manager/flow/gmGameHooks.h"
+#include "game/manager/base/gmGameHooks.h"
 #include "graphics/qxCamera.h"
 #include "graphics/qxLight.h"
 #include "graphics/qxMath.h"

@@ -11,7 +11,7 @@
 
 #include "game/bosses/boss1/gmBoss1.h"
 #include "game/bosses/common/gmBossObj.h"
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmMain.h"
 #include "game/manager/play/gmRing.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmHitBox.h"

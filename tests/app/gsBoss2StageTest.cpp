@@ -13,7 +13,7 @@
 #include "game/bosses/boss2/gmBoss2.h"
 #include "game/bosses/common/gmBossObj.h"
 #include "game/bosses/common/gmBossRowLoad.h"
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmMain.h"
 #include "game/manager/play/gmRing.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmHitBox.h"

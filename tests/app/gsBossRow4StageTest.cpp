@@ -17,7 +17,7 @@
 #include "game/gimmicks/course/gmGmkCameraLimitObj.h"
 #include "game/gimmicks/course/gmGmkPlayerStart.h"
 #include "game/manager/play/gmGameCamera.h"
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmMain.h"
 #include "game/manager/play/gmRing.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmObjSys.h"

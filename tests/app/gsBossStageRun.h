@@ -23,7 +23,7 @@
 #include "framework/kyRand.h"
 #include "framework/kyTask.h"
 #include "framework/kyTrace.h"
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmMain.h"
 #include "game/manager/flow/gmStageStart.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmHitBox.h"

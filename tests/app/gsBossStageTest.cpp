@@ -48,7 +48,7 @@
 #include "game/gimmicks/machinery/gmGmkShutter.h"
 #include "game/gimmicks/sky/gmGmkTornado.h"
 #include "game/manager/play/gmGameCamera.h"
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmMain.h"
 #include "game/manager/play/gmRing.h"
 #include "game/manager/flow/gmStageStart.h"
 #include "game/objects/gmEvtLayer.h"

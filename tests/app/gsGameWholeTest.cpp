@@ -32,7 +32,7 @@
 #include "game/manager/play/gmRing.h"
 #include "framework/kyTask.h"
 #include "game/manager/flow/gmStageStart.h"
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmMain.h"
 #include "game/manager/demos/gmTitleBackdrop.h"
 #include "game/objects/gmModel.h"
 #include "game/objects/gmStageLoad.h"

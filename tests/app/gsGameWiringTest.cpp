@@ -50,7 +50,7 @@
 #include "frontend/dmFrontHooks.h"
 #include "game/enemies/gmEneHooks.h"
 #include "game/gimmicks/common/gmGmkHooks.h"
-#include "game/manager/flow/gmGameHooks.h"
+#include "game/manager/base/gmGameHooks.h"
 #include "game/objects/gmDrawExec.h"
 #include "game/objects/gmObjServices.h"
 #include "game/objects/gmSolid.h"

@@ -59,7 +59,7 @@
 #include "frontend/boot/dmMainMenu.h"
 #include "frontend/boot/dmTitle.h"
 #include "game/manager/play/gmGameCamera.h"
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmMain.h"
 #include "game/manager/screens/gmPause.h"
 #include "game/manager/flow/gmStageStart.h"
 #include "game/objects/gmCamera.h"

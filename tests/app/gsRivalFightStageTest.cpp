@@ -24,7 +24,7 @@
 #include "game/gimmicks/course/gmGmkPlayerStart.h"
 #include "game/gimmicks/course/gmGmkScroll.h"
 #include "game/gimmicks/course/gmGmkZoomArea.h"
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmMain.h"
 #include "game/objects/gmHitBox.h"
 #include "game/objects/gmObjSys.h"
 #include "game/player/gmPlyWork.h"

@@ -18,7 +18,7 @@
 #include "framework/kyPad.h"
 #include "framework/kyRenderRequest.h"
 #include "framework/kyTask.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "game/manager/flow/gmHooksFill.h"
 #include "online/achievements/aoTrophy.h"
 #include "online/aoSysHooks.h"

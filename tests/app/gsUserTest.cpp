@@ -7,7 +7,7 @@
 
 #include "framework/gsSnd.h"
 #include "framework/kyPad.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "game/manager/flow/gmHooksFill.h"
 #include "online/aoSysHooks.h"
 #include "online/gmNetLockstep.h"

@@ -18,7 +18,7 @@
 #include "game/bosses/zone4/gmBossZone4Laser.h"
 #include "game/bosses/zone4/gmBossZone4Mine.h"
 #include "game/bosses/zone4/gmBossZone4Missile.h"
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmMain.h"
 #include "game/manager/play/gmRing.h"
 #include "game/objects/gmHitBox.h"
 #include "game/objects/gmObjSys.h"

@@ -11,7 +11,7 @@
 #include "frontend/dmFrontHooks.h"
 #include "frontend/dmFrontScenes.h"
 #include "frontend/options/dmHelpOpt.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "script/gmScriptManager.h"
 #include "framework/gsTask.h"
 #include "shell/gsApp.h"

@@ -14,7 +14,7 @@
 #include "framework/kyInputConfig.h"
 #include "frontend/dmFrontHooks.h"
 #include "frontend/worldmap/dmWorldMapAssets.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "shell/gsSysHooks.h"
 #include "shell/gsSysRecord.h"
 #include "shell/gsSysSettings.h"

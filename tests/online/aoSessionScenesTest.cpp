@@ -8,8 +8,8 @@
 
 #include "framework/kyRender.h"
 #include "frontend/boot/dmTitleSound.h"
-#include "game/manager/flow/gmMain.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmMain.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "online/aoScenes.h"
 #include "online/net/aoContext.h"
 #include "online/net/aoInviteListener.h"

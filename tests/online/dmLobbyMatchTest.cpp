@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "game/manager/flow/gmHooksFill.h"
-#include "game/manager/flow/gmMain.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmMain.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "online/aoSysHooks.h"
 #include "online/gmNetProgress.h"
 #include "online/lobby/dmLobby.h"

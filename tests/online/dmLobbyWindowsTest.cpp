@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "framework/kyArchive.h"
-#include "game/manager/flow/gmMain.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmMain.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "online/lobby/dmLobby.h"
 #include "shell/gsSysRecord.h"
 #include "tests/support/writers/stages/clipArchiveWriter.h"

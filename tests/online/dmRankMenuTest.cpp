@@ -12,7 +12,7 @@
 #include "framework/kyTrace.h"
 #include "framework/kyTask.h"
 #include "frontend/dmFrontHooks.h"
-#include "game/manager/flow/gmGameHooks.h"
+#include "game/manager/base/gmGameHooks.h"
 #include "online/aoSsHooks.h"
 #include "online/aoSysHooks.h"
 #include "online/net/aoContext.h"

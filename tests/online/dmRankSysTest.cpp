@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "game/manager/flow/gmTrophyInputs.h"
+#include "game/manager/base/gmTrophyInputs.h"
 #include "online/achievements/aoTrophy.h"
 #include "online/ranking/aoNetRank.h"
 #include "online/ranking/dmRankSys.h"

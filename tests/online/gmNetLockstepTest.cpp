@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "game/manager/flow/gmHooksFill.h"
 #include "online/aoSsHooks.h"
 #include "online/gmNetLockstep.h"

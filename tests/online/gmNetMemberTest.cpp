@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "game/manager/flow/gmGameHooks.h"
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmGameHooks.h"
+#include "game/manager/base/gmMain.h"
 #include "game/player/coop/gmPlyCoop.h"
 #include "game/player/gmPlyWork.h"
 #include "online/gmNetMember.h"

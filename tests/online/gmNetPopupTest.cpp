@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "game/manager/flow/gmGameHooks.h"
-#include "game/manager/flow/gmTrophyInputs.h"
+#include "game/manager/base/gmGameHooks.h"
+#include "game/manager/base/gmTrophyInputs.h"
 #include "game/objects/gmStageHooks.h"
 #include "online/gmNetPopup.h"
 #include "special_stage/online/ssHooks.h"

@@ -2,7 +2,7 @@
 // exchange, the wire reader's checks.
 #include <gtest/gtest.h>
 
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "online/gmNetProgress.h"
 #include "online/net/aoSyncWire.h"
 

@@ -8,10 +8,10 @@
 
 #include "framework/kyPad.h"
 #include "game/manager/demos/gmClearDemo.h"
-#include "game/manager/flow/gmGameHooks.h"
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmGameHooks.h"
+#include "game/manager/base/gmMain.h"
 #include "game/manager/screens/gmResultChoice.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "game/objects/gmObjSys.h"
 #include "online/gmNetLockstep.h"
 #include "online/gmNetProgress.h"

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "framework/kyRand.h"
-#include "game/manager/flow/gmGameHooks.h"
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmGameHooks.h"
+#include "game/manager/base/gmMain.h"
 #include "game/manager/screens/gmResultChoice.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "online/gmNetLockstep.h"
 #include "online/gmNetProgress.h"
 #include "online/aoResultVoteHooks.h"

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "game/manager/flow/gmGameHooks.h"
+#include "game/manager/base/gmGameHooks.h"
 #include "game/manager/screens/gmResultServices.h"
 
 struct DM_SEL_WIN_SCRIPT {

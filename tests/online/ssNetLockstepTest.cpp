@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "framework/kyTask.h"
-#include "game/manager/flow/gmGameHooks.h"
+#include "game/manager/base/gmGameHooks.h"
 #include "online/aoGameHooks.h"
 #include "online/aoSsHooks.h"
 #include "online/net/aoRtt.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "online/ssNetLockstep.h"
 #include "special_stage/online/ssHooks.h"
 #include "tests/online/aoSyncTestSupport.h"

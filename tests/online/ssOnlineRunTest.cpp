@@ -12,7 +12,7 @@
 #include <functional>
 #include <string>
 
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "online/aoSsHooks.h"
 #include "online/net/aoLobbySession.h"
 #include "online/net/aoSession.h"

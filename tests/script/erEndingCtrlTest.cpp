@@ -5,7 +5,7 @@
 
 #include "framework/kyTask.h"
 #include "game/gimmicks/common/gmGmkHooks.h"
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmMain.h"
 #include "script/erEndingCtrl.h"
 #include "tests/support/harness/uiFrameEnv.h"
 

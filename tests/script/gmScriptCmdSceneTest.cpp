@@ -3,8 +3,8 @@
 // calling the commands through NATIVE and keeping their answers.
 #include <gtest/gtest.h>
 
-#include "game/manager/flow/gmGameHooks.h"
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmGameHooks.h"
+#include "game/manager/base/gmMain.h"
 #include "script/gmScriptManager.h"
 #include "tests/support/writers/stages/aykAssembler.h"
 #include "tests/support/harness/erResourceHarness.h"

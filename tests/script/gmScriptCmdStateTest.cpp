@@ -6,12 +6,13 @@
 #include <cmath>
 
 #include "game/manager/play/gmGameCamera.h"
-#include "game/manager/flow/gmGameHooks.h"
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmGameHooks.h"
+#include "game/manager/base/gmMain.h"
 #include "game/manager/demos/gmStartDemo.h"
+#include "game/manager/demos/gmDemoHolder.h"
 #include "game/manager/screens/gmStartMsg.h"
-#include "game/manager/flow/gmGameGlobals.h"
-#include "game/manager/flow/gmTrophyInputs.h"
+#include "game/manager/base/gmGameGlobals.h"
+#include "game/manager/base/gmTrophyInputs.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmMapColl.h"
 #include "game/player/gmPlyState.h"

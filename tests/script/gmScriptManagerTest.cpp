@@ -3,10 +3,10 @@
 // failure paths; the pause; the cut-scene mode.
 #include <gtest/gtest.h>
 
-#include "game/manager/flow/gmGameHooks.h"
-#include "game/manager/flow/gmMain.h"
-#include "game/manager/flow/gmGameGlobals.h"
-#include "game/manager/flow/gmTrophyInputs.h"
+#include "game/manager/base/gmGameHooks.h"
+#include "game/manager/base/gmMain.h"
+#include "game/manager/base/gmGameGlobals.h"
+#include "game/manager/base/gmTrophyInputs.h"
 #include "game/objects/gmObjSys.h"
 #include "platform/plDebug.h"
 #include "script/engine/erScriptPlayer.h"

@@ -4,7 +4,7 @@
 // release of gentle and plain effects, and the service let go by its owner.
 #include <gtest/gtest.h>
 
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmStageObj.h"

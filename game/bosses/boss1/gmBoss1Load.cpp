@@ -5,7 +5,7 @@
 #include "game/bosses/common/gmBossRes.h"
 #include "game/bosses/common/gmBossRowLoad.h"
 #include "game/gimmicks/course/gmGmkCameraLimitObj.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmEvtLayer.h"

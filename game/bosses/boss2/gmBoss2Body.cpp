@@ -8,7 +8,7 @@
 #include "game/bosses/common/gmBossMotion.h"
 #include "game/bosses/common/hooks/gmBossUpCalls.h"
 #include "game/gimmicks/common/gmGmkCommon.h"
-#include "game/manager/flow/gmDepth.h"
+#include "game/manager/base/gmDepth.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmModel.h"
 #include "game/objects/gmObjSys.h"

@@ -13,7 +13,7 @@
 #include "game/bosses/common/gmBossNodeOverride.h"
 #include "game/bosses/common/gmBossObj.h"
 #include "game/bosses/common/hooks/gmBossUpCalls.h"
-#include "game/manager/flow/gmDepth.h"
+#include "game/manager/base/gmDepth.h"
 #include "game/manager/play/gmPadVib.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"

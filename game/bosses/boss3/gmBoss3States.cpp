@@ -11,7 +11,7 @@
 #include "game/gimmicks/common/gmGmkCommon.h"
 #include "game/gimmicks/machinery/gmGmkCrusher.h"
 #include "game/manager/play/gmGameCamera.h"
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmMain.h"
 #include "game/manager/scenery/gmMap.h"
 #include "game/manager/play/gmPadVib.h"
 #include "game/manager/play/gmSound.h"

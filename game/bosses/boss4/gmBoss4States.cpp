@@ -8,7 +8,7 @@
 #include "game/gimmicks/course/gmGmkCameraLimitObj.h"
 #include "game/gimmicks/common/gmGmkCommon.h"
 #include "game/manager/play/gmGameCamera.h"
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmMain.h"
 #include "game/manager/play/gmSound.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmDraw.h"

@@ -7,7 +7,7 @@
 #include "game/gimmicks/course/gmGmkGravity.h"
 #include "game/manager/play/gmGameCamera.h"
 #include "game/manager/play/gmRing.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmRand.h"

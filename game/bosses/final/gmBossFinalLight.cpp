@@ -1,6 +1,6 @@
 #include "game/bosses/final/gmBossFinalLight.h"
 
-#include "game/manager/flow/gmGameHooks.h"
+#include "game/manager/base/gmGameHooks.h"
 #include "game/objects/gmDrawExec.h"
 
 void gmBossFinalSetLight() {

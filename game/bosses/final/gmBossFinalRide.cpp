@@ -8,7 +8,7 @@
 #include "game/bosses/common/gmCameraPlace.h"
 #include "game/gimmicks/course/gmGmkGravity.h"
 #include "game/manager/play/gmRing.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmObjMath.h"
 #include "game/player/ai/gmPlyAi.h"

@@ -1,6 +1,6 @@
 #include "game/bosses/rival/gmBossChaseParam.h"
 
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 
 GM_BOSS_CHASE_PARAM gmBossChaseParam{};
 

@@ -10,7 +10,7 @@
 #include "game/bosses/rival/gmRivalCore.h"
 #include "game/bosses/rival/gmRivalProps.h"
 #include "game/gimmicks/course/gmGmkScroll.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmSolid.h"

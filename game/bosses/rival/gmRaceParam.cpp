@@ -1,6 +1,6 @@
 #include "game/bosses/rival/gmRaceParam.h"
 
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 
 namespace {
 

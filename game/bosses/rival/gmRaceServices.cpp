@@ -7,7 +7,7 @@
 #include "game/bosses/rival/gmRaceParam.h"
 #include "game/bosses/rival/gmRandPick.h"
 #include "game/gimmicks/course/gmGmkScroll.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "game/objects/gmMapCollide.h"
 #include "game/objects/gmObjMath.h"
 #include "game/objects/gmObjHandle.h"

@@ -6,7 +6,7 @@
 #include "game/bosses/rival/gmRandPick.h"
 #include "game/bosses/rival/gmRivalFinal.h"
 #include "game/gimmicks/course/gmGmkCameraLimits.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmHitBox.h"
 #include "game/objects/gmMapColl.h"

@@ -14,7 +14,7 @@
 #include "game/bosses/rival/gmRivalCore.h"
 #include "game/gimmicks/common/gmGmkCommon.h"
 #include "game/gimmicks/course/gmGmkScroll.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "game/objects/gmBossFade.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEffInst.h"

@@ -9,7 +9,7 @@
 #include "game/bosses/rival/gmBossRival.h"
 #include "game/bosses/rival/gmRivalChase.h"
 #include "game/gimmicks/course/gmGmkScroll.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmHitBox.h"
 #include "game/objects/gmObjMath.h"

@@ -9,7 +9,7 @@
 #include "game/gimmicks/common/gmGmkCommon.h"
 #include "game/gimmicks/course/gmGmkScroll.h"
 #include "game/objects/gmMapCollide.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEvtLayer.h"

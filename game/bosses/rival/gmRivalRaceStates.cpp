@@ -15,7 +15,7 @@
 #include "game/gimmicks/course/gmGmkRoute.h"
 #include "game/gimmicks/course/gmGmkScroll.h"
 #include "game/manager/play/gmGameCamera.h"
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmMain.h"
 #include "game/objects/gmBossFade.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"

@@ -11,7 +11,7 @@
 #include "game/bosses/common/gmBossBeam.h"
 #include "game/bosses/row4/gmBossRow4.h"
 #include "game/gimmicks/common/gmGmkCommon.h"
-#include "game/manager/flow/gmDepth.h"
+#include "game/manager/base/gmDepth.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"

@@ -7,7 +7,7 @@
 #include "game/bosses/common/gmBossMotion.h"
 #include "game/bosses/row4/gmBossRow4.h"
 #include "game/gimmicks/common/gmGmkCommon.h"
-#include "game/manager/flow/gmDepth.h"
+#include "game/manager/base/gmDepth.h"
 #include "game/objects/gmModel.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmObjWork.h"

@@ -10,7 +10,7 @@
 #include "game/bosses/common/gmBossNodePlace.h"
 #include "game/bosses/row4/gmBossRow4.h"
 #include "game/gimmicks/common/gmGmkCommon.h"
-#include "game/manager/flow/gmDepth.h"
+#include "game/manager/base/gmDepth.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmModel.h"

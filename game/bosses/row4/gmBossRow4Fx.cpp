@@ -6,7 +6,7 @@
 #include "game/bosses/common/gmBossRes.h"
 #include "game/bosses/row4/gmBossRow4.h"
 #include "game/gimmicks/common/gmGmkCommon.h"
-#include "game/manager/flow/gmDepth.h"
+#include "game/manager/base/gmDepth.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEffInst.h"

@@ -9,7 +9,7 @@
 #include "game/gimmicks/course/gmGmkCameraLimitObj.h"
 #include "game/gimmicks/common/gmGmkCommon.h"
 #include "game/manager/play/gmGameCamera.h"
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmMain.h"
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmObjWork.h"

@@ -7,7 +7,7 @@
 #include "framework/gsSnd.h"
 #include "game/bosses/common/gmBossMotion.h"
 #include "game/bosses/row4/gmBossRow4.h"
-#include "game/manager/flow/gmDepth.h"
+#include "game/manager/base/gmDepth.h"
 #include "game/manager/play/gmGameCamera.h"
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmHitBox.h"

@@ -6,7 +6,7 @@
 #include "game/bosses/common/gmBossZoneCtrl.h"
 #include "game/gimmicks/course/gmGmkCameraLimitObj.h"
 #include "game/manager/play/gmGameCamera.h"
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmMain.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmObjHandle.h"

@@ -4,7 +4,7 @@
 #include "game/bosses/common/gmBossRes.h"
 #include "game/bosses/common/gmBossZoneCtrl.h"
 #include "game/bosses/zone1/gmBossZone1.h"
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmMain.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmEvtMgr.h"

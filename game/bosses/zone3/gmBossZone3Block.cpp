@@ -9,7 +9,7 @@
 #include "game/bosses/common/parts/gmBossPartFx.h"
 #include "game/bosses/zone3/gmBossZone3.h"
 #include "game/gimmicks/common/gmGmkSolidShape.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEvtMgr.h"

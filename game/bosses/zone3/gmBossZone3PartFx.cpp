@@ -5,7 +5,7 @@
 #include "game/bosses/common/gmBossMotion.h"
 #include "game/bosses/common/gmBossRes.h"
 #include "game/bosses/zone3/gmBossZone3.h"
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmMain.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmModel.h"
 #include "game/objects/gmStageObj.h"

@@ -8,7 +8,7 @@
 #include "game/gimmicks/sky/gmGmkCloud.h"
 #include "game/gimmicks/course/gmGmkScroll.h"
 #include "game/gimmicks/sky/gmGmkTornado.h"
-#include "game/manager/flow/gmDepth.h"
+#include "game/manager/base/gmDepth.h"
 #include "game/manager/play/gmGameCamera.h"
 #include "game/manager/play/gmRing.h"
 #include "game/objects/gmCamera.h"

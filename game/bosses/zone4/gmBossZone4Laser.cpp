@@ -11,7 +11,7 @@
 #include "game/bosses/common/parts/gmBossPartList.h"
 #include "game/bosses/zone4/gmBossZone4Body.h"
 #include "game/gimmicks/course/gmGmkScroll.h"
-#include "game/manager/flow/gmDepth.h"
+#include "game/manager/base/gmDepth.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"

@@ -10,7 +10,7 @@
 #include "game/bosses/zone4/gmBossZone4Events.h"
 #include "game/bosses/zone4/gmBossZone4Rider.h"
 #include "game/gimmicks/course/gmGmkScroll.h"
-#include "game/manager/flow/gmDepth.h"
+#include "game/manager/base/gmDepth.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEvtMgr.h"

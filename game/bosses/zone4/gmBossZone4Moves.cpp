@@ -5,7 +5,7 @@
 #include "game/bosses/common/parts/gmBossPartList.h"
 #include "game/bosses/zone4/gmBossZone4Body.h"
 #include "game/gimmicks/course/gmGmkScroll.h"
-#include "game/manager/flow/gmDepth.h"
+#include "game/manager/base/gmDepth.h"
 #include "game/objects/gmDraw.h"
 #include "shell/gmMathUtil.h"
 

@@ -9,7 +9,7 @@
 #include "game/bosses/zone4/gmBossZone4Events.h"
 #include "game/gimmicks/course/gmGmkScroll.h"
 #include "game/gimmicks/sky/gmGmkTornado.h"
-#include "game/manager/flow/gmDepth.h"
+#include "game/manager/base/gmDepth.h"
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmObjWork.h"
 

@@ -1,7 +1,7 @@
 #include "game/gimmicks/casino/gmGmkCasino.h"
 
 #include "game/gimmicks/common/gmGmkSlotAnims.h"
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmMain.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmModel.h"

@@ -2,9 +2,9 @@
 
 #include "framework/gsSnd.h"
 #include "framework/gsTask.h"
-#include "game/manager/flow/gmDepth.h"
+#include "game/manager/base/gmDepth.h"
 #include "game/manager/play/gmPadVib.h"
-#include "game/manager/scenery/gmProject.h"
+#include "game/manager/base/gmProject.h"
 #include "game/manager/scenery/gmWater.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmDraw.h"

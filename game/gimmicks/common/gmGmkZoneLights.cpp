@@ -10,7 +10,7 @@
 #include "game/gimmicks/course/gmGmkGravity.h"
 #include "game/gimmicks/machinery/gmGmkSpike.h"
 #include "game/gimmicks/common/gmGmkStageTables.h"
-#include "game/manager/flow/gmGameHooks.h"
+#include "game/manager/base/gmGameHooks.h"
 
 void gmGmkZoneLights(int32_t zone) {
   if (zone == 9) {

@@ -1,7 +1,7 @@
 // The scroll bounds a gimmick sets around a point: the camera-limit record
 // (flag word and four size bytes) placed at (x, y).
 #pragma once
-#include "game/manager/flow/gmGameHooks.h"
+#include "game/manager/base/gmGameHooks.h"
 
 struct GM_EVT_REC;
 

@@ -4,7 +4,7 @@
 
 #include "framework/gsTask.h"
 #include "game/gimmicks/common/gmGmkPly.h"
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmMain.h"
 #include "game/manager/play/gmRing.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"

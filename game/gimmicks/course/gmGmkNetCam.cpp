@@ -3,7 +3,7 @@
 #include "framework/gsTask.h"
 #include "game/gimmicks/common/gmGmkTouchBox.h"
 #include "game/manager/play/gmGameCamera.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/player/gmPlyWork.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "game/gimmicks/common/gmGmkPly.h"
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmMain.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/player/gmPlyState.h"
 #include "game/player/gmPlyWork.h"

@@ -5,8 +5,8 @@
 
 #include "game/gimmicks/common/gmGmkPly.h"
 #include "game/gimmicks/common/gmGmkSolidShape.h"
-#include "game/manager/flow/gmDepth.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmDepth.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "game/manager/scenery/gmWater.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"

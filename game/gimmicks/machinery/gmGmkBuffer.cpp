@@ -2,7 +2,7 @@
 
 #include "game/gimmicks/machinery/gmGmkLorry.h"
 #include "game/gimmicks/common/gmGmkSolidShape.h"
-#include "game/manager/flow/gmDepth.h"
+#include "game/manager/base/gmDepth.h"
 #include "game/manager/play/gmGameCamera.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"

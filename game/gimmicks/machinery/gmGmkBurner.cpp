@@ -3,7 +3,7 @@
 #include "framework/gsSnd.h"
 #include "framework/gsTask.h"
 #include "game/gimmicks/common/gmGmkSolidShape.h"
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmMain.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEvtLayer.h"

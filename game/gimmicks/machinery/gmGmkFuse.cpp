@@ -8,7 +8,7 @@
 #include "game/gimmicks/common/gmGmkSlotAnims.h"
 #include "game/gimmicks/common/gmGmkSolidShape.h"
 #include "game/gimmicks/common/gmGmkTouchBox.h"
-#include "game/manager/flow/gmDepth.h"
+#include "game/manager/base/gmDepth.h"
 #include "game/manager/scenery/gmFlare.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"

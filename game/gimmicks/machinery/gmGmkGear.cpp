@@ -7,7 +7,7 @@
 #include "framework/gsTask.h"
 #include "game/gimmicks/machinery/gmGmkGearWheel.h"
 #include "game/gimmicks/common/gmGmkSwitch.h"
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmMain.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmDrawExec.h"
 #include "game/objects/gmEvtLayer.h"

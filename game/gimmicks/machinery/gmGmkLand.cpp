@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "game/gimmicks/common/gmGmkSolidShape.h"
-#include "game/manager/flow/gmDepth.h"
-#include "game/manager/flow/gmMain.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmDepth.h"
+#include "game/manager/base/gmMain.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "framework/gsTask.h"
 #include "framework/kyMotion.h"
 #include "game/objects/gmDraw.h"

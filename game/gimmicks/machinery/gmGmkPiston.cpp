@@ -4,8 +4,8 @@
 
 #include "framework/gsSnd.h"
 #include "game/gimmicks/common/gmGmkSolidShape.h"
-#include "game/manager/flow/gmDepth.h"
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmDepth.h"
+#include "game/manager/base/gmMain.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmModelSet.h"

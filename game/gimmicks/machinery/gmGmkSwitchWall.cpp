@@ -7,7 +7,7 @@
 #include "framework/gsTask.h"
 #include "game/gimmicks/common/gmGmkSolidShape.h"
 #include "game/gimmicks/common/gmGmkSwitch.h"
-#include "game/manager/flow/gmDepth.h"
+#include "game/manager/base/gmDepth.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmModelSet.h"

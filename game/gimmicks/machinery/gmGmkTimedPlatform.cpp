@@ -5,8 +5,8 @@
 
 #include "game/gimmicks/common/gmGmkSlotAnims.h"
 #include "game/gimmicks/common/gmGmkSolidShape.h"
-#include "game/manager/flow/gmDepth.h"
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmDepth.h"
+#include "game/manager/base/gmMain.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEvtLayer.h"
 

@@ -5,7 +5,7 @@
 
 #include "framework/gsSnd.h"
 #include "framework/gsTask.h"
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmMain.h"
 #include "game/objects/gmEvtLayer.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "framework/kyEffect.h"
 #include "game/gimmicks/common/gmGmkSwitch.h"
 #include "game/gimmicks/common/gmGmkTouchBox.h"
-#include "game/manager/flow/gmDepth.h"
+#include "game/manager/base/gmDepth.h"
 #include "game/manager/scenery/gmFlare.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEffInst.h"

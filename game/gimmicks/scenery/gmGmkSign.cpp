@@ -4,7 +4,7 @@
 
 #include "framework/kyMotion.h"
 #include "game/gimmicks/common/gmGmkSlotAnims.h"
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmMain.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEvtLayer.h"

@@ -1,6 +1,6 @@
 #include "game/gimmicks/scenery/gmGmkWallPlate.h"
 
-#include "game/manager/flow/gmDepth.h"
+#include "game/manager/base/gmDepth.h"
 #include "game/objects/gmDraw.h"
 
 namespace {

@@ -2,8 +2,7 @@
 
 #include "framework/gsSnd.h"
 #include "game/gimmicks/common/gmGmkCommon.h"
-#include "game/manager/flow/gmMain.h"
-#include "game/manager/demos/gmStartDemo.h"
+#include "game/manager/base/gmMain.h"
 #include "game/objects/gmEvtLayer.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "game/enemies/gmEneDawson.h"
 #include "game/enemies/gmEneMetalUnit.h"
 #include "game/gimmicks/common/gmGmkHooks.h"
-#include "game/manager/flow/gmDepth.h"
+#include "game/manager/base/gmDepth.h"
 #include "game/manager/play/gmGameCamera.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEffInst.h"

@@ -6,7 +6,7 @@
 
 #include "framework/gsSnd.h"
 #include "game/gimmicks/common/gmGmkPly.h"
-#include "game/manager/flow/gmDepth.h"
+#include "game/manager/base/gmDepth.h"
 #include "game/manager/scenery/gmWater.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"

@@ -4,8 +4,8 @@
 
 #include "framework/gsSnd.h"
 #include "game/gimmicks/common/gmGmkSolidProfile.h"
-#include "game/manager/flow/gmDepth.h"
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmDepth.h"
+#include "game/manager/base/gmMain.h"
 #include "game/manager/scenery/gmWater.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"

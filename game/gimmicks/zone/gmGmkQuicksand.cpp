@@ -5,8 +5,8 @@
 
 #include "framework/gsTask.h"
 #include "game/gimmicks/common/gmGmkPly.h"
-#include "game/manager/flow/gmMain.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmMain.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmObjMath.h"

@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "framework/gsSnd.h"
-#include "game/manager/flow/gmDepth.h"
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmDepth.h"
+#include "game/manager/base/gmMain.h"
 #include "game/manager/play/gmRing.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmEvtMgr.h"

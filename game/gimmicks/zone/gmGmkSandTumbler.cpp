@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "game/gimmicks/zone/gmGmkSandstorm.h"
-#include "game/manager/flow/gmDepth.h"
+#include "game/manager/base/gmDepth.h"
 #include "game/manager/play/gmGameCamera.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "game/gimmicks/common/gmGmkTouchBox.h"
-#include "game/manager/flow/gmMain.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmMain.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "game/manager/scenery/gmWater.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/player/gmPlyCreate.h"

@@ -27,7 +27,7 @@
 #include <memory>
 
 #include "game/manager/demos/gmClearDemoPanel.h"
-#include "game/manager/demos/gmDemoFrame.h"
+#include "game/manager/screens/gmDemoFrame.h"
 #include "game/manager/screens/gmResultPanel.h"
 #include "ui/dmMsgBox.h"
 

@@ -3,9 +3,9 @@
 #include <new>
 
 #include "game/manager/demos/gmDemoHolder.h"
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmMain.h"
 #include "game/manager/play/gmSound.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "shell/gsSysSettings.h"
 #include "ui/dmFade.h"
 

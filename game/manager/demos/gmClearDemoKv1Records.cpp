@@ -1,9 +1,9 @@
 #include "game/manager/demos/gmClearDemoKv1.h"
 
 #include "framework/kyPad.h"
-#include "game/manager/flow/gmGameHooks.h"
-#include "game/manager/flow/gmMain.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameHooks.h"
+#include "game/manager/base/gmMain.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "shell/gsSysRecord.h"
 #include "shell/gsSysSettings.h"
 #include "shell/gsTimeDigits.h"

@@ -2,7 +2,7 @@
 // special-stage title, with the rules that pick their clips.
 #include "game/manager/demos/gmClearDemoPanel.h"
 #include "game/manager/screens/gmResultRecord.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "shell/gsSysSettings.h"
 #include "ui/dmLayout.h"
 

@@ -6,7 +6,7 @@
 #include "game/manager/demos/gmClearDemoKv1.h"
 #include "game/manager/demos/gmStartDemo.h"
 #include "game/manager/screens/gmStartMsg.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "platform/plCallLog.h"
 
 using gm::CDemoHolder;

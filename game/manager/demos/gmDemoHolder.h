@@ -5,8 +5,12 @@
 #pragma once
 #include <cstdint>
 
-#include "game/manager/demos/gmDemoFrame.h"
+#include "game/manager/screens/gmDemoFrame.h"
 #include "ui/dmPart.h"
+
+namespace gm::start_demo {
+class CStartDemo;
+}
 
 namespace gm {
 
@@ -59,8 +63,16 @@ gm::CDemoScreen* gmClearDemoNormalGet();
 // again.
 void gmClearDemoScreensDestroy();
 
-// The start-demo holder's side used by the stage flow: a hold on the held
-// demo (Hold), its Finish, its Cancel and drop.
+// The start-demo holder's side.
+// Releases the held demo, holds the stage's and prepares it; true.
+bool gmStartDemoPrepare();
+// Prepares when nothing is held, then starts the held demo.
+void gmStartDemoStart();
+// The held demo's LoopFrames; -1 when none is held.
+int32_t gmStartDemoLoopFrames();
+// The held demo (null when none).
+gm::start_demo::CStartDemo* gmStartDemoHeld();
+// A hold on the held demo (Hold), its Finish, its Cancel and drop.
 void gmStartDemoHold(int on);
 void gmStartDemoFinish();
 void gmStartDemoCancel();

@@ -3,10 +3,10 @@
 #include <new>
 
 #include "game/manager/demos/gmDemoHolder.h"
-#include "game/manager/flow/gmGameHooks.h"
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmGameHooks.h"
+#include "game/manager/base/gmMain.h"
 #include "game/manager/screens/gmStartMsg.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "game/objects/gmStageHooks.h"
 #include "shell/gsSeq.h"
 #include "shell/gsSysSettings.h"

@@ -9,15 +9,13 @@
 #pragma once
 #include <cstdint>
 
-#include "game/manager/demos/gmDemoFrame.h"
+#include "game/manager/screens/gmDemoFrame.h"
 
 // Start-demo flag bits beyond the frame's.
 inline constexpr uint32_t kGmDemoNoSignalStart = 0x20;
 inline constexpr uint32_t kGmDemoNoReleasePlayers = 0x40;
 inline constexpr uint32_t kGmDemoHeld = 0x80;
 
-// gmMainStatus bit: a start demo is on screen.
-inline constexpr uint32_t kGmStStartDemo = 0x1000;
 // The player state bit that keeps a player still until the demo ends.
 inline constexpr uint32_t kGmPlyStartLock = 0x400000;
 

@@ -18,10 +18,9 @@
 #include "game/manager/effects/gmPfxShader.h"
 #include "platform/plShader.h"
 
-struct GM_MAPFAR;
 struct QX_TEXLIST;
 
-// The parameters (gmMapFarEffectParamsInit gives the defaults).
+// The parameters (gmBgEffectParamsInit gives the defaults).
 struct GM_BG_EFFECT_PARAMS {
   uint8_t on;
   int32_t texIndex;          // distortion texture in the effect's texture list; -1 none
@@ -44,7 +43,7 @@ struct GM_BG_EFFECT_PARAMS {
   float bandA[4], bandB[4];
 };
 inline constexpr uint32_t kGmBgBandColours = 0x1;
-void gmMapFarEffectParamsInit(GM_BG_EFFECT_PARAMS* p);
+void gmBgEffectParamsInit(GM_BG_EFFECT_PARAMS* p);
 
 // The heat-haze record the set-up and the per-frame update read.
 struct GM_BG_HEAT_HAZE {
@@ -120,40 +119,10 @@ void gmBgEffectVertexColour(const GM_BG_EFFECT_PARAMS& p, int32_t column, int32_
 // The band colour at height v.
 void gmBgEffectBandColour(const GM_BG_EFFECT_PARAMS& p, float v, float out[4]);
 
-// --- the far scenery's side ---
-
-// The effect's textures: the two shared effect models, models 0 and 1 of the
-// heat-haze archive (resource slot 2284) with their files through resource
-// slots 2285 and 2286; the first one is built with its texture list (its
-// textures read from the same archive), which becomes the effect's texture
-// list once built. Nothing without the archive; once per build.
-inline constexpr int32_t kGmBgEffectModelSlot = 2285;
-void gmMapFarEffectTextures(GM_MAPFAR* far);
-// At release: waits for a build still in flight (the list is finished),
-// takes the list from the effect and starts the release of both shared
-// models; gmMapFarEffectReleasePoll waits for them too.
-void gmMapFarBindTextures(GM_MAPFAR* far);
-// The shared effect model i (0 or 1), for tests and the draw.
-const GM_MODEL* gmMapFarEffectModel(int32_t i);
-// Build: the effect's textures, the effect made, requested (mode 1, keys
-// 39, 43, 2), switched on with default parameters and loading.
-void gmMapFarEffectBuild(GM_MAPFAR* far);
-// 1 when no effect load and no shared model build is in flight.
-int gmMapFarEffectBuilt();
-// Start: the heat-haze record's values (only with the far scenery's switch
-// word and record; otherwise the effect stays off).
-void gmMapFarEffectSetup(GM_MAPFAR* far);
-// Per frame from the post-draw task: the scroll (unless paused), the band
-// edges through object camera 1, the camera-relative offset, the queues.
-void gmMapFarEffectUpdate(GM_MAPFAR* far);
 // Scroll offsets: one speed step, 1 subtracted when above 1.
 void gmBgEffectScrollStep(float scroll[4], const float speed[4]);
 // Degrees to a 16-bit angle (x 182.04443359375, truncated).
 int32_t gmBgEffectAngle(float degrees);
-// Release and deletion with the far scenery.
-void gmMapFarEffectReleaseStart();
-int gmMapFarEffectReleasePoll();
-void gmMapFarEffectDestroy();
 
 // --- render thread ---
 

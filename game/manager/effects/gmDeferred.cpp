@@ -2,7 +2,6 @@
 
 #include "framework/kyDraw.h"
 #include "framework/kyRender.h"
-#include "game/manager/screens/gmResultPanel.h"
 #include "ui/dmLayout.h"
 
 std::atomic<int32_t> gmDeferred2DPassRuns{0};

@@ -55,5 +55,12 @@ int gmDeferredExecKey(const GM_DEFERRED_EXEC_ARGS& args);
 int gmDeferredExecKeyArgs(uint16_t priority, uint32_t key, uint32_t kept1, uint32_t exec1, uint32_t exec2,
                           uint32_t flush, uint32_t kept2);
 
+// Sets the back-buffer clear colour (packed ARGB) at once on the render
+// thread, else through a deferred record queued for it.
+void gmSetClearColor(uint32_t argb);
+// The same call queued at another DRAW-task priority (gmSetClearColor's is
+// 0xE000; the front end's value helpers use 0).
+void gmSetClearColorAt(uint16_t priority, uint32_t argb);
+
 // How many 2D passes ran (tests count the render thread's work with it).
 extern std::atomic<int32_t> gmDeferred2DPassRuns;

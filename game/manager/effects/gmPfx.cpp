@@ -11,7 +11,7 @@
 #include "framework/kyShaderRequest.h"
 #include "game/manager/effects/gmHeapObject.h"
 #include "game/manager/effects/gmPfxShader.h"
-#include "game/manager/scenery/gmProject.h"
+#include "game/manager/base/gmProject.h"
 #include "game/manager/effects/gmSnap.h"
 #include "game/objects/gmDraw.h"
 #include "platform/plDevice.h"

@@ -5,7 +5,7 @@
 
 #include "framework/gsTask.h"
 #include "game/manager/effects/gmPfx.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmStageEnv.h"
 

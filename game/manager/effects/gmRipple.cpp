@@ -13,7 +13,7 @@
 #include "game/manager/effects/gmHeapObject.h"
 #include "game/manager/effects/gmRippleShader.h"
 #include "game/manager/effects/gmRippleView.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmStageEnv.h"

@@ -9,7 +9,7 @@
 #include "game/manager/play/gmGameCamera.h"
 #include "game/manager/effects/gmHeapObject.h"
 #include "game/manager/effects/gmShadow.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmObjHandle.h"

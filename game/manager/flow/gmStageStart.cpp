@@ -11,22 +11,23 @@
 #include "game/manager/scenery/gmDeco.h"
 #include "game/manager/screens/gmFix.h"
 #include "game/manager/flow/gmGameFlow.h"
-#include "game/manager/flow/gmGameHooks.h"
+#include "game/manager/base/gmGameHooks.h"
 #include "game/manager/scenery/gmLight.h"
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmMain.h"
 #include "game/manager/scenery/gmMap.h"
 #include "game/manager/scenery/gmMapFar.h"
-#include "game/manager/flow/gmObjHooks.h"
+#include "game/manager/base/gmObjHooks.h"
 #include "game/manager/play/gmPadVib.h"
 #include "game/manager/effects/gmPfx.h"
 #include "game/manager/demos/gmDemoHolder.h"
-#include "game/manager/flow/gmSequenceRecords.h"
+#include "game/manager/base/gmSequenceRecords.h"
 #include "game/manager/play/gmSound.h"
 #include "game/manager/play/gmGameCamera.h"
+#include "game/manager/scenery/gmSceneryCameras.h"
 #include "game/manager/play/gmRing.h"
 #include "game/manager/effects/gmStageTargets.h"
 #include "game/manager/screens/gmStartMsg.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "game/manager/scenery/gmWater.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmEvtMgr.h"
@@ -163,7 +164,7 @@ void gmStageStart() {
   if (g.partnerCtrlCreate) g.partnerCtrlCreate();
   if ((gmGameFlags & kGmGfWide) && !kyScreen.widescreen) gmPfxLetterBox();
   gmFixCreate();
-  gmCameraInit();
+  gmCameraInit(gmSceneryCameras());
   gmRingInit();
   gmEvtMgrCreate();
   gmEvtState.step = gmEvtSpawnStep;
@@ -228,7 +229,7 @@ void gmSsStageStart() {
   if (g.ssStageSetup) g.ssStageSetup();
   gmMapFarStart();
   if (g.plyEffectTasksCreate) g.plyEffectTasksCreate();
-  gmCameraInit();
+  gmCameraInit(gmSceneryCameras());
   gmRingInit();
   const int32_t pads[2] = {gsMainPadIndex, gsSubPadIndex};
   for (int slot = 0; slot < 2; ++slot) {

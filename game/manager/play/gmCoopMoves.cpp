@@ -1,6 +1,6 @@
 #include "game/manager/play/gmCoopMoves.h"
 
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 
 uint32_t gmCoopMoveFlags = 0;
 

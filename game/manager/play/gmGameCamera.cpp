@@ -4,12 +4,10 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "game/manager/flow/gmDepth.h"
-#include "game/manager/flow/gmGameHooks.h"
-#include "game/manager/flow/gmMain.h"
-#include "game/manager/scenery/gmMap.h"
-#include "game/manager/scenery/gmMapFar.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmDepth.h"
+#include "game/manager/base/gmGameHooks.h"
+#include "game/manager/base/gmMain.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmMapColl.h"
@@ -299,19 +297,18 @@ void camFinishEye(GM_CAMERA* c) {
 
 // --- set-up ---
 
-void gmCameraInit() {
+void gmCameraInit(const GM_CAMERA_SCENERY& scenery) {
   const bool campaign = gmStageNo > 27;
   const bool special = camSpecial();
   GM_CAMERA_FN follow0 = special ? gmCameraFollowSpecial : campaign ? gmCameraFollowKv1 : gmCameraFollow;
   GM_CAMERA* cams[kGmCameraMax] = {};
   cams[0] = camMake(0, kCamStart, follow0, 0);
   cams[7] = camMake(7, kCamStart, gmCameraFollowCopy, 15);
-  if (gmStageZone(gmStageNo) <= 8) cams[1] = camMake(1, kCamFarStart, gmCameraFollowFar, 1);
-  const GM_MAP_WORK* map = gmMapWork();
+  if (gmStageZone(gmStageNo) <= 8) cams[1] = camMake(1, kCamFarStart, scenery.followFar, 1);
   const int32_t layerOf[4] = {0, 2, 3, 4};
   const int32_t keys[4] = {7, 0, 0, 0};
   for (int32_t i = 0; i < 4; ++i) {
-    if (map && (map->flags & (1u << layerOf[i]))) cams[2 + i] = camMake(2 + i, kCamStart, gmCameraFollowLayer, keys[i]);
+    if (scenery.mapFlags & (1u << layerOf[i])) cams[2 + i] = camMake(2 + i, kCamStart, scenery.followLayer, keys[i]);
   }
   cams[6] = camMake(6, kCamStart, gmCameraFollowCopyPoints, 9);
   for (int32_t i = 0; i < kGmCameraMax; ++i) {
@@ -818,46 +815,6 @@ void gmCameraFollowCopyPoints(GM_CAMERA* c) {
   c->base = c0->base;
   c->targetPoint = c0->targetPoint;
   c->eye = c0->eye;
-}
-
-// Camera 1 takes the far camera of the stage's far-scenery record, moved
-// from camera 0's eye.
-void gmCameraFollowFar(GM_CAMERA* c) {
-  const GM_CAMERA* c0 = gmCameraGet(0);
-  if (c0) {
-    GM_MAPFAR* far = &gmMapFarStage;
-    gmMapFarCameraUpdate(c0->eye.x, c0->eye.y, far);
-    c->base = {far->camera.pos[0], far->camera.pos[1], far->camera.pos[2]};
-    c->targetPoint = {far->camera.target[0], far->camera.target[1], far->camera.target[2]};
-  }
-  c->eye = c->base;
-  if (c0 && !camSpecial()) c->roll = c0->roll;
-}
-
-void gmCameraFollowLayer(GM_CAMERA* c) {
-  const GM_CAMERA* c0 = gmCameraGet(0);
-  if (!c0) return;
-  c->eye = c0->eye;
-  c->base = c0->base;
-  c->targetPoint = c0->targetPoint;
-  c->prevEye = c0->prevEye;
-  c->prevBase = c0->prevBase;
-  c->offset = c0->offset;
-  c->goalOffset = c0->goalOffset;
-  c->deadZone = c0->deadZone;
-  c->deadZoneRest = c0->deadZoneRest;
-  c->followSpeed = c0->followSpeed;
-  c->roll = c0->roll;
-  c->maxLag = c0->maxLag;
-  c->fov = c0->fov;
-  c->nearZ = c0->nearZ;
-  c->farZ = c0->farZ;
-  c->orthoScale = c0->orthoScale;
-  float eye[3] = {c0->eye.x, c0->eye.y, c0->eye.z};
-  float target[3] = {c0->targetPoint.x, c0->targetPoint.y, c0->targetPoint.z};
-  gmMapLayerCameraPos(eye, target, c->index);
-  c->eye = GM_VEC3{eye[0], eye[1], eye[2]};
-  c->targetPoint = GM_VEC3{target[0], target[1], target[2]};
 }
 
 float gmCameraFloorZ() { return gmDepthPlayfieldFront(); }

@@ -61,7 +61,18 @@ extern int32_t gmCameraLeadSlot;
 extern GM_CAMERA_PIXELS gmCameraPixelView;
 extern GM_CAMERA_PIXELS gmCameraPixelViewWide;
 
-void gmCameraInit();
+// What the stage's scenery gives the camera set-up: the follow callbacks of
+// its own object cameras (1 the far scenery's, 2 to 5 the map's background
+// layers) and the map's flag word (bit n: layer n exists; 0 without a map).
+struct GM_CAMERA_SCENERY {
+  void (*followFar)(GM_CAMERA* camera);
+  void (*followLayer)(GM_CAMERA* camera);
+  uint32_t mapFlags;
+};
+
+// Makes the stage's object cameras: 0, 7, the far camera 1 (zones up to 8),
+// one per background layer the map has, and 6; then the manager's state.
+void gmCameraInit(const GM_CAMERA_SCENERY& scenery);
 void gmCameraSetPosition(float x, float y, float z);
 void gmCameraShake(float x, float y, float z, int32_t frames);
 void gmCameraSetMargins(float x, float y, float z);
@@ -112,5 +123,3 @@ void gmCameraFollowKv1(GM_CAMERA* camera);
 void gmCameraFollowSpecial(GM_CAMERA* camera);
 void gmCameraFollowCopy(GM_CAMERA* camera);
 void gmCameraFollowCopyPoints(GM_CAMERA* camera);
-void gmCameraFollowFar(GM_CAMERA* camera);
-void gmCameraFollowLayer(GM_CAMERA* camera);

@@ -5,8 +5,8 @@
 
 #include "framework/gsTask.h"
 #include "framework/kyPad.h"
-#include "game/manager/flow/gmMain.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmMain.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "game/objects/gmObjSys.h"
 #include "shell/gsSysRecord.h"
 

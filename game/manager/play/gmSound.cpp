@@ -9,7 +9,7 @@
 #include "framework/kyMalloc.h"
 #include "framework/kySound.h"
 #include "framework/kyTask.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "game/objects/gmStageHooks.h"
 #include "platform/plCallLog.h"
 #include "shell/gsFocus.h"

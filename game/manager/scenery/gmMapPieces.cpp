@@ -8,7 +8,7 @@
 #include "framework/kyModel.h"
 #include "framework/kyRenderRequest.h"
 #include "game/manager/scenery/gmMap.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmMapCollide.h"
 #include "game/objects/gmModel.h"

@@ -1,4 +1,4 @@
-#include "game/manager/flow/gmPadBits.h"
+#include "game/manager/base/gmPadBits.h"
 #include "game/manager/screens/gmPauseMenu.h"
 
 #include <algorithm>
@@ -11,7 +11,7 @@
 #include "framework/kyInput.h"
 #include "framework/kyPad.h"
 #include "framework/kyTrace.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "game/manager/screens/gmPause.h"
 #include "shell/gsSysSettings.h"
 #include "shell/gsUser.h"

@@ -1,4 +1,4 @@
-#include "game/manager/flow/gmPadBits.h"
+#include "game/manager/base/gmPadBits.h"
 #include "game/manager/screens/gmPauseMenuObj.h"
 
 #include <new>
@@ -12,7 +12,7 @@
 #include "framework/kyRender.h"
 #include "game/manager/screens/gmPause.h"
 #include "game/manager/screens/gmPauseMenu.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "shell/gsSysSettings.h"
 #include "shell/gsUser.h"
 #include "ui/dmDeferred.h"

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "game/manager/flow/gmGameHooks.h"
+#include "game/manager/base/gmGameHooks.h"
 #include "game/manager/screens/gmResultPanel.h"
 
 struct GM_OBJ_WORK;

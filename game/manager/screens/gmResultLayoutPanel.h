@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "game/manager/demos/gmDemoFrame.h"
+#include "game/manager/screens/gmDemoFrame.h"
 #include "game/manager/screens/gmResultPanel.h"
 #include "ui/dmTexHolder.h"
 

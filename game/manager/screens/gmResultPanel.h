@@ -74,10 +74,3 @@ extern GM_RESULT_PANEL_MAKERS gmResultPanelMakers;
 // Freezes the stage under a result screen (keep-display: the HUD and the
 // kind-6 objects stay; keep-players: players 0 and 1 stay drawn).
 void gmResultFreezeStage(bool keepDisplay, bool keepPlayers);
-
-// Sets the back-buffer clear colour (packed ARGB) at once on the render
-// thread, else through a deferred record queued for it.
-void gmSetClearColor(uint32_t argb);
-// The same call queued at another DRAW-task priority (gmSetClearColor's is
-// 0xE000; the front end's value helpers use 0).
-void gmSetClearColorAt(uint16_t priority, uint32_t argb);

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "framework/kyPad.h"
-#include "game/manager/flow/gmGameHooks.h"
-#include "game/manager/flow/gmMain.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameHooks.h"
+#include "game/manager/base/gmMain.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "shell/gsSysRecord.h"
 #include "shell/gsTimeDigits.h"
 #include "shell/gsUserResult.h"

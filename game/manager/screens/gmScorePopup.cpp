@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "framework/gsTask.h"
-#include "game/manager/flow/gmDepth.h"
-#include "game/manager/flow/gmGameHooks.h"
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmDepth.h"
+#include "game/manager/base/gmGameHooks.h"
+#include "game/manager/base/gmMain.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmObjSys.h"
 

@@ -1,17 +1,14 @@
 #include "game/manager/screens/gmStartMsg.h"
 
-#include "game/manager/flow/gmTrophyInputs.h"
-
 #include <new>
 
 #include "framework/kyDraw.h"
 #include "framework/kyMalloc.h"
 #include "framework/kyRender.h"
-#include "game/manager/flow/gmGameHooks.h"
-#include "game/manager/flow/gmMain.h"
-#include "game/manager/demos/gmStartDemo.h"
-#include "game/manager/flow/gmTrophyInputs.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameHooks.h"
+#include "game/manager/base/gmMain.h"
+#include "game/manager/base/gmTrophyInputs.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "game/objects/gmObjSys.h"
 #include "shell/gsSeq.h"
 #include "shell/gsUser.h"

@@ -1,4 +1,4 @@
-// The stage start message and the start-demo side of the demo holder.
+// The stage start message.
 //
 // When a stage opens, its start demo plays; when the demo ends the stage
 // clocks and the players are let go. On the first visit of stage 12 a message
@@ -13,10 +13,6 @@
 #include "shell/aoTaskOwner.h"
 #include "ui/dmMsgBox.h"
 #include "ui/dmProgram.h"
-
-namespace gm::start_demo {
-class CStartDemo;
-}
 
 // gmMainStatus bit: the start message is pending or on screen.
 inline constexpr uint32_t kGmStStartMsg = 0x1000000;
@@ -70,14 +66,6 @@ void gmStartMsgFinish();
 // released once the object is gone.
 GM_STAGE_CLIENT gmStartMsgStageClient();
 
-// The start-demo holder's side.
-// Releases the held demo, holds the stage's and prepares it; true.
-bool gmStartDemoPrepare();
-// Prepares when nothing is held, then starts the held demo.
-void gmStartDemoStart();
-// The held demo's LoopFrames; -1 when none is held.
-int32_t gmStartDemoLoopFrames();
-// The held demo (null when none).
-gm::start_demo::CStartDemo* gmStartDemoHeld();
-// Run by every start demo when it lets the stage go.
+// Run by every start demo when it lets the stage go: the players and the
+// clocks go, or the message opens when it applies.
 void gmStartDemoDone();

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "framework/gsTask.h"
-#include "game/manager/flow/gmMain.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmMain.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmObjMath.h"
 #include "game/objects/gmObjSys.h"

@@ -1,7 +1,7 @@
 #include "game/player/coop/gmPlyCoop.h"
 
-#include "game/manager/flow/gmGameHooks.h"
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmGameHooks.h"
+#include "game/manager/base/gmMain.h"
 #include "game/player/gmPlyWork.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "framework/gsSnd.h"
-#include "game/manager/flow/gmMain.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmMain.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "game/manager/play/gmPadVib.h"
 #include "game/manager/play/gmSound.h"
 #include "game/manager/scenery/gmWater.h"

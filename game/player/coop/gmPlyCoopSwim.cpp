@@ -5,8 +5,8 @@
 #include <cstdlib>
 
 #include "framework/gsSnd.h"
-#include "game/manager/flow/gmMain.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmMain.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmModel.h"
 #include "game/objects/gmObjMath.h"

@@ -8,7 +8,7 @@
 #include "framework/kyMalloc.h"
 #include "framework/kyModel.h"
 #include "framework/kyMotion.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "game/objects/gmModelSet.h"
 #include "game/objects/gmStageHooks.h"
 #include "game/player/gmPlyCreate.h"

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "game/manager/play/gmGameCamera.h"
-#include "game/manager/flow/gmMain.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmMain.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "game/manager/scenery/gmWater.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmMapColl.h"

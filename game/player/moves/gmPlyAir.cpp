@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmMain.h"
 #include "game/objects/gmMapCollide.h"
 #include "game/objects/gmObjMath.h"
 #include "game/player/gmPlyInput.h"

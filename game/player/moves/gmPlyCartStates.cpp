@@ -1,7 +1,7 @@
 #include "game/player/moves/gmPlyCartStates.h"
 
 #include "framework/gsSnd.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmObjSys.h"
 #include "game/player/moves/gmPlyAir.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "framework/kyTrail.h"
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmMain.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmObjMath.h"

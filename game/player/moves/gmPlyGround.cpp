@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "game/objects/gmObjMath.h"
 #include "game/player/gmPlyInput.h"
 #include "game/player/gmPlyTables.h"

@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "framework/gsSnd.h"
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmMain.h"
 #include "game/manager/play/gmPadVib.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmMapCollide.h"
 #include "game/player/draw/gmPlyEffObj.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "game/objects/gmObjMath.h"
 #include "game/objects/gmObjMove.h"
 #include "graphics/qxMath.h"

@@ -1,8 +1,8 @@
 #include "game/player/moves/gmPlyMove.h"
 
 #include "game/manager/play/gmGameCamera.h"
-#include "game/manager/flow/gmMain.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmMain.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "game/objects/gmMapCollide.h"
 #include "game/objects/gmObjMove.h"
 #include "game/objects/gmObjSys.h"

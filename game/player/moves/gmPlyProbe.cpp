@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmMain.h"
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmSolid.h"

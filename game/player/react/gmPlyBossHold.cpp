@@ -2,7 +2,7 @@
 #include "game/player/react/gmPlyBossHold.h"
 
 #include "game/manager/play/gmEndingRings.h"
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmMain.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmObjHandle.h"

@@ -2,7 +2,7 @@
 // turn and whether the player's own acceleration runs relative to it.
 #include <cmath>
 
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmMain.h"
 #include "game/manager/play/gmGameCamera.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmObjHandle.h"

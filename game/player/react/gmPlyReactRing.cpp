@@ -1,8 +1,8 @@
 // The light ring: the arc up to the ring, the swing with it and the shot out.
 #include <cmath>
 
-#include "game/manager/flow/gmMain.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmMain.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "game/objects/gmHitBox.h"
 #include "game/objects/gmObjHandle.h"
 #include "game/player/moves/gmPlyAirStates.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/manager/flow/gmDepth.h"
+#include "game/manager/base/gmDepth.h"
 #include "game/objects/gmObjHandle.h"
 #include "game/player/moves/gmPlyAir.h"
 #include "game/player/moves/gmPlyGround.h"

@@ -7,7 +7,7 @@
 
 #include "game/enemies/gmEneAzara.h"
 #include "game/enemies/gmEneStage.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "game/objects/gmDraw.h"
 #include "tests/support/worlds/gmEneRunner.h"
 

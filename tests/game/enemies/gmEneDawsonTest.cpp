@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "game/enemies/gmEneDawson.h"
-#include "game/manager/flow/gmDepth.h"
+#include "game/manager/base/gmDepth.h"
 #include "game/objects/gmDraw.h"
 #include "graphics/qxMath.h"
 #include "tests/support/worlds/gmEneRunner.h"

@@ -6,8 +6,8 @@
 
 #include "game/enemies/gmEneHari.h"
 #include "game/enemies/gmEneHooks.h"
-#include "game/manager/flow/gmDepth.h"
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmDepth.h"
+#include "game/manager/base/gmMain.h"
 #include "game/objects/gmDraw.h"
 #include "tests/support/worlds/gmEneRunner.h"
 

@@ -6,7 +6,7 @@
 #include "framework/kyDraw.h"
 #include "framework/kyScreenCopy.h"
 #include "game/enemies/gmEneMereon.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "graphics/qxCamera.h"
 #include "graphics/qxDevice.h"
 #include "graphics/qxShaderSelect.h"

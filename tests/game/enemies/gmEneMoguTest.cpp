@@ -6,7 +6,7 @@
 #include "game/enemies/gmEneHooks.h"
 #include "game/enemies/gmEneMogu.h"
 #include "game/enemies/gmEneMotora.h"
-#include "game/manager/flow/gmDepth.h"
+#include "game/manager/base/gmDepth.h"
 #include "game/manager/scenery/gmWater.h"
 #include "game/objects/gmDraw.h"
 #include "tests/support/worlds/gmEneRunner.h"

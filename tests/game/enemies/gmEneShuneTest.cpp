@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "game/enemies/gmEneShune.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "game/objects/gmStageHooks.h"
 #include "tests/support/worlds/gmEneRunner.h"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/enemies/gmEneShy.h"
-#include "game/manager/flow/gmDepth.h"
+#include "game/manager/base/gmDepth.h"
 #include "tests/support/worlds/gmEneRunner.h"
 
 namespace enetest {

@@ -5,7 +5,7 @@
 
 #include "game/enemies/gmEneUri.h"
 #include "framework/kyArchive.h"
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmMain.h"
 #include "game/objects/gmModelSet.h"
 #include "game/objects/gmStageHooks.h"
 #include "tests/support/worlds/gmEneRunner.h"

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "game/manager/play/gmGameCamera.h"
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmMain.h"
 #include "game/manager/play/gmSound.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "game/manager/scenery/gmWater.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"

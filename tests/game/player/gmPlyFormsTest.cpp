@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmMain.h"
 #include "game/manager/play/gmSound.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "game/player/gmPlyCallbacks.h"
 #include "game/player/gmPlyForms.h"
 #include "game/player/moves/gmPlyIntegrate.h"

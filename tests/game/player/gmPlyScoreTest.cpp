@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmMain.h"
 #include "game/manager/screens/gmScorePopup.h"
 #include "game/manager/play/gmSound.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "game/player/gmPlyItems.h"
 #include "game/player/gmPlyScore.h"
 #include "game/player/gmPlyState.h"

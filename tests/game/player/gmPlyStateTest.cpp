@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "game/manager/flow/gmDepth.h"
+#include "game/manager/base/gmDepth.h"
 #include "game/manager/play/gmGameCamera.h"
 #include "game/player/gmPlyHooks.h"
 #include "game/player/gmPlyMotion.h"

@@ -5,7 +5,7 @@
 #include <array>
 #include <vector>
 
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmMain.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmHitBox.h"
 #include "game/objects/gmStageObj.h"

@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "game/manager/flow/gmMain.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmMain.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "game/objects/gmObjSys.h"
 #include "game/player/gmPlyTables.h"
 #include "game/player/gmPlyWork.h"

@@ -8,7 +8,7 @@
 #include "framework/gsTask.h"
 #include "framework/kyRenderState.h"
 #include "framework/kyTask.h"
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmMain.h"
 #include "game/gimmicks/common/gmGmkHooks.h"
 #include "game/objects/gmObjSys.h"
 #include "graphics/qxTrig.h"

@@ -5,9 +5,10 @@
 #include <cmath>
 
 #include "game/manager/play/gmGameCamera.h"
-#include "game/manager/flow/gmGameHooks.h"
-#include "game/manager/flow/gmMain.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/scenery/gmSceneryCameras.h"
+#include "game/manager/base/gmGameHooks.h"
+#include "game/manager/base/gmMain.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "game/objects/gmCamera.h"
 #include "special_stage/course/ssCourse.h"
 #include "special_stage/course/ssPlayer.h"
@@ -65,7 +66,7 @@ class SpecialCameraTest : public gmtest::ObjSysTest {
       return s.path;
     };
     gmGameHooksSet(g);
-    gmCameraInit();
+    gmCameraInit(gmSceneryCameras());
     player_ = reinterpret_cast<SS_PLAYER*>(gmObjCreate(0x1100, 4, 0, sizeof(SS_PLAYER)));
     player_->ply.obj.flags |= kGmObjNoCull;
     player_->ss.forward = GM_VEC3{1, 0, 0};

@@ -7,8 +7,8 @@
 
 #include "framework/kyPad.h"
 #include "framework/kyTask.h"
-#include "game/manager/flow/gmGameHooks.h"
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmGameHooks.h"
+#include "game/manager/base/gmMain.h"
 #include "game/player/gmPlyHooks.h"
 #include "game/objects/gmHitBox.h"
 #include "game/objects/gmMapCollide.h"

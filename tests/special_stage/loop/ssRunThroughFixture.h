@@ -16,7 +16,7 @@
 #include "framework/kyEffect.h"
 #include "framework/kyEffectParticle.h"
 #include "game/manager/demos/gmDemoHolder.h"
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmMain.h"
 #include "platform/plAudio.h"
 #include "shell/gsSeq.h"
 #include "special_stage/course/ssCourseObject.h"

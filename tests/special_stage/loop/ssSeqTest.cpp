@@ -7,7 +7,7 @@
 #include "framework/kyEffect.h"
 #include "framework/kyEffectParticle.h"
 #include "game/manager/demos/gmDemoHolder.h"
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmMain.h"
 #include "graphics/qxMotion.h"
 #include "graphics/qxMotionLink.h"
 #include "platform/plAudio.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/manager/flow/gmGameHooks.h"
+#include "game/manager/base/gmGameHooks.h"
 #include "game/manager/screens/gmPauseMenu.h"
 #include "game/manager/screens/gmPauseMenuObj.h"
 #include "game/manager/effects/gmSnap.h"

@@ -11,7 +11,7 @@
 #include "framework/kyDraw.h"
 #include "framework/kyRender.h"
 #include "framework/kyRenderState.h"
-#include "game/manager/flow/gmGameHooks.h"
+#include "game/manager/base/gmGameHooks.h"
 #include "framework/kyModel.h"
 #include "framework/kyMotion.h"
 #include "graphics/qxLight.h"

@@ -18,7 +18,7 @@
 #include "game/manager/scenery/gmMapFar.h"
 #include "game/objects/gmEff.h"
 #include "game/manager/play/gmRing.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmRand.h"
 #include "platform/plCallLog.h"

@@ -19,7 +19,7 @@
 #include "framework/kyMotion.h"
 #include "framework/kyTask.h"
 #include "game/enemies/gmEne.h"
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmMain.h"
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmHitBox.h"
 #include "game/objects/gmModelSet.h"

@@ -56,7 +56,7 @@
 #include "game/gimmicks/course/gmGmkTrigger.h"
 #include "game/gimmicks/common/gmGmkTypes.h"
 #include "game/manager/flow/gmGameFlow.h"
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmMain.h"
 #include "game/manager/play/gmPadVib.h"
 #include "game/manager/demos/gmStartDemo.h"
 #include "game/manager/screens/gmStartMsg.h"

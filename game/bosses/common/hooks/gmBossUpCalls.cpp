@@ -1,6 +1,6 @@
 #include "game/bosses/common/hooks/gmBossUpCalls.h"
 
-#include "game/manager/flow/gmGameHooks.h"
+#include "game/manager/base/gmGameHooks.h"
 
 void gmBossTrophyEvent(int32_t event) {
   if (const auto raise = gmGameHooks().trophyEvent) raise(event);

@@ -11,7 +11,7 @@
 #include "game/bosses/common/gmBossNodePlace.h"
 #include "game/bosses/common/gmBossPinChild.h"
 #include "game/manager/flow/gmGameFlow.h"
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmMain.h"
 #include "game/manager/play/gmSound.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmMapColl.h"

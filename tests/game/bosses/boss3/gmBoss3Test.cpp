@@ -19,7 +19,7 @@
 #include "game/gimmicks/machinery/gmGmkCrusher.h"
 #include "game/manager/play/gmGameCamera.h"
 #include "game/manager/flow/gmGameFlow.h"
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmMain.h"
 #include "game/manager/scenery/gmMap.h"
 #include "game/manager/play/gmPadVib.h"
 #include "game/objects/gmMapColl.h"

@@ -15,7 +15,7 @@
 #include "framework/kyScreen.h"
 #include "game/bosses/boss4/gmBoss4.h"
 #include "game/manager/flow/gmGameFlow.h"
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmMain.h"
 #include "game/manager/play/gmGameCamera.h"
 #include "game/manager/play/gmRing.h"
 #include "game/manager/scenery/gmDeco.h"

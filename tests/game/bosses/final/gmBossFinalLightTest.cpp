@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "game/bosses/final/gmBossFinalLight.h"
-#include "game/manager/flow/gmGameHooks.h"
+#include "game/manager/base/gmGameHooks.h"
 #include "game/objects/gmDrawExec.h"
 
 namespace {

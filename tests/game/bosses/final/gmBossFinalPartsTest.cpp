@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "game/bosses/final/gmBossFinalSteps.h"
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmMain.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmDraw.h"
 #include "framework/kyStreak.h"

@@ -6,7 +6,7 @@
 
 #include "game/bosses/common/gmFadeObject.h"
 #include "game/bosses/final/gmBossFinalSteps.h"
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmMain.h"
 #include "game/objects/gmCamera.h"
 #include "game/player/react/gmPlyBossHold.h"
 #include "tests/support/worlds/gmBossFinalFixture.h"

@@ -8,7 +8,7 @@
 #include "game/bosses/rival/gmRandPick.h"
 #include "game/bosses/rival/gmRivalCore.h"
 #include "game/gimmicks/course/gmGmkScroll.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmMapCollide.h"
 #include "game/objects/gmObjSys.h"

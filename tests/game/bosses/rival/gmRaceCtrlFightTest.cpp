@@ -20,7 +20,7 @@
 #include "game/gimmicks/course/gmGmkRoute.h"
 #include "game/gimmicks/course/gmGmkScroll.h"
 #include "game/manager/play/gmGameCamera.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmMapCollide.h"

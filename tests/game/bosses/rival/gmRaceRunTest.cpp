@@ -21,7 +21,7 @@
 #include "game/gimmicks/course/gmGmkRoute.h"
 #include "game/gimmicks/machinery/gmGmkShutter.h"
 #include "game/manager/play/gmGameCamera.h"
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmMain.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEvtMgr.h"

@@ -10,7 +10,7 @@
 #include "game/bosses/rival/gmRandPick.h"
 #include "game/bosses/rival/gmRivalFinal.h"
 #include "game/gimmicks/course/gmGmkCameraLimits.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmMapCollide.h"

@@ -12,7 +12,7 @@
 #include "game/bosses/rival/gmRandPick.h"
 #include "game/bosses/rival/gmRivalCore.h"
 #include "game/gimmicks/course/gmGmkScroll.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmHitBox.h"
 #include "game/objects/gmObjSys.h"

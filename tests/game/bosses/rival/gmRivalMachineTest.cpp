@@ -15,7 +15,7 @@
 #include "game/bosses/rival/gmRivalMachine.h"
 #include "game/bosses/rival/gmRivalProps.h"
 #include "game/gimmicks/course/gmGmkScroll.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmHitBox.h"
 #include "game/objects/gmMapCollide.h"

@@ -17,7 +17,7 @@
 #include "game/bosses/rival/gmRivalRaceStates.h"
 #include "game/gimmicks/course/gmGmkScroll.h"
 #include "game/manager/play/gmGameCamera.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmHitBox.h"

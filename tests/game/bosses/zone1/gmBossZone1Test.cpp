@@ -12,7 +12,7 @@
 #include "framework/kyArchive.h"
 #include "game/bosses/common/gmBossZoneFx.h"
 #include "game/bosses/zone1/gmBossZone1.h"
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmMain.h"
 #include "game/manager/play/gmGameCamera.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmMapColl.h"

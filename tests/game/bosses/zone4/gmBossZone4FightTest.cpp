@@ -19,7 +19,7 @@
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmMapColl.h"
-#include "game/manager/flow/gmDepth.h"
+#include "game/manager/base/gmDepth.h"
 #include "game/player/gmPlyBoxes.h"
 #include "graphics/qxMath.h"
 #include "tests/support/writers/stages/bossZone4Writer.h"

@@ -10,7 +10,7 @@
 #include "game/gimmicks/breakable/gmGmkBreakWall.h"
 #include "game/gimmicks/breakable/gmGmkDamageWall.h"
 #include "game/gimmicks/common/gmGmkDebris.h"
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmMain.h"
 #include "game/player/gmPlyTables.h"
 #include "tests/support/worlds/gmGmkWorld.h"
 

@@ -11,7 +11,7 @@
 
 #include "game/gimmicks/casino/gmGmkCardBoard.h"
 #include "game/manager/screens/gmFix.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmRand.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "game/gimmicks/casino/gmGmkSlot.h"
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmMain.h"
 #include "game/manager/play/gmRing.h"
 #include "game/objects/gmRand.h"
 #include "tests/support/worlds/gmGmkWorld.h"

@@ -10,7 +10,7 @@
 #include "game/gimmicks/course/gmGmkEscort.h"
 #include "game/gimmicks/course/gmGmkRingObj.h"
 #include "game/gimmicks/scenery/gmGmkWarning.h"
-#include "game/manager/flow/gmDepth.h"
+#include "game/manager/base/gmDepth.h"
 #include "game/manager/play/gmRing.h"
 #include "tests/support/worlds/gmGmkWorld.h"
 

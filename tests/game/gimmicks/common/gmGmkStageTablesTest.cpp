@@ -8,7 +8,7 @@
 #include "game/gimmicks/machinery/gmGmkSpring.h"
 #include "game/gimmicks/common/gmGmkSwitch.h"
 #include "game/gimmicks/common/gmGmkZoneLights.h"
-#include "game/manager/flow/gmGameHooks.h"
+#include "game/manager/base/gmGameHooks.h"
 #include "game/objects/gmHitBox.h"
 
 namespace {

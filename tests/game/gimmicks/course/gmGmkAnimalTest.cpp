@@ -9,7 +9,7 @@
 #include "game/gimmicks/course/gmGmkAnimal.h"
 #include "game/gimmicks/common/gmGmkCommonHooks.h"
 #include "game/gimmicks/common/gmGmkHooks.h"
-#include "game/manager/flow/gmDepth.h"
+#include "game/manager/base/gmDepth.h"
 #include "game/objects/gmRand.h"
 #include "game/objects/gmStageHooks.h"
 #include "tests/support/worlds/gmGmkWorld.h"

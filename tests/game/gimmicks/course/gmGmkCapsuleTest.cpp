@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "game/gimmicks/course/gmGmkCapsule.h"
-#include "game/manager/flow/gmDepth.h"
+#include "game/manager/base/gmDepth.h"
 #include "game/manager/play/gmPadVib.h"
 #include "tests/support/worlds/gmGmkWorld.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "game/gimmicks/course/gmGmkCheckpoint.h"
-#include "game/manager/flow/gmDepth.h"
+#include "game/manager/base/gmDepth.h"
 #include "game/manager/screens/gmStartMsg.h"
 #include "game/objects/gmDraw.h"
 #include "tests/support/worlds/gmGmkWorld.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "game/gimmicks/course/gmGmkDashPanel.h"
-#include "game/manager/flow/gmDepth.h"
+#include "game/manager/base/gmDepth.h"
 #include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {

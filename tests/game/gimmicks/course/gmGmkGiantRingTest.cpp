@@ -5,7 +5,7 @@
 
 #include "game/gimmicks/course/gmGmkGiantRing.h"
 #include "game/gimmicks/common/gmGmkHooks.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {

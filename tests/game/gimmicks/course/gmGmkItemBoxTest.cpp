@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "game/gimmicks/course/gmGmkItemBox.h"
-#include "game/manager/flow/gmDepth.h"
+#include "game/manager/base/gmDepth.h"
 #include "game/manager/play/gmPadVib.h"
 #include "game/manager/scenery/gmWater.h"
 #include "game/objects/gmDraw.h"

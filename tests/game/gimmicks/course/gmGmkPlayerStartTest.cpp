@@ -4,7 +4,7 @@
 
 #include "game/gimmicks/course/gmGmkPlayerStart.h"
 #include "game/manager/play/gmGameCamera.h"
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmMain.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmObjSys.h"
 #include "game/player/gmPlyCreate.h"

@@ -5,7 +5,7 @@
 
 #include "game/gimmicks/course/gmGmkRedStarRing.h"
 #include "framework/kyPad.h"
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmMain.h"
 #include "shell/gsUser.h"
 #include "tests/support/worlds/gmGmkWorld.h"
 

@@ -6,7 +6,7 @@
 
 #include "game/gimmicks/course/gmGmkTBoard.h"
 #include "game/manager/play/gmCoopMoves.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "graphics/qxModelFormat.h"
 #include "graphics/qxObject.h"
 #include "tests/support/worlds/gmGmkWorld.h"

@@ -7,7 +7,7 @@
 
 #include "game/gimmicks/common/gmGmkHooks.h"
 #include "game/gimmicks/course/gmGmkTrigger.h"
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmMain.h"
 #include "game/objects/gmHitBox.h"
 #include "tests/support/worlds/gmGmkWorld.h"
 

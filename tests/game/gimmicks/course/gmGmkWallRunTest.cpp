@@ -5,7 +5,7 @@
 
 #include "game/gimmicks/course/gmGmkRollArea.h"
 #include "game/gimmicks/course/gmGmkWallRun.h"
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmMain.h"
 #include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {

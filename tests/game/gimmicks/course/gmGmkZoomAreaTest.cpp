@@ -6,7 +6,7 @@
 
 #include "game/gimmicks/course/gmGmkZoomArea.h"
 #include "game/manager/play/gmGameCamera.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {

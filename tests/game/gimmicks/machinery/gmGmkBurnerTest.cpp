@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "game/gimmicks/machinery/gmGmkBurner.h"
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmMain.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmHitBox.h"

@@ -7,7 +7,7 @@
 
 #include "game/gimmicks/machinery/gmGmkGear.h"
 #include "game/gimmicks/common/gmGmkSwitch.h"
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmMain.h"
 #include "tests/support/worlds/gmGmkWorld.h"
 #include "tests/support/writers/stages/gmkProfileArchive.h"
 

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "game/gimmicks/machinery/gmGmkLand.h"
-#include "game/manager/flow/gmDepth.h"
+#include "game/manager/base/gmDepth.h"
 #include "game/objects/gmModelSet.h"
 #include "game/objects/gmResTable.h"
 #include "tests/support/worlds/gmGmkWorld.h"

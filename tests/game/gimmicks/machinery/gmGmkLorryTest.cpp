@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "game/gimmicks/machinery/gmGmkLorry.h"
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmMain.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/player/gmPlyWork.h"
 #include "tests/support/worlds/gmGmkWorld.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "game/gimmicks/machinery/gmGmkPiston.h"
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmMain.h"
 #include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {

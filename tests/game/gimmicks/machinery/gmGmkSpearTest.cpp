@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "game/gimmicks/machinery/gmGmkSpear.h"
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmMain.h"
 #include "game/player/react/gmPlyReactRoll.h"
 #include "tests/support/worlds/gmGmkWorld.h"
 

@@ -10,8 +10,8 @@
 
 #include "game/gimmicks/machinery/gmGmkRiseSpike.h"
 #include "game/gimmicks/machinery/gmGmkSpike.h"
-#include "game/manager/flow/gmMain.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmMain.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "game/gimmicks/machinery/gmGmkSteam.h"
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmMain.h"
 #include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {

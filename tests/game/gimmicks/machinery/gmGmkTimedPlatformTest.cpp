@@ -7,7 +7,7 @@
 #include <string>
 
 #include "game/gimmicks/machinery/gmGmkTimedPlatform.h"
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmMain.h"
 #include "game/objects/gmDraw.h"
 #include "tests/support/worlds/gmGmkWorld.h"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/gimmicks/scenery/gmGmkSign.h"
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmMain.h"
 #include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {

@@ -18,7 +18,7 @@
 #include "game/gimmicks/common/gmGmkHooks.h"
 #include "game/gimmicks/sky/gmGmkMetal.h"
 #include "game/gimmicks/sky/gmGmkMetalAttack.h"
-#include "game/manager/flow/gmDepth.h"
+#include "game/manager/base/gmDepth.h"
 #include "game/manager/play/gmGameCamera.h"
 #include "game/manager/play/gmPadVib.h"
 #include "game/objects/gmHitBox.h"

@@ -12,7 +12,7 @@
 #include "game/gimmicks/sky/gmGmkMetalAttack.h"
 #include "game/gimmicks/sky/gmGmkTornado.h"
 #include "game/manager/play/gmGameCamera.h"
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmMain.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmObjSys.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "game/gimmicks/zone/gmGmkFloatPillar.h"
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmMain.h"
 #include "game/objects/gmObjMath.h"
 #include "game/player/gmPlyWork.h"
 #include "tests/support/worlds/gmGmkWorld.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "game/gimmicks/zone/gmGmkPstand.h"
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmMain.h"
 #include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {

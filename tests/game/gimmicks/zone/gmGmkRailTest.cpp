@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "game/gimmicks/zone/gmGmkRail.h"
-#include "game/manager/flow/gmDepth.h"
+#include "game/manager/base/gmDepth.h"
 #include "game/manager/play/gmRing.h"
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmMain.h"
 #include "game/objects/gmObjHandle.h"
 #include "game/objects/gmObjMath.h"
 #include "game/player/gmPlyWork.h"

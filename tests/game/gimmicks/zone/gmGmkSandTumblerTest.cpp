@@ -8,7 +8,7 @@
 
 #include "game/gimmicks/zone/gmGmkSandTumbler.h"
 #include "game/gimmicks/zone/gmGmkSandstorm.h"
-#include "game/manager/flow/gmDepth.h"
+#include "game/manager/base/gmDepth.h"
 #include "game/objects/gmObjSys.h"
 #include "tests/support/worlds/gmGmkWorld.h"
 

@@ -11,6 +11,7 @@
 #include "framework/kyRenderImmediate.h"
 #include "game/manager/effects/gmBgEffect.h"
 #include "game/manager/scenery/gmMapFar.h"
+#include "game/manager/scenery/gmMapFarEffect.h"
 #include "game/objects/gmDrawExec.h"
 #include "game/objects/gmObjSys.h"
 #include "platform/plDeviceGl.h"

@@ -9,7 +9,6 @@
 #include "framework/kyDraw.h"
 #include "framework/kyRender.h"
 #include "game/manager/effects/gmDeferred.h"
-#include "game/manager/screens/gmResultPanel.h"
 #include "platform/plThread.h"
 #include "tests/support/harness/uiFrameEnv.h"
 

@@ -17,7 +17,7 @@
 #include "game/objects/gmDrawExec.h"
 #include "framework/kyRenderImmediate.h"
 #include "framework/kyDevice.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmStageEnv.h"
 #include "tests/support/harness/pfxReference.h"

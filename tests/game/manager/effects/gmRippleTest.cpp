@@ -12,7 +12,7 @@
 #include "game/manager/effects/gmRipple.h"
 #include "game/manager/effects/gmRippleShader.h"
 #include "game/manager/effects/gmRippleView.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmDrawExec.h"
 #include "game/objects/gmStageHooks.h"

@@ -14,7 +14,7 @@
 #include "platform/plDebug.h"
 #include "game/manager/play/gmGameCamera.h"
 #include "game/manager/effects/gmShadow.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmStageHooks.h"
 #include "game/objects/gmStageLoad.h"

@@ -20,7 +20,7 @@
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmModelSet.h"
 #include "game/objects/gmResTable.h"
-#include "game/manager/screens/gmOver.h"
+#include "game/manager/demos/gmOver.h"
 #include "game/manager/effects/gmPfx.h"
 #include "game/manager/effects/gmRipple.h"
 #include "game/manager/effects/gmRippleView.h"

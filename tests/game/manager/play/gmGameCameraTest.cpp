@@ -8,9 +8,10 @@
 #include <vector>
 
 #include "game/manager/play/gmGameCamera.h"
-#include "game/manager/flow/gmGameHooks.h"
-#include "game/manager/flow/gmMain.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/scenery/gmSceneryCameras.h"
+#include "game/manager/base/gmGameHooks.h"
+#include "game/manager/base/gmMain.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmMapColl.h"
 #include "tests/game/objects/gmObjTestFixture.h"
@@ -65,7 +66,7 @@ class GameCameraTest : public ObjSysTest {
 };
 
 TEST_F(GameCameraTest, InitMakesTheCamerasWithTheirLenses) {
-  gmCameraInit();
+  gmCameraInit(gmSceneryCameras());
   struct Row {
     int index;
     GM_CAMERA_FN fn;
@@ -100,7 +101,7 @@ TEST_F(GameCameraTest, InitMakesTheCamerasWithTheirLenses) {
   gmCameraTaskEnd();
   // Campaign stages: camera 0 follows the campaign way from farther away.
   gmStageNo = 28;
-  gmCameraInit();
+  gmCameraInit(gmSceneryCameras());
   EXPECT_EQ(gmCameraGet(0)->callback, gmCameraFollowKv1);
   EXPECT_EQ(gmCameraGet(0)->offset.z, 1000.0f);
   EXPECT_EQ(gmCameraGet(7)->fov, 2144);
@@ -109,12 +110,12 @@ TEST_F(GameCameraTest, InitMakesTheCamerasWithTheirLenses) {
 
 TEST_F(GameCameraTest, OnlineActsFrameTwoPlayers) {
   gmOnlinePlay = 1;
-  gmCameraInit();
+  gmCameraInit(gmSceneryCameras());
   EXPECT_EQ(gmCameraMgr.flags, kGmCamMgrTwoPlayer);
   EXPECT_EQ(gmCameraMgr.limitMode, 5);
   gmCameraTaskEnd();
   gmStageNo = 28;  // not below 28: one player
-  gmCameraInit();
+  gmCameraInit(gmSceneryCameras());
   EXPECT_EQ(gmCameraMgr.flags, 0u);
   EXPECT_EQ(gmCameraMgr.limitMode, -1);
   gmOnlinePlay = 0;
@@ -152,7 +153,7 @@ TEST_F(GameCameraTest, ShakeDecays) {
 }
 
 TEST_F(GameCameraTest, LimitModeTestsOverTheRollQuarters) {
-  gmCameraInit();
+  gmCameraInit(gmSceneryCameras());
   GM_CAMERA* c = gmCameraGet(0);
   struct Case {
     int32_t roll;
@@ -180,7 +181,7 @@ TEST_F(GameCameraTest, LimitModeTestsOverTheRollQuarters) {
 }
 
 TEST_F(GameCameraTest, ViewSizesAndScrollOrigins) {
-  gmCameraInit();
+  gmCameraInit(gmSceneryCameras());
   EXPECT_EQ(gmCameraViewWidth(), 383.0f);
   EXPECT_EQ(gmCameraViewHeight(), 215.0f);
   gmCameraMgr.zoom = 1.5f;
@@ -219,7 +220,7 @@ TEST_F(GameCameraTest, ANarrowMapCentresTheCamera) {
 }
 
 TEST_F(GameCameraTest, LookOffsetMovesAfterThirtyFramesWithinItsRange) {
-  gmCameraInit();
+  gmCameraInit(gmSceneryCameras());
   GM_CAMERA* c = gmCameraGet(0);
   player(0, 1000, 500);
   gCam.lookHeight = 10.0f;
@@ -245,7 +246,7 @@ TEST_F(GameCameraTest, LookOffsetMovesAfterThirtyFramesWithinItsRange) {
 }
 
 TEST_F(GameCameraTest, AFrozenPlayerStopsTheCamera) {
-  gmCameraInit();
+  gmCameraInit(gmSceneryCameras());
   GM_CAMERA* c = gmCameraGet(0);
   player(0, 1000, 500);
   gmCameraSetPosition(1000, 500, 0);
@@ -264,7 +265,7 @@ TEST_F(GameCameraTest, AFrozenPlayerStopsTheCamera) {
 }
 
 TEST_F(GameCameraTest, DeadZoneHoldsSmallMovesAndFollowsLargeOnes) {
-  gmCameraInit();
+  gmCameraInit(gmSceneryCameras());
   GM_CAMERA* c = gmCameraGet(0);
   GM_OBJ_WORK* p = player(0, 1000, 500);
   p->moveFlags |= 0x10;
@@ -287,7 +288,7 @@ TEST_F(GameCameraTest, TheViewStaysOnThePlayerAtEveryRoll) {
   p->moveFlags |= 0x10;
   for (const int32_t roll : {0, 0x1000, 0x2000, 0x4000, 0x4800, 0x6000, 0x7000, 0x8000, -0x4800}) {
     for (const float walk : {0.0f, 2.0f}) {
-      gmCameraInit();
+      gmCameraInit(gmSceneryCameras());
       GM_CAMERA* c = gmCameraGet(0);
       p->pos = GM_VEC3{3000, 2000, 0};
       gmCameraSetPosition(3120, 2080, 0);  // the view starts off the player
@@ -309,7 +310,7 @@ TEST_F(GameCameraTest, TheViewStaysOnThePlayerAtEveryRoll) {
 }
 
 TEST_F(GameCameraTest, TwoPlayersAreFramedOrTheKeptOneFollowed) {
-  gmCameraInit();
+  gmCameraInit(gmSceneryCameras());
   GM_CAMERA* c = gmCameraGet(0);
   gmCameraMgr.flags = kGmCamMgrTwoPlayer;
   player(0, 1000, 500);
@@ -332,7 +333,7 @@ TEST_F(GameCameraTest, TwoPlayersAreFramedOrTheKeptOneFollowed) {
 }
 
 TEST_F(GameCameraTest, FollowBySpeedLeansTowardTheOneMovingPlayer) {
-  gmCameraInit();
+  gmCameraInit(gmSceneryCameras());
   GM_CAMERA* c = gmCameraGet(0);
   gmCameraMgr.flags = kGmCamMgrTwoPlayer;
   gmCameraMgr.followBySpeed = 1;
@@ -354,7 +355,7 @@ TEST_F(GameCameraTest, FollowBySpeedLeansTowardTheOneMovingPlayer) {
 }
 
 TEST_F(GameCameraTest, TheKeptPlayerOnYByChoiceEdgeLockOrSpeed) {
-  gmCameraInit();
+  gmCameraInit(gmSceneryCameras());
   GM_CAMERA* c = gmCameraGet(0);
   gmCameraMgr.flags = kGmCamMgrTwoPlayer;
   player(0, 1000, 500);   // the upper player: draw y -494
@@ -377,7 +378,7 @@ TEST_F(GameCameraTest, TheKeptPlayerOnYByChoiceEdgeLockOrSpeed) {
 }
 
 TEST_F(GameCameraTest, TwoPlayersYMarginRestsWhileTheyStand) {
-  gmCameraInit();
+  gmCameraInit(gmSceneryCameras());
   GM_CAMERA* c = gmCameraGet(0);
   gmCameraMgr.flags = kGmCamMgrTwoPlayer;
   GM_OBJ_WORK* p1 = player(0, 1000, 500);
@@ -404,7 +405,7 @@ TEST_F(GameCameraTest, TwoPlayersYMarginRestsWhileTheyStand) {
 }
 
 TEST_F(GameCameraTest, AnAxisNoLongerFramedIsReleasedSlowly) {
-  gmCameraInit();
+  gmCameraInit(gmSceneryCameras());
   GM_CAMERA* c = gmCameraGet(0);
   gmCameraMgr.flags = kGmCamMgrTwoPlayer;
   GM_OBJ_WORK* p1 = player(0, 1000, 500);
@@ -439,7 +440,7 @@ TEST_F(GameCameraTest, AnAxisNoLongerFramedIsReleasedSlowly) {
 }
 
 TEST_F(GameCameraTest, TheGravityAngleSwapsLookingUpAndDown) {
-  gmCameraInit();
+  gmCameraInit(gmSceneryCameras());
   GM_CAMERA* c = gmCameraGet(0);
   player(0, 1000, 500);
   GM_GAME_HOOKS g = gmGameHooks();
@@ -454,7 +455,7 @@ TEST_F(GameCameraTest, TheGravityAngleSwapsLookingUpAndDown) {
 
 TEST_F(GameCameraTest, CampaignRollFollowsTheGroundAndEasesBack) {
   gmStageNo = 28;
-  gmCameraInit();
+  gmCameraInit(gmSceneryCameras());
   GM_CAMERA* c = gmCameraGet(0);
   GM_OBJ_WORK* p = player(0, 1000, 500);
   p->moveFlags |= 0x1;

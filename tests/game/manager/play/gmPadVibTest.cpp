@@ -4,9 +4,9 @@
 
 #include "framework/gsTask.h"
 #include "framework/kyPad.h"
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmMain.h"
 #include "game/manager/play/gmPadVib.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "game/objects/gmObjSys.h"
 #include "shell/gsSysRecord.h"
 #include "tests/support/harness/uiFrameEnv.h"

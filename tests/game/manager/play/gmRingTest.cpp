@@ -7,11 +7,11 @@
 #include <set>
 #include <vector>
 
-#include "game/manager/flow/gmGameHooks.h"
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmGameHooks.h"
+#include "game/manager/base/gmMain.h"
 #include "game/manager/play/gmRing.h"
 #include "game/manager/screens/gmScorePopup.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmHitBox.h"
 #include "game/objects/gmMapColl.h"

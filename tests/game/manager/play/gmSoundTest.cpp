@@ -16,7 +16,7 @@
 #include "framework/kyFile.h"
 #include "framework/kySound.h"
 #include "game/manager/play/gmSound.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "shell/gsFocus.h"
 #include "platform/plClock.h"
 #include "platform/plFile.h"

@@ -12,7 +12,7 @@
 #include "framework/kyScreenCopy.h"
 #include "game/manager/scenery/gmDeco.h"
 #include "game/manager/effects/gmSnap.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmDrawExec.h"
 #include "game/objects/gmEff.h"

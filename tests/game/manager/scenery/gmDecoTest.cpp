@@ -6,9 +6,9 @@
 
 #include "game/manager/scenery/gmDeco.h"
 #include "game/manager/scenery/gmFlare.h"
-#include "game/manager/flow/gmGameHooks.h"
-#include "game/manager/flow/gmMain.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameHooks.h"
+#include "game/manager/base/gmMain.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmRand.h"
 #include "platform/plCallLog.h"

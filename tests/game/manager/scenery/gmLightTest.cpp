@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "framework/kyArchive.h"
-#include "game/manager/flow/gmGameHooks.h"
+#include "game/manager/base/gmGameHooks.h"
 #include "game/manager/scenery/gmLight.h"
 #include "game/manager/scenery/gmMap.h"
-#include "game/manager/flow/gmMain.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmMain.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "game/objects/gmDrawExec.h"
 #include "game/objects/gmModel.h"
 #include "game/objects/gmStageHooks.h"

@@ -14,8 +14,8 @@
 #include "framework/kyScreenCopy.h"
 #include "game/manager/scenery/gmMapFar.h"
 #include "game/manager/effects/gmPfx.h"
-#include "game/manager/scenery/gmProject.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmProject.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmDrawExec.h"
@@ -134,7 +134,7 @@ TEST_F(MapFarDrawTest, TheStripCaptureBindDrawsIntoOneCopyAndReadsTheOther) {
 }  // namespace
 }  // namespace gmtest
 
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmMain.h"
 #include "platform/plDeviceEnums.h"
 
 namespace gmtest {

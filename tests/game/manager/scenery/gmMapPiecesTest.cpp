@@ -6,7 +6,7 @@
 #include "framework/kyRenderRequest.h"
 #include "game/manager/scenery/gmMap.h"
 #include "game/manager/scenery/gmMapPieces.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "game/objects/gmModel.h"
 #include "tests/game/objects/gmStageTestFixture.h"
 #include "tests/support/writers/common/kybWriter.h"

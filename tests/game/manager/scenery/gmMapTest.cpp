@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "framework/kyArchive.h"
-#include "game/manager/flow/gmDepth.h"
+#include "game/manager/base/gmDepth.h"
 #include "framework/kyMalloc.h"
 #include "framework/kyMotion.h"
 #include "framework/kyModelFormat.h"
@@ -17,7 +17,7 @@
 #include "game/manager/scenery/gmMapPieces.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmDrawExec.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmMapCollide.h"
 #include "game/objects/gmStageLoad.h"

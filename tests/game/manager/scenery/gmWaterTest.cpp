@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "game/manager/scenery/gmWater.h"
 #include "tests/game/objects/gmObjTestFixture.h"
 
@@ -236,7 +236,7 @@ TEST_F(WaterTest, WaterModelsSitAtTheScreenCentreAndTheVolumeCutsTheFarScenery) 
 
 #include <memory>
 
-#include "game/manager/flow/gmDepth.h"
+#include "game/manager/base/gmDepth.h"
 #include "game/objects/gmResTable.h"
 #include "game/objects/gmStageLoad.h"
 #include "tests/support/writers/common/regionBytes.h"

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "game/manager/flow/gmGameHooks.h"
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmGameHooks.h"
+#include "game/manager/base/gmMain.h"
 #include "game/manager/screens/gmPause.h"
 #include "game/manager/screens/gmPauseMenu.h"
 #include "game/manager/screens/gmPauseMenuObj.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "game/objects/gmObjSys.h"
 #include "platform/plAudio.h"
 #include "tests/support/writers/stages/clipArchiveWriter.h"

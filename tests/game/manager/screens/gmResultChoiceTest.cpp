@@ -7,10 +7,10 @@
 
 #include "framework/kyRand.h"
 #include "framework/kyRender.h"
-#include "game/manager/flow/gmGameHooks.h"
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmGameHooks.h"
+#include "game/manager/base/gmMain.h"
 #include "game/manager/screens/gmResultChoice.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "platform/plCallLog.h"
 #include "platform/plThread.h"
 #include "tests/ui/dmMsgBoxTestSupport.h"

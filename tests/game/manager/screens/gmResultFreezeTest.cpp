@@ -6,14 +6,15 @@
 #include "framework/gsTask.h"
 #include "game/manager/screens/gmFix.h"
 #include "game/manager/play/gmGameCamera.h"
-#include "game/manager/flow/gmGameHooks.h"
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/scenery/gmSceneryCameras.h"
+#include "game/manager/base/gmGameHooks.h"
+#include "game/manager/base/gmMain.h"
 #include "game/manager/scenery/gmMap.h"
 #include "game/manager/scenery/gmMapFar.h"
 #include "game/manager/effects/gmPfx.h"
 #include "game/manager/screens/gmResultFreeze.h"
 #include "game/manager/play/gmRing.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "game/manager/scenery/gmWater.h"
 #include "game/objects/gmCamera.h"
 #include "platform/plCallLog.h"
@@ -202,7 +203,7 @@ TEST_F(ResultFreezeTest, RetryLimitsFollowTheViewWidth) {
 TEST_F(ResultFreezeTest, RetryStagingPlacesBothPlayersAroundTheStillCamera) {
   float x = 0, y = 0;
   EXPECT_FALSE(gmResultStageRetry(&x, &y));  // no camera: nothing staged
-  gmCameraInit();
+  gmCameraInit(gmSceneryCameras());
   GM_CAMERA* cam = gmCameraGet(gmObjSys.camIndex);
   ASSERT_NE(cam, nullptr);
   cam->base = GM_VEC3{1000.7f, -400.2f, 0.0f};
@@ -242,7 +243,7 @@ TEST_F(ResultFreezeTest, QuietStageStopsTheClocks) {
 TEST_F(ResultFreezeTest, CampaignFreezeRunsInOrderWithItsLimitsRecord) {
   gmStageNo = 30;  // a water stage of the earlier campaign
   gmWaterStart();
-  gmCameraInit();
+  gmCameraInit(gmSceneryCameras());
   GM_CAMERA* cam = gmCameraGet(gmObjSys.camIndex);
   cam->base = GM_VEC3{500.0f, -300.0f, 0.0f};
   GM_OBJ_WORK* p1 = player(0);

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "framework/kyPad.h"
-#include "game/manager/flow/gmGameHooks.h"
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmGameHooks.h"
+#include "game/manager/base/gmMain.h"
 #include "game/manager/screens/gmResultRecord.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "shell/gsSysRecord.h"
 #include "shell/gsUser.h"
 #include "shell/gsUserSetup.h"

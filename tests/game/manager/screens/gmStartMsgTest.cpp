@@ -7,11 +7,12 @@
 #include <vector>
 
 #include "framework/kyMalloc.h"
-#include "game/manager/flow/gmGameHooks.h"
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmGameHooks.h"
+#include "game/manager/base/gmMain.h"
 #include "game/manager/demos/gmStartDemo.h"
+#include "game/manager/demos/gmDemoHolder.h"
 #include "game/manager/screens/gmStartMsg.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "game/objects/gmObjSys.h"
 #include "shell/gsSeq.h"
 #include "shell/gsSysRecord.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "tests/support/worlds/plyAiHarness.h"
 
 namespace gmtest {

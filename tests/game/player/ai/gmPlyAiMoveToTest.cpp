@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string>
 
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "tests/support/worlds/plyAiHarness.h"
 
 namespace gmtest {

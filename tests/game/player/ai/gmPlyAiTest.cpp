@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "framework/gsTask.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmStageObj.h"
 #include "game/player/gmPlyCallbacks.h"

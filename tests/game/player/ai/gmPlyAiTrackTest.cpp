@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmStageObj.h"
 #include "tests/game/objects/gmMapTestMap.h"

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "framework/kyDraw.h"
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmMain.h"
 #include "game/manager/screens/gmFix.h"
 #include "game/player/coop/gmPlyCoopDoubleTally.h"
 #include "game/player/coop/gmPlyCoopLink.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmMain.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmMapCollide.h"
 #include "game/player/gmPlyCamera.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmMain.h"
 #include "game/manager/scenery/gmWater.h"
 #include "game/objects/gmObjSys.h"
 #include "game/player/coop/gmPlyCoopLink.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmMain.h"
 #include "game/objects/gmDraw.h"
 #include "game/player/coop/gmPlyCoopFlight.h"
 #include "game/player/coop/gmPlyCoopLink.h"

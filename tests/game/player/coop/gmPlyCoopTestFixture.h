@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmMain.h"
 #include "game/manager/scenery/gmWater.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmMapColl.h"

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "framework/kyDraw.h"
-#include "game/manager/flow/gmMain.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmMain.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "game/objects/gmDraw.h"
 #include "game/player/gmPlyCreate.h"
 #include "game/player/draw/gmPlyDraw.h"

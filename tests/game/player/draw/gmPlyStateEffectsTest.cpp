@@ -1,7 +1,7 @@
 // The effects the ground and roll states and the items start, beside the
 // stage's effect banks: the walking dust, the spin dash's charge dust, the
 // invincibility sparkles and the barrier layers.
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmMain.h"
 #include "game/objects/gmObjWork.h"
 #include "game/player/draw/gmPlyEffObj.h"
 #include "game/player/gmPlyItems.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmMain.h"
 #include "game/manager/scenery/gmWater.h"
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmMapCollide.h"

@@ -7,9 +7,9 @@
 
 #include "framework/gsTask.h"
 #include "framework/kyTask.h"
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmMain.h"
 #include "game/manager/play/gmPadVib.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "game/manager/scenery/gmWater.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmDraw.h"

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmMain.h"
 #include "game/objects/gmMapCollide.h"
 #include "game/player/moves/gmPlyAir.h"
 #include "game/player/moves/gmPlyIntegrate.h"

@@ -1,7 +1,7 @@
 // The partner's flight, tired flight, swimming and flight back into view.
 #include <gtest/gtest.h>
 
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmMain.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmObjSys.h"

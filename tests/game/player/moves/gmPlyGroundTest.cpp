@@ -2,7 +2,7 @@
 // pull; the push, cart and board variants; the roll steps.
 #include <gtest/gtest.h>
 
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "game/player/gmPlyTables.h"
 #include "game/player/moves/gmPlyGround.h"
 #include "graphics/qxMath.h"

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "game/objects/gmObjMath.h"
 #include "game/objects/gmObjMove.h"
 #include "game/player/moves/gmPlyIntegrate.h"

@@ -7,9 +7,9 @@
 #include <cstring>
 
 #include "game/manager/play/gmGameCamera.h"
-#include "game/manager/flow/gmMain.h"
-#include "game/manager/flow/gmObjHooks.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmMain.h"
+#include "game/manager/base/gmObjHooks.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmMapCollide.h"
 #include "game/player/gmPlyCreate.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmMain.h"
 #include "game/manager/scenery/gmWater.h"
 #include "game/objects/gmHitBox.h"
 #include "game/objects/gmMapColl.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "game/manager/play/gmEndingRings.h"
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmMain.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmObjSys.h"
 #include "game/player/react/gmPlyBossHold.h"

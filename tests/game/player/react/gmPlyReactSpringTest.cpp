@@ -6,8 +6,8 @@
 
 #include "framework/gsTask.h"
 #include "framework/kyTask.h"
-#include "game/manager/flow/gmDepth.h"
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmDepth.h"
+#include "game/manager/base/gmMain.h"
 #include "game/manager/play/gmPadVib.h"
 #include "game/player/gmPlyForms.h"
 #include "game/player/gmPlyMotion.h"

@@ -9,7 +9,7 @@
 
 #include "framework/gsTask.h"
 #include "framework/kyTask.h"
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmMain.h"
 #include "game/manager/play/gmPadVib.h"
 #include "tests/game/objects/gmObjTestFixture.h"
 #include "tests/game/player/gmPlyTestFixture.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "game/manager/flow/gmDepth.h"
+#include "game/manager/base/gmDepth.h"
 #include "game/objects/gmObjSys.h"
 #include "game/player/react/gmPlyReactTube.h"
 #include "game/player/gmPlyState.h"

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "framework/gsTask.h"
-#include "game/manager/flow/gmDepth.h"
+#include "game/manager/base/gmDepth.h"
 #include "game/objects/gmSolid.h"
-#include "game/manager/flow/gmObjHooks.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmObjHooks.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "tests/game/objects/gmObjTestFixture.h"
 
 namespace gmtest {

@@ -1,4 +1,4 @@
-#include "game/manager/demos/gmDemoFrame.h"
+#include "game/manager/screens/gmDemoFrame.h"
 
 #include "framework/kyDraw.h"
 #include "framework/kyRender.h"

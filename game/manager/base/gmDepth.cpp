@@ -1,7 +1,7 @@
-#include "game/manager/flow/gmDepth.h"
+#include "game/manager/base/gmDepth.h"
 
-#include "game/manager/flow/gmMain.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmMain.h"
+#include "game/manager/base/gmGameGlobals.h"
 
 namespace {
 

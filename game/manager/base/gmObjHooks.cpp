@@ -1,4 +1,4 @@
-#include "game/manager/flow/gmObjHooks.h"
+#include "game/manager/base/gmObjHooks.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -26,6 +26,7 @@ inline constexpr uint32_t kGmStEndRequest = 0x100;
 inline constexpr uint32_t kGmStRestartAct = 0x200;
 inline constexpr uint32_t kGmStActTimer = 0x400;
 inline constexpr uint32_t kGmStPlayFrames = 0x800;
+inline constexpr uint32_t kGmStStartDemo = 0x1000;  // a start demo is on screen
 inline constexpr uint32_t kGmStSpecialRing = 0x4000;
 inline constexpr uint32_t kGmStPopupRequest = 0x100000;
 inline constexpr uint32_t kGmStBbmLoading = 0x200000;

@@ -1,4 +1,4 @@
-#include "game/manager/flow/gmMain.h"
+#include "game/manager/base/gmMain.h"
 
 GM_MAIN_STATE gmMainState{};
 uint8_t gmCoopPermission = 0;

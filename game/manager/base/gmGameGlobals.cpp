@@ -1,4 +1,4 @@
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 
 int16_t gmStageNo = 0;
 int16_t gmActNo = -1;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/kyRenderTarget.h"
-#include "game/manager/scenery/gmProject.h"
+#include "game/manager/base/gmProject.h"
 #include "tests/support/harness/uiDeviceHarness.h"
 
 namespace {

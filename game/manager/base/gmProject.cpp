@@ -1,4 +1,4 @@
-#include "game/manager/scenery/gmProject.h"
+#include "game/manager/base/gmProject.h"
 
 #include "framework/kyDevice.h"
 #include "framework/kyMatrixStack.h"

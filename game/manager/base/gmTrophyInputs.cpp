@@ -1,4 +1,4 @@
-#include "game/manager/flow/gmTrophyInputs.h"
+#include "game/manager/base/gmTrophyInputs.h"
 
 #include "ui/dmKitHooks.h"
 

@@ -1,4 +1,4 @@
-#include "game/manager/flow/gmSequenceRecords.h"
+#include "game/manager/base/gmSequenceRecords.h"
 
 GM_PLY_DRIVER gmPlyDriver{};
 GM_PENDING_SCENE gmPendingScene{};

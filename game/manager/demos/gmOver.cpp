@@ -1,4 +1,4 @@
-#include "game/manager/screens/gmOver.h"
+#include "game/manager/demos/gmOver.h"
 
 #include <cstring>
 #include <new>
@@ -9,9 +9,9 @@
 #include "framework/kyTrace.h"
 #include "game/manager/demos/gmDemoHolder.h"
 #include "game/manager/screens/gmFix.h"
-#include "game/manager/flow/gmGameHooks.h"
-#include "game/manager/flow/gmMain.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameHooks.h"
+#include "game/manager/base/gmMain.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEffInst.h"
 #include "game/objects/gmObjSys.h"

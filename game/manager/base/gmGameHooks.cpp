@@ -1,4 +1,4 @@
-#include "game/manager/flow/gmGameHooks.h"
+#include "game/manager/base/gmGameHooks.h"
 
 namespace {
 GM_GAME_HOOKS gGameHooks{};

@@ -10,7 +10,7 @@
 
 #include "framework/kyTask.h"
 #include "game/manager/screens/gmFix.h"
-#include "game/manager/screens/gmOver.h"
+#include "game/manager/demos/gmOver.h"
 #include "game/objects/gmDraw.h"
 #include "game/manager/demos/gmClearDemo.h"
 #include "game/manager/demos/gmDemoHolder.h"
