@@ -83,7 +83,7 @@
 #include "special_stage/loop/ssEvMain.h"
 #include "special_stage/online/ssHooks.h"
 #include "special_stage/loop/ssReady.h"
-#include "special_stage/loop/ssSound.h"
+#include "special_stage/base/ssSound.h"
 #include "ui/dmKitHooks.h"
 #include "ui/dmSeqScenes.h"
 #include "ui/dmSysHooks.h"

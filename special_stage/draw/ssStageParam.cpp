@@ -1,11 +1,9 @@
-#include "special_stage/course/ssStageParam.h"
+#include "special_stage/draw/ssStageParam.h"
 
 #include <cmath>
-#include <new>
 
 #include "special_stage/draw/ssGfx.h"
-#include "special_stage/draw/ssLightEnv.h"
-#include "special_stage/loop/ssMode.h"
+#include "special_stage/base/ssMode.h"
 
 namespace {
 
@@ -90,21 +88,6 @@ float clamp01(float v) {
   return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
 }
 
-// --- the course's seams ---
-
-const int32_t* seamRow() {
-  return ssStageParamRow();
-}
-ss::CLightEnv* seamCopy(const ss::CLightEnv* from) {
-  return from ? new (std::nothrow) ss::CLightEnv(*from) : nullptr;
-}
-void seamFree(ss::CLightEnv* env) {
-  delete env;
-}
-float* seamIntensity(ss::CLightEnv* env, int32_t light) {
-  return env && (light == 0 || light == 1) ? &env->light[light].intensity : nullptr;
-}
-
 }  // namespace
 
 const SS_STAGE_PARAM ssStageParams[kSsStageCount] = {makeRow(0), makeRow(1), makeRow(2), makeRow(3),
@@ -174,12 +157,4 @@ void ssColourBlendYCbCr(const float* c1, const float* c2, float t, float* out) {
   out[1] = clamp01(m[0] - 0.1873f * m[1] - 0.4681f * m[2]);
   out[2] = clamp01(m[0] + 1.8556f * m[1]);
   out[3] = clamp01(t * c1[3] + (1.0f - t) * c2[3]);
-}
-
-void ssStageSeamsFill(SS_MAP_SEAMS* seams) {
-  seams->stageParams = seamRow;
-  seams->lightEnvCopy = seamCopy;
-  seams->lightEnvFree = seamFree;
-  seams->lightIntensity = seamIntensity;
-  seams->lightEnvPush = ssLightEnvPush;
 }

@@ -1,11 +1,11 @@
-#include "special_stage/course/ssUtil.h"
+#include "special_stage/base/ssUtil.h"
 
 #include <cmath>
 #include <cstring>
 
 #include "framework/kyArchive.h"
 #include "framework/kyPad.h"
-#include "special_stage/loop/ssVibration.h"
+#include "special_stage/base/ssVibration.h"
 
 float ssWrapAngle(float x) {
   float r = x - std::trunc(x / kSsAngleCircle) * kSsAngleCircle;

@@ -7,11 +7,11 @@
 #pragma once
 #include <cstdint>
 
-#include "special_stage/course/ssMapSeams.h"
-#include "special_stage/loop/ssMode.h"
+#include "special_stage/base/ssMode.h"
 
 // Ints of a row (the units of each are given where they are read).
 enum : int32_t {
+  kSsParamRowInts = 173,
   kSsParamRingGoal = 0,
   kSsParamFogStart = 1,  // x 100
   kSsParamFogEnd = 2,
@@ -34,10 +34,16 @@ enum : int32_t {
   kSsParamShadingFloor = 62,  // / 100
   kSsParamLightSet3 = 63,
   kSsParamLightSet4 = 82,
+  kSsParamCourseLight1 = 101,  // hundredths
+  kSsParamCourseLight2 = 102,
   kSsParamSectionsAround = 103,
   kSsParamLightSet5 = 104,
   kSsParamLightSet6 = 123,
   kSsParamShadingColours = 142,  // 142 to 150, / 255
+  kSsParamSamplerOn = 151,
+  kSsParamSampler1 = 152,  // 152 to 154: filter values 0 to 3
+  kSsParamSamplerFlag = 155,
+  kSsParamSamplerBias = 156,  // tenths
   kSsParamRampRange = 157,       // x 10
   kSsParamRamp1 = 158,           // strength / 10, start and end x 10
   kSsParamRamp2 = 161,
@@ -74,6 +80,3 @@ int ssDistanceRamps(const float* a, const float* b, float* out1, float* out2);
 // Blends c1 and c2 (RGBA) in luma and chroma: t x c1 + (1 - t) x c2, each
 // channel clamped to [0, 1].
 void ssColourBlendYCbCr(const float* c1, const float* c2, float t, float* out);
-
-// Fills the course's seams with the row and the light environments.
-void ssStageSeamsFill(SS_MAP_SEAMS* seams);

@@ -6,7 +6,7 @@
 
 #include "graphics/qxPrim.h"
 #include "special_stage/draw/ssDraw.h"
-#include "special_stage/draw/ssTrailRibbon.h"
+#include "special_stage/course/ssTrailRibbon.h"
 #include "tests/special_stage/ssDrawCapture.h"
 #include "tests/special_stage/ssTestFixture.h"
 

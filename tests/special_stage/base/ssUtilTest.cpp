@@ -10,7 +10,7 @@
 #include "framework/kyMalloc.h"
 #include "framework/kyPad.h"
 #include "platform/plInput.h"
-#include "special_stage/course/ssUtil.h"
+#include "special_stage/base/ssUtil.h"
 #include "tests/special_stage/ssTestFixture.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "special_stage/draw/ssTrailRibbon.h"
+#include "special_stage/course/ssTrailRibbon.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +9,7 @@
 #include "graphics/qxPrim.h"
 #include "special_stage/draw/ssDraw.h"
 #include "special_stage/course/ssMapState.h"
-#include "special_stage/course/ssUtil.h"
+#include "special_stage/base/ssUtil.h"
 
 ss::CTrailRibbon* ssTrailRibbonInst = nullptr;
 

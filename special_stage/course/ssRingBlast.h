@@ -8,7 +8,7 @@
 
 #include "graphics/qxMath.h"
 #include "shell/aoModelCtrl.h"
-#include "special_stage/loop/ssKeptStepTask.h"
+#include "special_stage/base/ssKeptStepTask.h"
 
 inline constexpr int32_t kSsBlastRings = 10;
 inline constexpr int32_t kSsBlastLife = 120;

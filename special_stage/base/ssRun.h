@@ -1,8 +1,7 @@
 // The special stage's run record: the small state the loop, the fixed
 // display and the course objects share (both players' rings, push requests,
-// the path-switch request, the ring gate, the pause words, checkpoint,
-// emerald and trigger words), and the ring gate, a timed goal: collect a
-// number of rings before its time runs out.
+// the path-switch request, the ring gate's words, the pause words,
+// checkpoint, emerald and trigger words).
 //
 // One record lives from the build list's shared step to its take-down and is
 // reset on every start of a run. Every call does nothing (or answers 0)
@@ -89,14 +88,8 @@ void ssRunSetMark(int32_t player, int32_t value);
 // run time.
 void ssRunEmeraldReach(int32_t passed);
 
-// Ring gate: a start (frames, rings needed) plays "RingGate"; each frame's
-// step counts the time down and fails a gate whose time ran out short of
-// rings; reaching it with enough rings passes it, shares r rings between the
-// players (player 1 gets r / 2) and plays "SpStage05", else fails it. The
-// fixed display is told of a pass or a failure.
-void ssGateStart(int32_t frames, int32_t needed);
-void ssGateStep();
-void ssGateReach(uint32_t rings);
+// The frames a failed ring gate's panel stays (ssRingGate.h runs the gate).
+inline constexpr int32_t kSsGateFailShown = 60;
 // What the display blinks: -1 nothing (no gate, passed, or enough rings
 // counted), the time left while running, after a failure 60 less the
 // failure frames while below 60, else 0. A gate whose time ran out shows 0.

@@ -9,7 +9,7 @@
 #include "framework/kySound.h"
 #include "platform/plAudio.h"
 #include "shell/gsFocus.h"
-#include "special_stage/loop/ssSound.h"
+#include "special_stage/base/ssSound.h"
 #include "tests/special_stage/ssTestFixture.h"
 
 namespace {

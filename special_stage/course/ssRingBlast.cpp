@@ -1,4 +1,4 @@
-#include "special_stage/draw/ssRingBlast.h"
+#include "special_stage/course/ssRingBlast.h"
 
 #include <new>
 
@@ -6,10 +6,9 @@
 #include "framework/kyDebug.h"
 #include "framework/kyMatrixStack.h"
 #include "special_stage/draw/ssDraw.h"
-#include "special_stage/course/ssEventMgr.h"
-#include "special_stage/loop/ssFileSet.h"
+#include "special_stage/base/ssFileSet.h"
 #include "special_stage/course/ssMapState.h"
-#include "special_stage/course/ssTypeModels.h"
+#include "special_stage/draw/ssModelCtrl.h"
 
 ssRingBlast* ssRingBlastInst = nullptr;
 

@@ -1,4 +1,4 @@
-#include "special_stage/loop/ssSound.h"
+#include "special_stage/base/ssSound.h"
 
 #include <new>
 

@@ -1,11 +1,9 @@
-#include "special_stage/loop/ssRun.h"
+#include "special_stage/base/ssRun.h"
 
 #include "framework/kyMalloc.h"
-#include "special_stage/screens/ssFix.h"
-#include "special_stage/loop/ssInput.h"
-#include "special_stage/loop/ssResult.h"
-#include "special_stage/loop/ssSound.h"
-#include "special_stage/course/ssUtil.h"
+#include "special_stage/base/ssInput.h"
+#include "special_stage/base/ssResult.h"
+#include "special_stage/base/ssUtil.h"
 
 SS_RUN_RECORD* ssRunInst = nullptr;
 
@@ -13,7 +11,6 @@ namespace {
 
 constexpr uint32_t kRingCap = 999;
 constexpr float kMarkRest = 32767.0f;
-constexpr int32_t kFailShown = 60;
 
 SS_RUN_PLAYER* playerOf(int32_t player) {
   if (!ssRunInst) return nullptr;
@@ -89,55 +86,6 @@ void ssRunSetMark(int32_t player, int32_t value) {
   p->markFloat = kMarkRest;
 }
 
-void ssGateStart(int32_t frames, int32_t needed) {
-  SS_RUN_RECORD* r = ssRunInst;
-  if (!r) return;
-  r->gateTime = r->gateLeft = frames;
-  r->gateFailFrames = 0;
-  r->gateCounted = 0;
-  r->gateNeeded = needed;
-  r->gateState = kSsGateRunning;
-  ssSoundPlayEffect("RingGate");
-}
-
-void ssGateStep() {
-  SS_RUN_RECORD* r = ssRunInst;
-  if (!r) return;
-  if (r->gateState == kSsGateRunning) {
-    if (r->gateLeft > 0) --r->gateLeft;
-    if (r->gateLeft == 0 && r->gateCounted < r->gateNeeded) {
-      // Failed with no time left: the panel's countdown is over at once, so
-      // the display closes it (with -1 here it would blink for ever).
-      r->gateState = kSsGateNone;
-      r->gateFailFrames = kFailShown;
-      ssFixShowGateFail();
-    }
-    return;
-  }
-  if (r->gateFailFrames != -1) ++r->gateFailFrames;
-}
-
-void ssGateReach(uint32_t rings) {
-  SS_RUN_RECORD* r = ssRunInst;
-  if (!r || r->gateState != kSsGateRunning) return;
-  if (r->gateCounted >= r->gateNeeded) {
-    r->gateState = kSsGatePassed;
-    const uint32_t half = rings / 2;
-    const uint32_t share[2] = {rings - half, half};
-    for (int i = 0; i < 2; ++i) {
-      r->player[i].rings += share[i];
-      r->player[i].ringsPending = share[i];
-    }
-    ssSoundPlayEffect("SpStage05");
-    ssFixShowGateResult();
-  } else {
-    r->gateState = kSsGateNone;
-    r->gateFailFrames = r->gateLeft < kFailShown ? kFailShown - r->gateLeft : 0;
-    ssFixShowGateFail();
-  }
-  r->gateLeft = 0;
-}
-
 int32_t ssGateTimeShown() {
   const SS_RUN_RECORD* r = ssRunInst;
   if (!r) return -1;
@@ -148,7 +96,7 @@ int32_t ssGateTimeShown() {
       return -1;
     default:
       if (r->gateFailFrames < 0) return -1;  // no gate
-      return r->gateFailFrames < kFailShown ? kFailShown - r->gateFailFrames : 0;
+      return r->gateFailFrames < kSsGateFailShown ? kSsGateFailShown - r->gateFailFrames : 0;
   }
 }
 

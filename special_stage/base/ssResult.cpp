@@ -1,7 +1,7 @@
-#include "special_stage/loop/ssResult.h"
+#include "special_stage/base/ssResult.h"
 
 #include "game/manager/flow/gmMain.h"
-#include "special_stage/loop/ssMode.h"
+#include "special_stage/base/ssMode.h"
 
 SS_RESULT ssResult{};
 

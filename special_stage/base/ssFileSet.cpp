@@ -1,4 +1,4 @@
-#include "special_stage/loop/ssFileSet.h"
+#include "special_stage/base/ssFileSet.h"
 
 #include <cstdio>
 #include <cstring>
@@ -11,7 +11,7 @@
 #include "framework/kyMalloc.h"
 #include "shell/aoTaskOwner.h"
 #include "shell/gsSysSettings.h"
-#include "special_stage/loop/ssMode.h"
+#include "special_stage/base/ssMode.h"
 
 void* ssFileSlot[kSsFileSlotCount] = {};
 

@@ -1,4 +1,4 @@
-#include "special_stage/loop/ssVibration.h"
+#include "special_stage/base/ssVibration.h"
 
 #include <new>
 

@@ -1,4 +1,4 @@
-#include "special_stage/loop/ssMode.h"
+#include "special_stage/base/ssMode.h"
 
 #include "game/manager/flow/gmMain.h"
 #include "game/manager/flow/gmGameGlobals.h"

@@ -5,8 +5,8 @@
 
 #include "framework/kyPad.h"
 #include "platform/plInput.h"
-#include "special_stage/course/ssUtil.h"
-#include "special_stage/loop/ssVibration.h"
+#include "special_stage/base/ssUtil.h"
+#include "special_stage/base/ssVibration.h"
 #include "tests/special_stage/ssTestFixture.h"
 
 namespace {

@@ -1,10 +1,10 @@
-#include "special_stage/loop/ssInput.h"
+#include "special_stage/base/ssInput.h"
 
 #include "framework/kyMalloc.h"
 #include "framework/kyPad.h"
 #include "game/manager/flow/gmGameGlobals.h"
-#include "special_stage/loop/ssMode.h"
-#include "special_stage/loop/ssRun.h"
+#include "special_stage/base/ssMode.h"
+#include "special_stage/base/ssRun.h"
 
 SS_INPUT_STATE ssInput{{-1, -1}, 0, nullptr, 0, {}, 0};
 

@@ -1,12 +1,11 @@
-// The run record, the ring gate and the input of the two player slots.
+// The run record and the input of the two player slots.
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "framework/kyPad.h"
-#include "special_stage/loop/ssInput.h"
-#include "special_stage/loop/ssRun.h"
-#include "special_stage/loop/ssSound.h"
+#include "special_stage/base/ssInput.h"
+#include "special_stage/base/ssRun.h"
 #include "tests/special_stage/ssTestFixture.h"
 
 namespace {
@@ -17,12 +16,6 @@ class SsRun : public sstest::SsFrame {
     SsFrame::SetUp();
     ssRunCreate();
     ASSERT_NE(ssRunInst, nullptr);
-  }
-  // The sound object loaded (its sheets missing: its cues are recorded all
-  // the same).
-  void soundUp() {
-    ssSoundBuild();
-    ASSERT_TRUE(frameUntil([] { return ssSoundIsBuilt() != 0; }));
   }
   static void pad(int index, uint16_t held, uint16_t pressed = 0, int16_t x = 0) {
     kyPads[index].held = held;
@@ -74,69 +67,6 @@ TEST_F(SsRun, RingTotalsAndLosses) {
   EXPECT_EQ(ssRunInst->player[1].rings, 6u);
   ssRunLoseRings(1, 6);
   EXPECT_EQ(ssRunInst->player[1].rings, 0u);
-}
-
-TEST_F(SsRun, AGateReachedWithEnoughRingsSharesThemAndPlaysItsCues) {
-  ASSERT_NO_FATAL_FAILURE(soundUp());
-  ssRunInst->player[0].rings = 20;
-  ssGateStart(300, 3);
-  EXPECT_EQ(ssRunInst->gateState, kSsGateRunning);
-  EXPECT_EQ(ssRunInst->gateFailFrames, 0);
-  EXPECT_EQ(ssGateTimeShown(), 300);
-  ssRunInst->gateCounted = 3;
-  EXPECT_EQ(ssGateTimeShown(), -1);
-  ssGateReach(7);
-  EXPECT_EQ(ssRunInst->gateState, kSsGatePassed);
-  EXPECT_EQ(ssRunInst->player[0].rings, 24u);
-  EXPECT_EQ(ssRunInst->player[0].ringsPending, 4u);
-  EXPECT_EQ(ssRunInst->player[1].rings, 3u);
-  EXPECT_EQ(ssRunInst->player[1].ringsPending, 3u);
-  EXPECT_EQ(ssRunInst->gateLeft, 0);
-  EXPECT_EQ(ssGateTimeShown(), -1);
-  EXPECT_EQ(cuesPlayed(), (std::vector<std::string>{"RingGate", "SpStage05"}));
-  ssGateReach(7);  // only while running
-  EXPECT_EQ(ssRunInst->player[0].rings, 24u);
-}
-
-TEST_F(SsRun, ATimeOutWithEnoughRingsKeepsTheGateRunning) {
-  ssGateStart(2, 5);
-  ssRunInst->gateCounted = 5;
-  for (int i = 0; i < 4; ++i) ssGateStep();
-  EXPECT_EQ(ssRunInst->gateState, kSsGateRunning);
-  EXPECT_EQ(ssRunInst->gateLeft, 0);
-  ssGateReach(0);
-  EXPECT_EQ(ssRunInst->gateState, kSsGatePassed);
-}
-
-// The failures: reached short with time left, the countdown shown goes on to
-// 0; run out, it shows 0 at once (the display then closes its panel).
-TEST_F(SsRun, FailureFramesAndTheTimeShown) {
-  ssGateStart(100, 5);
-  for (int i = 0; i < 80; ++i) ssGateStep();
-  EXPECT_EQ(ssGateTimeShown(), 20);
-  ssGateReach(9);
-  EXPECT_EQ(ssRunInst->gateState, kSsGateNone);
-  EXPECT_EQ(ssRunInst->gateFailFrames, 40);
-  EXPECT_EQ(ssGateTimeShown(), 20);
-  for (int i = 0; i < 19; ++i) ssGateStep();
-  EXPECT_EQ(ssGateTimeShown(), 1);
-  ssGateStep();
-  EXPECT_EQ(ssGateTimeShown(), 0);
-  ssGateStep();
-  EXPECT_EQ(ssGateTimeShown(), 0);
-
-  ssGateStart(100, 5);
-  for (int i = 0; i < 30; ++i) ssGateStep();
-  ssGateReach(0);  // 70 left: no countdown to show
-  EXPECT_EQ(ssRunInst->gateFailFrames, 0);
-  EXPECT_EQ(ssGateTimeShown(), 60);
-
-  ssGateStart(3, 5);
-  for (int i = 0; i < 3; ++i) ssGateStep();
-  EXPECT_EQ(ssRunInst->gateState, kSsGateNone);
-  EXPECT_EQ(ssGateTimeShown(), 0);
-  ssRunReset();
-  EXPECT_EQ(ssGateTimeShown(), -1);  // no gate
 }
 
 // One player: queries come before the frame's record, so the partner's jump
