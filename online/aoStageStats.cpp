@@ -2,8 +2,8 @@
 
 #include "game/manager/flow/gmMain.h"
 #include "game/manager/flow/gmGameGlobals.h"
-#include "game/player/gmPlyHooks.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyHooks.h"
+#include "game/player/base/gmPlyWork.h"
 
 int32_t aoStageWasHit = 0;
 

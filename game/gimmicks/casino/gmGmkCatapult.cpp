@@ -9,7 +9,7 @@
 #include "game/manager/demos/gmStartDemo.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmModelSlots.h"
-#include "game/player/gmPlyState.h"
+#include "game/player/base/gmPlyState.h"
 
 namespace {
 

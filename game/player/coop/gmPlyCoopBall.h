@@ -10,7 +10,7 @@
 // partner at the launch. The four co-op move values are the wobble:
 // amplitude, velocity, offset (drawn) and peak.
 #pragma once
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyWork.h"
 
 void gmPlyEnterCoopSpinLaunch(GM_PLY_WORK* ply);  // 52
 void gmPlyEnterCoopSpinRoll(GM_PLY_WORK* ply);    // 53

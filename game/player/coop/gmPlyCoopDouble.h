@@ -19,7 +19,7 @@
 #pragma once
 #include <cstdint>
 
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyWork.h"
 
 inline constexpr int32_t kGmPlyDoubleDashFrames = 180;
 inline constexpr float kGmPlyDoubleDashSpeed = 32.0f;

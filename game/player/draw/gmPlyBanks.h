@@ -6,7 +6,7 @@
 
 #include "game/objects/gmModel.h"
 #include "game/objects/gmResTable.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyWork.h"
 
 struct GM_STAGE_HOOKS;
 

@@ -6,7 +6,7 @@
 #pragma once
 #include <cstdint>
 
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyWork.h"
 
 // The jump entry plays its cue only while the slot's switch is 1 (both start
 // at 1); the rebounds switch it off around their jump. The rival has its own.

@@ -3,7 +3,7 @@
 // them in place of the common ones. Launches on the cart turn by the
 // object's gravity angle minus the cart heading.
 #pragma once
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyWork.h"
 
 // Action flag: the rider faces backward in the cart.
 inline constexpr uint32_t kGmPlyAcCartBackward = 0x100000;

@@ -3,13 +3,13 @@
 
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmObjHandle.h"
-#include "game/player/gmPlyBoxes.h"
-#include "game/player/gmPlyForms.h"
-#include "game/player/gmPlyHooks.h"
-#include "game/player/gmPlyMotion.h"
+#include "game/player/base/gmPlyBoxes.h"
+#include "game/player/moves/gmPlyForms.h"
+#include "game/player/base/gmPlyHooks.h"
+#include "game/player/base/gmPlyMotion.h"
 #include "game/player/react/gmPlyReact.h"
 #include "game/player/react/gmPlyReactCarry.h"
-#include "game/player/gmPlyState.h"
+#include "game/player/base/gmPlyState.h"
 
 namespace {
 

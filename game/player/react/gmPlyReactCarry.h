@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyWork.h"
 
 // Action flag of the player held by a carrying object.
 inline constexpr uint32_t kGmPlyAcCarried = 0x4000;

@@ -9,10 +9,10 @@
 #include "game/manager/flow/gmMain.h"
 #include "game/objects/gmDraw.h"
 #include "game/player/coop/gmPlyCoopFlight.h"
-#include "game/player/coop/gmPlyCoopLink.h"
+#include "game/player/base/gmPlyCoopLink.h"
 #include "game/player/coop/gmPlyCoopSwim.h"
-#include "game/player/gmPlyState.h"
-#include "game/player/gmPlyStates_local.h"
+#include "game/player/base/gmPlyState.h"
+#include "game/player/base/gmPlyStates_local.h"
 #include "platform/plCallLog.h"
 #include "tests/game/player/coop/gmPlyCoopTestFixture.h"
 
