@@ -20,6 +20,7 @@
 #include "script/erScriptHooks.h"
 #include "script/gmScriptManager.h"
 #include "ui/dmMsgBox.h"
+#include "game/player/draw/gmPlyBanks.h"
 
 namespace gm::script {
 

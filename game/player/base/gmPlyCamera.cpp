@@ -378,3 +378,9 @@ void gmPlyFreeCuePlayers(GM_PLY_WORK* p) {
     c = nullptr;
   }
 }
+
+void gmPlyCameraZoomReset(int follow) {
+  gmCameraMgr.zoomTarget = 1.0f;
+  gmCameraMgr.zoomStep = 0.1f;
+  if (follow) gmCameraMgr.flags |= kGmCamMgrTwoPlayer;
+}

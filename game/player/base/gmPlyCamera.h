@@ -1,9 +1,9 @@
 // How the camera follows the lead and how the players look from frame to
 // frame: the camera offset of the slot-0 player (two variants by stage set,
-// the co-op looks), the translucency of the lead and the partner, the
-// partner's return when it is left off screen, the partner's tail and flight
-// tilt, and the looping cues of the propeller, the screw and the rival's
-// burner with the cue players they use.
+// the co-op looks) and the return of the camera's zoom, the translucency of
+// the lead and the partner, the partner's return when it is left off screen,
+// the partner's tail and flight tilt, and the looping cues of the propeller,
+// the screw and the rival's burner with the cue players they use.
 #pragma once
 #include <cstdint>
 
@@ -21,6 +21,9 @@ enum GM_PLY_CUE : int {
 // Post callback work: the variant of the stage set (below 28 and from 28).
 void gmPlyCameraFollow(GM_PLY_WORK* ply);
 void gmPlyCameraFollowKv1(GM_PLY_WORK* ply);
+// The game camera's zoom back to 1.0 by 0.1 a frame; the zoom-follow flag
+// set when asked.
+void gmPlyCameraZoomReset(int follow);
 
 // The per-kind extras of the frame control: the lead's alpha; the partner's
 // off-screen return, alpha and tail; the rival's burner loop.

@@ -9,10 +9,13 @@
 #include "game/manager/play/gmPadVib.h"
 #include "game/manager/play/gmSound.h"
 #include "game/manager/scenery/gmWater.h"
+#include "game/objects/gmEff.h"
+#include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmObjMath.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmStageHooks.h"
+#include "game/objects/gmStageObj.h"
 #include "game/player/base/gmPlyProbe.h"
 #include "game/player/base/gmPlyState.h"
 #include "graphics/qxMath.h"
@@ -27,6 +30,44 @@ constexpr uint32_t kLinkForcedRun = 0x8000;
 constexpr float kLinkProbeReach = 45.84f;
 constexpr float kLinkLeapSpeed = 8.0f;
 constexpr uint32_t kLinkCellBlocked = 0x40;
+// The double move's world hold: an enemy of this type keeps moving, and the
+// players' extra flag of an online hold.
+constexpr uint16_t kLinkHeldEnemyType = 389;
+constexpr uint32_t kLinkExOnlineHold = 0x800;
+
+bool linkOnline() { return gmStageNo < 28 && (gmGameFlags & kGmGfOnline); }
+bool linkLive(const GM_OBJ_WORK* o) { return !(o->flags & (kGmObjKill | kGmObjKillNext)); }
+
+uint16_t linkLayoutType(GM_OBJ_WORK* o) {
+  const GM_EVT_REC* rec = gmStageObj(o)->rec;
+  return rec ? rec->type : 0;
+}
+
+// The object is one of the two players or an effect hanging on one.
+bool linkPlayerOwned(const GM_OBJ_WORK* o) {
+  for (int s = 0; s < 2; ++s) {
+    const GM_PLY_WORK* w = gmPlyOfSlot(s);
+    if (!w) continue;
+    if (o == &w->obj) return true;
+    if (o->kind == kGmEffKind && gmObjGet(o->parent) == &w->obj) return true;
+  }
+  return false;
+}
+
+bool linkHeldEnemy(GM_OBJ_WORK* o, const GM_PLY_WORK* p) {
+  return o != &p->obj && linkLive(o) && !linkPlayerOwned(o) && o->kind == kGmObjKindEnemy &&
+         linkLayoutType(o) != kLinkHeldEnemyType;
+}
+
+void linkOnlineHoldFlag(bool on) {
+  if (!linkOnline()) return;
+  for (int s = 0; s < 2; ++s) {
+    GM_PLY_WORK* w = gmPlyOfSlot(s);
+    if (!w) continue;
+    if (on) w->extra |= kLinkExOnlineHold;
+    else w->extra &= ~kLinkExOnlineHold;
+  }
+}
 
 bool linkFreezeOnTop() {
   return gmObjSys.pauseDepth > 0 && gmObjSys.pauseOwners[gmObjSys.pauseDepth - 1] == kLinkPauseOwner;
@@ -129,6 +170,24 @@ void gmPlyCoopFreezeEnd(GM_PLY_WORK*) {
     gmStageStatus |= kLinkStageFrozenBits;
   }
   gmSoundResumeMusic();
+}
+
+void gmPlyDoubleHoldEnemies(GM_PLY_WORK* p) {
+  for (GM_OBJ_WORK* o = gmObjList(); o; o = o->next) {
+    if (linkHeldEnemy(o, p)) o->flags |= kGmObjCollidePaused;
+  }
+  linkOnlineHoldFlag(true);
+}
+
+void gmPlyDoubleReleaseEnemies(GM_PLY_WORK* p) {
+  for (GM_OBJ_WORK* o = gmObjList(); o; o = o->next) {
+    if (o == &p->obj || !linkLive(o) || linkPlayerOwned(o)) continue;
+    if (o->kind == kGmObjKindEnemy) o->flags &= ~kGmObjCollidePaused;
+    // Only the stage's enemies and gimmicks: the HUD's and the system's own
+    // objects keep running through a pause.
+    if (o->kind == kGmObjKindEnemy || o->kind == kGmObjKindOther) o->flags &= ~kGmObjNoPause;
+  }
+  linkOnlineHoldFlag(false);
 }
 
 void gmPlyGetGripOffsets(const GM_PLY_WORK* p, float grip[3], float second[3]) {
@@ -248,6 +307,14 @@ void gmPlyCoopSetCooldown(GM_PLY_WORK* p) {
   const float t = 90.0f + 30.0f * float(std::max(0, chain - 1));
   p->carryFlightTimer = t;
   if (GM_PLY_WORK* other = gmPlyOtherPlayer(p)) other->carryFlightTimer = t;
+}
+
+int gmPlyCoopBallGoesOn(GM_PLY_WORK* p, int actChecked) {
+  const GM_PLY_WORK* other = gmPlyOtherPlayer(p);
+  if ((p->pressed & kGmPlyCoopButton) || !(p->spinHold > 0.0f)) return 0;
+  if (other && (other->mode & kGmPlyMdCoopEndReq)) return 0;
+  if (actChecked && ((p->status & kGmPlyStActDone) || (other && (other->status & kGmPlyStActDone)))) return 0;
+  return 1;
 }
 
 void gmPlyCoopHoldSpinSpeed(GM_PLY_WORK* p) {

@@ -1,8 +1,10 @@
-// What every co-op move of the two players shares: the world freeze while the
-// pair forms, the grip attachment that hangs one player at the other's hand,
-// the side and ceiling clearance and the room test before a pairing, the pair
-// leader of the forced-run push, the carry flight cooldown, the leap that
-// sends one player to the other, the co-op spin ball's speed hold, the water
+// What every co-op move of the two players shares, and what the single
+// player's moves and the state machine ask of them: the world freeze while
+// the pair forms and the double move's hold of the enemies, the grip
+// attachment that hangs one player at the other's hand, the side and ceiling
+// clearance and the room test before a pairing, the pair leader of the
+// forced-run push, the carry flight cooldown, the leap that sends one player
+// to the other, the co-op spin ball's speed hold and its end test, the water
 // entry line and the pad pulse of the co-op states.
 //
 // The per-state words of a co-op state: word[0] the state counter (a frame
@@ -32,6 +34,12 @@ inline GM_OBJ_WORD& gmPlyCoopTimer(GM_PLY_WORK* p) { return p->obj.word[2]; }
 // two bits again and resumes the songs.
 void gmPlyCoopFreezeBegin(GM_PLY_WORK* ply);
 void gmPlyCoopFreezeEnd(GM_PLY_WORK* ply);
+// The world while the double move runs: enemies keep colliding through the
+// freeze (those of the stage's one kept type excepted) and, online, both
+// players carry the hold flag; the release lets every enemy and gimmick of
+// the stage go again.
+void gmPlyDoubleHoldEnemies(GM_PLY_WORK* ply);
+void gmPlyDoubleReleaseEnemies(GM_PLY_WORK* ply);
 
 // The hand nodes relative to the player in draw space (y flipped); either
 // output may be null. grip is the second hand's, the one that attaches.
@@ -58,8 +66,15 @@ void gmPlyCoopRelease(GM_PLY_WORK* ply);
 // Carry flight timer of both players: 90 frames plus 30 for each lift of the
 // partner's air chain after the first.
 void gmPlyCoopSetCooldown(GM_PLY_WORK* ply);
+// The co-op button, and the spin ball's speed hold at its start.
+inline constexpr uint16_t kGmPlyCoopButton = 0x4000;
+inline constexpr float kGmPlyCoopBallHold = 15.0f;
 // Keeps the ball's roll at the spin speed hold in the facing direction.
 void gmPlyCoopHoldSpinSpeed(GM_PLY_WORK* ply);
+// 1 while the spin ball rolls on: the co-op button stays up, the hold lasts,
+// the partner asked for no end and (with actChecked) neither player has
+// finished the act.
+int gmPlyCoopBallGoesOn(GM_PLY_WORK* ply, int actChecked);
 void gmPlySetModelSpeed(GM_PLY_WORK* ply, float speed);
 // Plans the leap to the other player's point `distance` ahead along its floor
 // (y offset added): 8 units a frame on an arc, over ringFrames frames (at

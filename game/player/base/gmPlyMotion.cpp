@@ -9,7 +9,6 @@
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmStageHooks.h"
 #include "game/player/base/gmPlyCamera.h"
-#include "game/player/draw/gmPlyEffObj.h"
 #include "game/player/base/gmPlyRestart.h"
 #include "game/player/base/gmPlyTables.h"
 #include "platform/plDebug.h"
@@ -152,30 +151,6 @@ int plySetMotionCore(GM_PLY_WORK* p, int32_t m, Setter s) {
   return 1;
 }
 
-// The run motion switch that keeps the frame.
-void plyRunKeepFrame(GM_PLY_WORK* p, int32_t m) {
-  const float f = p->obj.model ? p->obj.model->motionFrame[0] : 0.0f;
-  gmPlySetMotion(p, m);
-  if (GM_MODEL* model = p->obj.model) model->motionFrame[0] = model->motionFrame[1] = f;
-}
-
-bool plyDownhill(const GM_PLY_WORK* p, bool fromSet) {
-  const int16_t z = static_cast<int16_t>(p->obj.angle[2]);
-  const bool left = gmPlyFacingLeft(p);
-  if (fromSet) return (!left && z > 0) || (left && z < 0 && !(p->action & kGmPlyAcNoSlopeBoost));
-  return !(p->action & kGmPlyAcNoSlopeBoost) && ((!left && z >= 0) || (left && z <= 0));
-}
-
-void plyStepEffect(GM_PLY_WORK* p, const char* name) {
-  if (!(p->status & kGmPlyStStartRun)) gmPlyEffect(p, name);
-}
-
-// The rival's burner flame of a run motion: mode 0 for 20 and 21, mode 1
-// with its cue for 22 (the attach does nothing for the other kinds).
-void plyRunBurner(GM_PLY_WORK* p, int32_t m) {
-  if (m >= 20 && m <= 22) gmPlyAttachBurner(p, m == 22 ? 1 : 0, 0, 1);
-}
-
 }  // namespace
 
 int gmPlySetMotionStd(GM_PLY_WORK* p, int32_t m) { return plySetMotionCore(p, m, Setter::kStd); }
@@ -264,91 +239,6 @@ void gmPlyFlipFacing(GM_PLY_WORK* p) {
     model->flags &= ~kGmModelBlending;
   }
   p->obj.dispFlags = (p->obj.dispFlags & ~(kGmDispLoop | kGmDispEnded)) | disp;
-}
-
-void gmPlySetRunMotion(GM_PLY_WORK* p) {
-  const float v = std::fabs(p->obj.groundSpeed);
-  const float* t = p->runThreshold;
-  const bool slope = plyDownhill(p, true);
-  if (slope) p->runBoostTimer = 30.0f;
-  if (v < t[0]) {
-    gmPlySetMotion(p, 19);
-  } else if (v < t[1]) {
-    gmPlySetMotion(p, 20);
-    plyStepEffect(p, "gmPlyEffStepWalk");
-  } else if (v < t[2]) {
-    gmPlySetMotion(p, 21);
-    plyStepEffect(p, "gmPlyEffStepJog");
-    gmPlyEffect(p, "gmPlyEffSuperAuraRun");
-  } else if (v < t[3] && (slope || p->runBoostTimer != 0.0f)) {
-    gmPlySetMotion(p, 22);
-    gmPlyEffect(p, "gmPlyEffTopRun");
-    plyStepEffect(p, "gmPlyEffStepRun");
-    gmPlyEffect(p, "gmPlyEffRunSpray");
-    gmPlyEffect(p, "gmPlyEffSuperAuraRun");
-  } else {
-    gmPlySetMotion(p, 21);
-    plyStepEffect(p, "gmPlyEffStepJog");
-    gmPlyEffect(p, "gmPlyEffSuperAuraRun");
-  }
-  plyRunBurner(p, p->motion);
-  p->obj.dispFlags |= kGmDispLoop;
-}
-
-void gmPlyUpdateRunMotion(GM_PLY_WORK* p) {
-  if (p->motion < 19 || p->motion > 22) gmPlySetMotion(p, 19);
-  const float v = std::fabs(p->obj.groundSpeed);
-  const float* t = p->runThreshold;
-  const bool slope = plyDownhill(p, false);
-  if (slope) p->runBoostTimer = 30.0f;
-  const bool boosted = slope || p->runBoostTimer != 0.0f;
-  const bool ended = (p->obj.dispFlags & kGmDispEnded) != 0;
-  switch (p->motion) {
-    case 19:
-      if (v >= t[1]) {
-        plyRunKeepFrame(p, 20);
-        plyStepEffect(p, "gmPlyEffStepWalk");
-      }
-      break;
-    case 20:
-      if (v >= t[2]) {
-        plyRunKeepFrame(p, 21);
-        plyStepEffect(p, "gmPlyEffStepJog");
-        gmPlyEffect(p, "gmPlyEffSuperAuraRun");
-        plyRunBurner(p, 21);
-      } else if (v < t[1]) {
-        plyRunKeepFrame(p, 19);
-      }
-      break;
-    case 21:
-      if (v >= t[4] && boosted) {
-        if (ended) {
-          gmPlySetMotion(p, 22);
-          gmPlyEffect(p, "gmPlyEffTopRun");
-          gmPlyEffect(p, "gmPlyTrailEmit");
-          plyStepEffect(p, "gmPlyEffStepRun");
-          gmPlyEffect(p, "gmPlyEffRunSpray");
-          gmPlyEffect(p, "gmPlyEffSuperAuraRun");
-          plyRunBurner(p, 22);
-        }
-      } else if (v < t[2]) {
-        plyRunKeepFrame(p, 20);
-        plyStepEffect(p, "gmPlyEffStepWalk");
-        gmPlyEffect(p, "gmPlyAttachBurner");
-      }
-      break;
-    case 22:
-      if (ended && (v < t[4] || !boosted)) {
-        gmPlySetMotion(p, 21);
-        plyStepEffect(p, "gmPlyEffStepJog");
-        gmPlyEffect(p, "gmPlyEffSuperAuraRun");
-        gmPlyEffect(p, "gmPlyAttachBurner");
-      }
-      break;
-    default:
-      break;
-  }
-  p->obj.dispFlags |= kGmDispLoop;
 }
 
 void gmPlyMotionSnapshot(GM_PLY_MOTION_SNAPSHOT* out, const GM_PLY_WORK* p) {

@@ -1,7 +1,7 @@
 // Motion setting and facing: a motion index 0..211 becomes the clip of the
 // right model group and facing, blended or cut from the previous one; the
-// playback speed follows the movement; the walk and run motions follow the
-// ground speed.
+// playback speed follows the movement (the walk and run motions that follow
+// the ground speed are gmPlyRunMotion.h's).
 #pragma once
 #include <array>
 #include <cstdint>
@@ -43,5 +43,3 @@ void gmPlySetMotionSpeed(GM_PLY_WORK* ply, float speed);
 void gmPlySetMotionSpeedByVelocity(GM_PLY_WORK* ply, float vx, float vy);
 void gmPlyFlipFacing(GM_PLY_WORK* ply);
 void gmPlyToggleFacing(GM_PLY_WORK* ply);
-void gmPlySetRunMotion(GM_PLY_WORK* ply);
-void gmPlyUpdateRunMotion(GM_PLY_WORK* ply);

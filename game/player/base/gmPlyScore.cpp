@@ -2,15 +2,11 @@
 
 #include <algorithm>
 
-#include "game/manager/flow/gmGameHooks.h"
 #include "game/manager/flow/gmMain.h"
 #include "game/manager/play/gmRing.h"
 #include "game/manager/screens/gmScorePopup.h"
 #include "game/manager/play/gmSound.h"
 #include "game/manager/flow/gmGameGlobals.h"
-#include "game/objects/gmStageHooks.h"
-#include "game/player/moves/gmPlyAirStates.h"
-#include "game/player/wiring/gmPlyGameHooks.h"
 
 namespace {
 
@@ -20,15 +16,6 @@ constexpr int32_t kScoreMaxRings = 999;
 constexpr int32_t kScoreMaxTotal = 9999;
 constexpr int32_t kScoreMaxLives = 999;
 constexpr int32_t kScoreLastLifeHundred = 900;
-
-int32_t plyScoreStateNo(GM_OBJ_WORK* p) { return p ? gmPlyWork(p)->state : -1; }
-
-uint32_t plyScoreVibSlots(GM_OBJ_WORK* p) {
-  if (!p) return 0;
-  const GM_PLY_WORK* w = gmPlyWork(p);
-  if (w->mode & kGmPlyMdCoopHold) return 3;
-  return w->slot <= 1 ? 1u << w->slot : 0;
-}
 
 void plyScoreCountRings(int32_t n) {
   GM_MAIN_STATE& m = gmMainState;
@@ -89,17 +76,4 @@ void gmPlyEnemyScore(GM_OBJ_WORK* player, float x, float y) {
   if (w->status & kGmPlyStSuper) points *= 4;
   w->score += points;
   gmScorePopupCreate(points, x, y, kScorePopupScale[step], kScorePopupKind[step]);
-}
-
-void gmPlyScoreStageHooksFill(GM_STAGE_HOOKS* h) {
-  h->plyStateNo = plyScoreStateNo;
-  h->plyVibSlots = plyScoreVibSlots;
-  h->plyAddDefeatScore = gmPlyEnemyScore;
-  h->plyRebound = gmPlyRebound;
-}
-
-void gmPlyScoreGameHooksFill(GM_GAME_HOOKS* h) {
-  h->plyAddRings = gmPlyAddRings;
-  h->plyStateNo = plyScoreStateNo;
-  h->plyAddLife = gmPlyAddLife;
 }

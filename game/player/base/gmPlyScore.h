@@ -8,8 +8,6 @@
 
 struct GM_OBJ_WORK;
 struct GM_PLY_WORK;
-struct GM_STAGE_HOOKS;
-struct GM_GAME_HOOKS;
 
 // Adds n rings (may be negative): count 0..999, total 0..9999, the pick-up
 // cue; outside play mode 1 an extra life for every hundred crossed up to 900
@@ -24,5 +22,3 @@ void gmPlyAddScore(int32_t points, GM_PLY_WORK* ply, float x, float y);
 // (times 4 in super form), with a popup at (x, y) that grows with the chain.
 void gmPlyEnemyScore(GM_OBJ_WORK* player, float x, float y);
 
-void gmPlyScoreStageHooksFill(GM_STAGE_HOOKS* hooks);
-void gmPlyScoreGameHooksFill(GM_GAME_HOOKS* hooks);

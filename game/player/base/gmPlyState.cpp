@@ -12,17 +12,12 @@
 #include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmObjMath.h"
 #include "game/objects/gmObjSys.h"
-#include "game/player/moves/gmPlyActions.h"
 #include "game/player/base/gmPlyBoxes.h"
-#include "game/player/moves/gmPlyDamage.h"
 #include "game/player/base/gmPlyHooks.h"
-#include "game/player/moves/gmPlyForms.h"
 #include "game/player/base/gmPlyCamera.h"
 #include "game/player/base/gmPlyCoopLink.h"
-#include "game/player/coop/gmPlyCoopDouble.h"
 #include "game/player/base/gmPlyRestart.h"
 #include "game/player/base/gmPlyMotion.h"
-#include "game/player/moves/gmPlyScripted.h"
 #include "game/player/base/gmPlyTables.h"
 #include "platform/plCallLog.h"
 #include "platform/plDebug.h"
@@ -131,47 +126,6 @@ void plyCoopRelease(GM_PLY_WORK* p, int32_t c, int32_t n) {
   }
 }
 
-float plyTimerDown(float t) {
-  if (t <= 0.0f) return t;
-  t -= gmObjSys.timeStep;
-  return t < 0.0f ? 0.0f : t;
-}
-
-// Moves v toward target by at most step without passing it.
-float plyApproach(float v, float target, float step) {
-  if (v < target) return v + step > target ? target : v + step;
-  if (v > target) return v - step < target ? target : v - step;
-  return v;
-}
-
-// The rival's slot and the fight states its own table holds.
-constexpr int kPlyRivalSlot = 2;
-constexpr int32_t kPlyRivalStateFirst = 163;
-constexpr int32_t kPlyRivalStateLast = 199;
-
-void plyLaneApproach(GM_PLY_WORK* p) {
-  if (!plyStageBelowCampaign()) return;
-  if ((p->action & kGmPlyAcNoPlane) || plyTwoLane() || (p->status & kGmPlyStCarried)) return;
-  if (gmStageNo == 17 && p->state == 33) return;
-  // The rival's fight states place its depth themselves.
-  if (p->slot == kPlyRivalSlot && p->state >= kPlyRivalStateFirst && p->state <= kPlyRivalStateLast) return;
-  GM_OBJ_WORK& o = p->obj;
-  const float target = gmPlyLaneDepth((o.flags & kGmObjLayer1) != 0);
-  if ((o.mapHits & kGmPlyMapOffLane) && !gmObjGet(o.rideOn)) {
-    o.pos.z = plyApproach(o.pos.z, target - 32.0f, 8.0f);
-    return;
-  }
-  const float front = gmPlyLaneDepth(1), back = gmPlyLaneDepth(0);
-  const float lo = front < back ? front : back, hi = front < back ? back : front;
-  if (o.moveDisp.x == 0.0f && o.moveDisp.y == 0.0f && o.pos.z >= lo && o.pos.z <= hi) return;
-  float step = 2.0f;
-  if (gmStageNo == 14) {
-    step = std::sqrt(o.moveDisp.x * o.moveDisp.x + o.moveDisp.y * o.moveDisp.y);
-    step = step < 2.0f ? 2.0f : (step > 15.0f ? 15.0f : step);
-  }
-  o.pos.z = plyApproach(o.pos.z, target, step);
-}
-
 }  // namespace
 
 GM_PLY_WORK* gmPlyOfSlot(int slot) { return slot >= 0 && slot < 3 ? plySlots[slot] : nullptr; }
@@ -236,7 +190,7 @@ int gmPlySwitchState(GM_PLY_WORK* p, int32_t n) {
   p->state = n;
   // The rival's fight states (163 to 199) are a boss's states: traced as
   // the bosses' are, once a change.
-  if (p->slot == kPlyRivalSlot && n != c && n >= kPlyRivalStateFirst && n <= kPlyRivalStateLast)
+  if (p->slot == kGmPlyRivalSlot && n != c && n >= kGmPlyRivalStateFirst && n <= kGmPlyRivalStateLast)
     kyTrace("rival state %d -> %d", int(c), int(n));
   if (!(p->mode & kGmPlyMdAttackKept)) p->box[kGmPlyBoxAttack].flags &= ~kGmHitActive;
   if (p->status & kGmPlyStKeepHalfTurn) {
@@ -261,71 +215,6 @@ int gmPlyChangeState(GM_PLY_WORK* p, int32_t n) {
 }
 
 void gmPlyToStateZero(GM_PLY_WORK* p) { gmPlyChangeState(p, 0); }
-
-void gmPlyStateControl(GM_PLY_WORK* p) {
-  p->controlLock = plyTimerDown(p->controlLock);
-  p->runBoostTimer = plyTimerDown(p->runBoostTimer);
-  p->carryFlightTimer = gmPlyOnGround(p) ? 0.0f : plyTimerDown(p->carryFlightTimer);
-  p->linkCooldown = plyTimerDown(p->linkCooldown);
-  if (gmPlyOnGround(p)) p->airChain = 0;
-  p->mode &= ~kGmPlyMdLeftCoop;
-  if (p->status & kGmPlyStGoalRun) gmPlyGoalRunStep(p);
-  if (p->status & kGmPlyStWalkToPoint) gmPlyWalkToPointStep(p);
-  if (p->status & kGmPlyStRunToX) gmPlyRunToXStep(p);
-  if (gmGameFlags & kGmGfSpecial) {
-    const GM_PLY_WORK* lead = plySlots[0];
-    if (!lead || !(lead->status & kGmPlyStSpecialOff)) gmPlySpecialSteer(p);
-  }
-  if (gmPlyCanTransform(p) && (p->pressed & 0x8000) && inRange(p->state, 0, 21)) gmPlyStartTransform(p);
-  gmPlyActionChecks(p);
-  if (p->stateFunc) p->stateFunc(p);
-  const uint32_t sf = p->attrTbl ? p->attrTbl[p->state].flags : 0;
-  if (sf & 0x800000) {
-    gmPlySetMotionSpeed(p, p->obj.groundSpeed);
-  } else if (sf & 0x1000000) {
-    gmPlySetMotionSpeedByVelocity(p, p->obj.speed.x, p->obj.speed.y);
-  } else if (!(sf & 0x400000)) {
-    if (GM_MODEL* m = plyModel(p)) m->motionSpeed[0] = m->motionSpeed[1] = 1.0f;
-  }
-  if (p->status & kGmPlyStTurning) {
-    if (p->turnTable) {
-      p->bodyTurnAngle = p->turnTable[p->turnIndex];
-      if (++p->turnIndex >= p->turnLength) {
-        p->turnIndex = p->turnLength - 1;
-        p->status &= ~kGmPlyStTurning;
-        if (!(p->status & kGmPlyStKeepHalfTurn)) p->bodyTurnAngle = 0;
-      }
-    } else if (!gmPlyFacingLeft(p)) {
-      const uint32_t sum = uint32_t(p->bodyTurnAngle) + p->bodyTurnStep;
-      p->bodyTurnAngle = static_cast<uint16_t>(sum);
-      if (sum > 0xffff) {
-        p->status &= ~kGmPlyStTurning;
-        p->bodyTurnAngle = 0;
-      }
-    } else {
-      const int32_t diff = int32_t(p->bodyTurnAngle) - p->bodyTurnStep;
-      p->bodyTurnAngle = static_cast<uint16_t>(diff);
-      if (diff <= 0) {
-        p->status &= ~kGmPlyStTurning;
-        p->bodyTurnAngle = 0;
-      }
-    }
-  }
-  if ((p->status & kGmPlyStMotionAfterTurn) && !(p->status & kGmPlyStTurning)) {
-    gmPlySetMotion(p, p->motionAfterTurn);
-    p->obj.dispFlags |= kGmDispLoop;
-    p->status &= ~kGmPlyStMotionAfterTurn;
-  }
-  plyLaneApproach(p);
-  if (plyStageBelowCampaign() && !(p->extra & kGmPlyExKeepScale)) {
-    float* s[3] = {&p->obj.scale.x, &p->obj.scale.y, &p->obj.scale.z};
-    for (float* v : s) {
-      if (*v < 0.9999999f || *v > 1.0000001f) *v = 1.0f - gmDecelZero(1.0f - *v, 0.1f);
-    }
-  }
-  p->status &= ~kGmPlyStEdgePushed;
-  p->mode &= ~kGmPlyMdEdgeHeld;
-}
 
 void gmPlyStateReset(GM_PLY_WORK* p) {
   p->stateTbl = gmPlyStateTable(p->kind, p->form);

@@ -1,6 +1,7 @@
 // The player's table-driven state machine: switching and entering states,
-// the clean-ups when ranges of states are left, the per-frame state control,
-// the three resets, the body turns and the pose smoothing switch.
+// the clean-ups when ranges of states are left, the three resets, the body
+// turns and the pose smoothing switch (the per-frame state control is
+// gmPlyStateControl.h's).
 #pragma once
 #include <cstdint>
 
@@ -16,13 +17,18 @@ inline constexpr uint32_t kGmPlyKfBorrowedBarrier = 0x4;
 // units in front of the lane's depth, 8 a frame.
 inline constexpr uint32_t kGmPlyMapOffLane = 0x4;
 
+// The rival's slot and the fight states its own table holds (they place
+// its depth themselves).
+inline constexpr int kGmPlyRivalSlot = 2;
+inline constexpr int32_t kGmPlyRivalStateFirst = 163;
+inline constexpr int32_t kGmPlyRivalStateLast = 199;
+
 // A state outside 0..201 is refused by both (no change, a debug message):
 // the switch returns 0 then, and 1 when it switched.
 int gmPlySwitchState(GM_PLY_WORK* ply, int32_t state);
 // Switches, then runs the state's entry function: 1 when there is one.
 int gmPlyChangeState(GM_PLY_WORK* ply, int32_t state);
 void gmPlyToStateZero(GM_PLY_WORK* ply);
-void gmPlyStateControl(GM_PLY_WORK* ply);
 void gmPlyStateReset(GM_PLY_WORK* ply);
 void gmPlyStateExit(GM_PLY_WORK* ply);
 void gmPlyFullReset(GM_PLY_WORK* ply);

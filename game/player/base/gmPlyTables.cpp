@@ -5,18 +5,6 @@
 #include "game/manager/flow/gmMain.h"
 #include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmObjSys.h"
-#include "game/player/moves/gmPlyAirStates.h"
-#include "game/player/moves/gmPlyCartStates.h"
-#include "game/player/coop/gmPlyCoopBall.h"
-#include "game/player/coop/gmPlyCoopDouble.h"
-#include "game/player/coop/gmPlyCoopFlight.h"
-#include "game/player/coop/gmPlyCoopSwim.h"
-#include "game/player/coop/gmPlyCoopPair.h"
-#include "game/player/moves/gmPlyDamage.h"
-#include "game/player/moves/gmPlyFlight.h"
-#include "game/player/moves/gmPlyGroundStates.h"
-#include "game/player/moves/gmPlyRoll.h"
-#include "game/player/moves/gmPlyScripted.h"
 
 namespace {
 
@@ -172,100 +160,14 @@ constexpr int8_t kPlyAttrOf[kGmPlyTableRows] = {
 // variant, rival.
 GM_PLY_STATE_FUNC plyStateTables[6][kGmPlyStates];
 
-// The entries every table shares.
-struct EntryRow {
-  int16_t state;
-  GM_PLY_STATE_FUNC entry;
-};
-const EntryRow kPlyEntryRows[] = {
-    {0, gmPlyEnterStand},        {1, gmPlyEnterWalk},        {2, gmPlyEnterTurn},
-    {3, gmPlyEnterLookUp},       {4, gmPlyEnterLookUpHold},  {5, gmPlyEnterLookUpEnd},
-    {6, gmPlyEnterCrouch},       {7, gmPlyEnterCrouchHold},  {8, gmPlyEnterCrouchEnd},
-    {9, gmPlyEnterBrake},        {10, gmPlyEnterRoll},       {11, gmPlyEnterDashCharge},
-    {12, gmPlyEnterDashHold},    {13, gmPlyEnterBalance},    {14, gmPlyEnterBalance},
-    {15, gmPlyEnterBalance},     {16, gmPlyEnterFall},       {17, gmPlyEnterJump},
-    {18, gmPlyEnterPush},        {19, gmPlyEnterHoming},     {20, gmPlyEnterRebound},
-    {21, gmPlyEnterAirDash},     {22, gmPlyEnterHurt},       {23, gmPlyEnterDeath},
-    {24, gmPlyEnterTransform},   {25, gmPlyEnterCelebrate},  {26, gmPlyEnterStandLocked},
-    {27, gmPlyEnterResultPose},  {28, gmPlyEnterStartRun},   {29, gmPlyEnterWaterRun},   {30, gmPlyEnterDeathFlung},
-    {31, gmPlyEnterRespawn},     {32, gmPlyEnterFlyToOther}, {33, gmPlyEnterBeside},
-    {162, gmPlyEnterWalk},
-};
-
-// The entries only some tables hold: bit t for table Tt.
-struct TableEntryRow {
-  int16_t state;
-  uint8_t tables;
-  GM_PLY_STATE_FUNC entry;
-};
-constexpr uint8_t kPlyFlightTables = 0x39;  // lead, partner, partner variant, rival
-constexpr uint8_t kPlyCartTable = 0x04;
-constexpr uint8_t kPlyLeadTables = 0x21;     // lead, rival
-constexpr uint8_t kPlyPartnerTables = 0x18;  // partner, partner variant
-constexpr uint8_t kPlyCoopTables = kPlyLeadTables | kPlyPartnerTables;
-constexpr uint8_t kPlyDoubleTables = 0x19;  // lead, partner, partner variant
-const TableEntryRow kPlyTableEntryRows[] = {
-    {34, kPlyFlightTables, gmPlyEnterFly},      {35, kPlyFlightTables, gmPlyEnterFlyTired},
-    {36, kPlyFlightTables, gmPlyEnterSwim},     {37, kPlyFlightTables, gmPlyEnterFlyTurn},
-    {38, kPlyFlightTables, gmPlyEnterFlyTurn},  {39, kPlyFlightTables, gmPlyEnterFlyTurn},
-    {44, 0x08, gmPlyEnterReentry},              {45, 0x08, gmPlyEnterReentryTurn},
-    {73, 0x19, gmPlyEnterWarp},
-    {0, kPlyCartTable, gmPlyEnterCartStand},    {1, kPlyCartTable, gmPlyEnterCartRide},
-    {6, kPlyCartTable, gmPlyEnterCartCrouch},   {7, kPlyCartTable, gmPlyEnterCartCrouchHold},
-    {13, kPlyCartTable, gmPlyEnterCartLean},    {14, kPlyCartTable, gmPlyEnterCartLean},
-    {16, kPlyCartTable, gmPlyEnterCartFall},    {17, kPlyCartTable, gmPlyEnterCartJump},
-    // The pairing: the lead's and the rival's side, the partner's side.
-    {46, kPlyLeadTables, gmPlyEnterCoopCall},   {47, kPlyLeadTables, gmPlyEnterCoopWaitLead},
-    {48, kPlyLeadTables, gmPlyEnterCoopLiftLead}, {50, kPlyLeadTables, gmPlyEnterCoopLeapLead},
-    {51, kPlyLeadTables, gmPlyEnterCoopCallWaitLead},
-    {46, kPlyPartnerTables, gmPlyEnterCoopLeap}, {47, kPlyPartnerTables, gmPlyEnterCoopWaitPartner},
-    {48, kPlyPartnerTables, gmPlyEnterCoopLiftPartner},
-    {50, 0x10, gmPlyEnterCoopPartnerCall},      {51, 0x10, gmPlyEnterCoopCallWaitPartner},
-    {49, kPlyCoopTables, gmPlyEnterCoopCancel},
-    {99, 0x01, gmPlyEnterTornadoRejoin},        {100, 0x01, gmPlyEnterTornadoRejoin},
-    // The spin ball: the lead rolls, the partner rides inside.
-    {52, kPlyLeadTables, gmPlyEnterCoopSpinLaunch}, {53, kPlyLeadTables, gmPlyEnterCoopSpinRoll},
-    {54, kPlyLeadTables, gmPlyEnterCoopSpinJump},   {55, kPlyLeadTables, gmPlyEnterCoopSpinDrop},
-    {56, kPlyLeadTables, gmPlyEnterCoopSpinSkim},   {57, kPlyLeadTables, gmPlyEnterCoopSpinEnd},
-    {52, kPlyPartnerTables, gmPlyEnterCoopRideInside}, {53, kPlyPartnerTables, gmPlyEnterCoopRideInside},
-    {54, kPlyPartnerTables, gmPlyEnterCoopRideInside}, {55, kPlyPartnerTables, gmPlyEnterCoopRideInside},
-    {56, kPlyPartnerTables, gmPlyEnterCoopRideInside}, {57, kPlyPartnerTables, gmPlyEnterCoopPopOut},
-    // The carried flight: the partner flies, the lead hangs.
-    {58, kPlyPartnerTables, gmPlyEnterCarryFly},    {59, kPlyPartnerTables, gmPlyEnterCarryFlyTurn},
-    {60, kPlyPartnerTables, gmPlyEnterCarryTired},  {61, kPlyPartnerTables, gmPlyEnterCarryTiredTurn},
-    {58, kPlyLeadTables, gmPlyEnterHang},           {59, kPlyLeadTables, gmPlyEnterHangTurn},
-    {60, kPlyLeadTables, gmPlyEnterHang},           {61, kPlyLeadTables, gmPlyEnterHangTurn},
-    // The carried swim and the breath in the pair.
-    {62, kPlyPartnerTables, gmPlyEnterCarrySwim},   {63, kPlyPartnerTables, gmPlyEnterCarrySwimTurn},
-    {64, kPlyPartnerTables, gmPlyEnterCoopBreathe},
-    {62, kPlyLeadTables, gmPlyEnterHangSwim},       {63, kPlyLeadTables, gmPlyEnterHangSwimTurn},
-    {64, kPlyLeadTables, gmPlyEnterHangBreathe},
-    // The double move: the lead's side 76..86, the partner's 87..97; the
-    // blast and the end states are the table's own kind's in both numbers.
-    {76, kPlyDoubleTables, gmPlyEnterDoubleStartLead},  {77, kPlyDoubleTables, gmPlyEnterDoubleGatherLead},
-    {78, kPlyDoubleTables, gmPlyEnterDoubleLockLead},   {79, kPlyDoubleTables, gmPlyEnterDoubleArc},
-    {80, kPlyDoubleTables, gmPlyEnterDoubleDash},       {81, kPlyDoubleTables, gmPlyEnterDoubleRegroup},
-    {82, kPlyDoubleTables, gmPlyEnterDoubleSpiral},     {83, kPlyDoubleTables, gmPlyEnterDoubleCharge},
-    {84, kPlyDoubleTables, gmPlyEnterDoubleMissLead},
-    {87, kPlyDoubleTables, gmPlyEnterDoubleStartPartner}, {88, kPlyDoubleTables, gmPlyEnterDoubleGatherPartner},
-    {89, kPlyDoubleTables, gmPlyEnterDoubleLockPartner},  {90, kPlyDoubleTables, gmPlyEnterDoubleArc},
-    {91, kPlyDoubleTables, gmPlyEnterDoubleDash},         {92, kPlyDoubleTables, gmPlyEnterDoubleRegroup},
-    {93, kPlyDoubleTables, gmPlyEnterDoubleSpiral},       {94, kPlyDoubleTables, gmPlyEnterDoubleCharge},
-    {95, kPlyDoubleTables, gmPlyEnterDoubleMissPartner},
-    {85, 0x01, gmPlyEnterDoubleBlastLead},  {96, 0x01, gmPlyEnterDoubleBlastLead},
-    {86, 0x01, gmPlyEnterDoubleEndLead},    {97, 0x01, gmPlyEnterDoubleEndLead},
-    {85, kPlyPartnerTables, gmPlyEnterDoubleBlastPartner}, {96, kPlyPartnerTables, gmPlyEnterDoubleBlastPartner},
-    {86, kPlyPartnerTables, gmPlyEnterDoubleEndPartner},   {97, kPlyPartnerTables, gmPlyEnterDoubleEndPartner},
-};
-
 // Filled once, before the first look-up or change of an entry.
 GM_PLY_STATE_FUNC (&plyEntries())[6][kGmPlyStates] {
   static const bool filled = [] {
-    for (auto& table : plyStateTables)
-      for (const EntryRow& r : kPlyEntryRows) table[r.state] = r.entry;
     for (int t = 0; t < 6; ++t)
-      for (const TableEntryRow& r : kPlyTableEntryRows)
+      for (int i = 0; i < gmPlyStateRowCount; ++i) {
+        const GM_PLY_STATE_ROW& r = gmPlyStateRows[i];
         if (r.tables & (1u << t)) plyStateTables[t][r.state] = r.entry;
+      }
     return true;
   }();
   (void)filled;

@@ -35,6 +35,20 @@ const GM_PLY_MOTION_TBL* gmPlyMotionTable(int32_t kind, int32_t form);
 // The ten attribute tables A0..A9 as data.
 const GM_PLY_STATE_ATTR* gmPlyAttrTableAt(int index);
 
+// An entry row of the state tables T0..T5 (lead, special stage, cart ride,
+// partner, partner variant, rival): the state, the tables it goes into (bit
+// t for Tt) and its entry function. The entries are the families' states, so
+// the rows are written with the wiring (wiring/gmPlyStateRows.cpp); before
+// the first look-up or change of an entry the tables are filled from them in
+// order, a later row over an earlier one.
+struct GM_PLY_STATE_ROW {
+  int16_t state;
+  uint8_t tables;
+  GM_PLY_STATE_FUNC entry;
+};
+extern const GM_PLY_STATE_ROW gmPlyStateRows[];
+extern const int gmPlyStateRowCount;
+
 // Entry functions of states that other folders' state tables install (the
 // rival fights' race and chase states); null: the state has no entry.
 void gmPlyStateEntrySet(int table, int32_t state, GM_PLY_STATE_FUNC entry);

@@ -412,3 +412,16 @@ void gmPlyParticleBurst(int32_t kind, KY_STREAK_DESC* d) {
   }
   kyStreakCreate(d, 0);
 }
+
+void gmPlyParticleBurst(int32_t kind, const float pos[3], float size, float strength) {
+  // The callers' record gives the source; its size and strength keep the
+  // values the burst's kind sets.
+  static float source[3];
+  std::copy(pos, pos + 3, source);
+  KY_STREAK_DESC d{};
+  d.source = source;
+  d.sourceKind = 1;
+  (void)size;
+  (void)strength;
+  gmPlyParticleBurst(kind, &d);
+}

@@ -25,7 +25,6 @@
 #include "game/player/base/gmPlyRestart.h"
 #include "game/player/base/gmPlyMotion.h"
 #include "game/player/base/gmPlyProbe.h"
-#include "game/player/wiring/gmPlyGameHooks.h"
 #include "game/player/base/gmPlyState.h"
 #include "game/player/base/gmPlyStates_local.h"
 #include "game/player/base/gmPlyTables.h"

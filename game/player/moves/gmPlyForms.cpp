@@ -11,16 +11,16 @@
 #include "game/objects/gmStageEnv.h"
 #include "game/player/moves/gmPlyAir.h"
 #include "game/player/base/gmPlyBoxes.h"
-#include "game/player/wiring/gmPlyCallbacks.h"
-#include "game/player/wiring/gmPlyCreate.h"
+#include "game/manager/scenery/gmLight.h"
+#include "game/player/draw/gmPlyBanks.h"
 #include "game/player/draw/gmPlyEffObj.h"
 #include "game/player/moves/gmPlyIntegrate.h"
 #include "game/player/base/gmPlyRestart.h"
-#include "game/player/react/gmPlyReactCarry.h"
 #include "game/player/base/gmPlyMotion.h"
 #include "game/player/base/gmPlyState.h"
 #include "game/player/base/gmPlyTables.h"
 #include "game/player/base/gmPlyWork.h"
+#include "game/player/moves/gmPlyCartStates.h"
 
 namespace {
 
@@ -221,5 +221,14 @@ void gmPlySetPush(GM_PLY_WORK* p, float value, int on) {
   } else {
     p->status &= ~kGmPlyStPush;
     p->pushValue = 0.0f;
+  }
+}
+
+void gmPlyLightReapply() {
+  if (gmStageIsCampaign(gmStageNo)) {
+    gmLightSet(6);
+  } else {
+    gmLightSet(2);
+    gmLightSet(3);
   }
 }

@@ -38,6 +38,11 @@ int gmPlyCanTransform(GM_PLY_WORK* ply);
 // Every frame in super form: one ring every 60 frames; the last one ends the form.
 void gmPlySuperDrain(GM_PLY_WORK* ply);
 
+// Re-applies the stage lights the players are lit by after a form change:
+// live slots 2 and 3 below stage 28, slot 6 from 28. The light writes hold
+// the lighting section on either thread.
+void gmPlyLightReapply();
+
 void gmPlySpecialStageSetup(GM_PLY_WORK* ply);
 void gmPlyEnterSlowMode(GM_PLY_WORK* ply);
 void gmPlyLeaveSlowMode(GM_PLY_WORK* ply);

@@ -21,6 +21,7 @@
 #include "game/player/base/gmPlyState.h"
 #include "game/player/base/gmPlyStates_local.h"
 #include "game/player/base/gmPlyTables.h"
+#include "game/player/moves/gmPlyRunMotion.h"
 
 namespace {
 

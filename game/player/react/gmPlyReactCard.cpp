@@ -72,13 +72,6 @@ void gmPlyLorryBoardMain(GM_PLY_WORK* p) {
   p->stateFunc = lorrySeated;
 }
 
-void gmPlyLorryIdle(GM_PLY_WORK* p) {
-  gmPlySwitchState(p, 111);
-  gmPlyStateExit(p);
-  p->stateFunc = nullptr;
-  gmPlyReactLoop(p, (p->status & kGmPlyStCart) ? 135 : 0);
-}
-
 void gmPlyCardRide(GM_PLY_WORK* p, GM_OBJ_WORK* card) {
   if (!card) return;
   GM_OBJ_WORK& o = p->obj;

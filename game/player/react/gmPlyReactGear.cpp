@@ -14,6 +14,7 @@
 #include "game/player/react/gmPlyReactCarry.h"
 #include "game/player/base/gmPlyState.h"
 #include "game/player/base/gmPlyStates_local.h"
+#include "game/player/moves/gmPlyRunMotion.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "game/player/base/gmPlyStates_local.h"
 #include "graphics/qxMath.h"
 #include "graphics/qxTrig.h"
+#include "game/player/moves/gmPlyRunMotion.h"
 
 namespace {
 

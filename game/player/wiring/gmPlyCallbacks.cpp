@@ -33,6 +33,7 @@
 #include "game/player/moves/gmPlyMove.h"
 #include "game/player/draw/gmPlyStretch.h"
 #include "game/player/base/gmPlyState.h"
+#include "game/player/moves/gmPlyStateControl.h"
 #include "game/player/base/gmPlyTables.h"
 
 float gmPlyTrailFactor = 1.0f;
@@ -299,69 +300,10 @@ void gmPlyDamage(GM_HIT_BOX* body, GM_HIT_BOX* attacker) {
   }
 }
 
-void gmPlyCartCollide(GM_OBJ_WORK* obj) {
-  GM_PLY_WORK* p = gmPlyWork(obj);
-  // Between two hit passes: the markers' offers and signals of the frame end.
-  gmPlyCartMarkStep(p);
-  const bool moving = !gmPlyOnGround(p) || std::fabs(obj->groundSpeed) > 256.0f;
-  if (moving && !(p->status & kGmPlyStCarried) && p->state != 22) gmPlySetAttackBox(p);
-  else p->box[kGmPlyBoxAttack].flags &= ~kGmHitActive;
-}
-
-void gmPlyCartMapCollide(GM_OBJ_WORK* obj) {
-  GM_PLY_WORK* p = gmPlyWork(obj);
-  struct Kept {
-    GM_VEC3 pos, speed, disp;
-    float groundSpeed;
-    uint16_t angleZ, gravity;
-    uint32_t moveFlags;
-  };
-  const bool keep = gmPlyOnGround(p) && !(obj->moveFlags & kGmMoveFree) && std::fabs(obj->groundSpeed) >= 4.0f;
-  const Kept k{obj->pos, obj->speed, obj->moveDisp, obj->groundSpeed, obj->angle[2], obj->moveAngle, obj->moveFlags};
-  if (gmObjSys.hookMapCollide) gmObjSys.hookMapCollide(obj);
-  if (keep && gmPlyOnGround(p)) {
-    const uint16_t turn = static_cast<uint16_t>(obj->angle[2] - k.angleZ);
-    const bool bend = k.groundSpeed > 0.0f ? (turn >= 0x1000 && turn <= 0x4000) : (turn >= 0x8000 && turn <= 0xf000);
-    if (bend) {
-      obj->pos = k.pos;
-      obj->speed = k.speed;
-      obj->moveDisp = k.disp;
-      obj->groundSpeed = k.groundSpeed;
-      obj->angle[2] = k.angleZ;
-      obj->moveAngle = k.gravity;
-      obj->moveFlags = k.moveFlags & ~kGmMoveGround;
-      p->extra |= kGmPlyExCartLeft;
-    }
-  }
-  if (gmPlyOnGround(p) && (obj->moveFlags & kGmMoveWasGround)) {
-    uint16_t* saved = p->cartSaved;
-    if (obj->moveAngle != saved[1]) {
-      saved[0] = static_cast<uint16_t>(saved[0] + (saved[1] - obj->moveAngle));
-      saved[1] = obj->moveAngle;
-    }
-    const int16_t off = static_cast<int16_t>(obj->angle[2] - saved[0]);
-    if (std::abs(off) > 0x400) obj->angle[2] = gmAngleApproach(saved[0], obj->angle[2], 0x400);
-  }
-}
-
 void gmPlyLaneTest(GM_HIT_BOX* own, GM_HIT_BOX* other) { plyLaneVoid(own, other, false); }
 void gmPlyLaneTest2(GM_HIT_BOX* own, GM_HIT_BOX* other) { plyLaneVoid(own, other, true); }
 
 int gmPlyReleaseDone(GM_OBJ_WORK* obj) {
   obj->model = nullptr;
   return 0;
-}
-
-void gmPlyTaskDestroy(GS_TASK_HEAD* head) {
-  GM_OBJ_WORK* obj = static_cast<GM_OBJ_WORK*>(head->extra);
-  if (obj) {
-    GM_PLY_WORK* p = gmPlyWork(obj);
-    gmPlyFreeCuePlayers(p);
-    if (gmPlyOfSlot(p->slot) == p) gmPlySlotSet(p->slot, nullptr);
-    if (p->slot == 0) gmLeadPlayerFlags = 0;
-    // The controllers and motion binds are the player's own; the binds'
-    // references go back to their slots.
-    gmPlyModelsRelease(p);
-  }
-  gmObjDestroy(head);
 }

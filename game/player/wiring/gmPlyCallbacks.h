@@ -33,18 +33,6 @@ extern float gmPlyTrailFactor;
 // the factor back).
 void gmPlyTrailSlotReset(int slot);
 
-// Extra flag: the cart left the ground at a bend (landing counts the
-// displacement at half weight).
-inline constexpr uint32_t kGmPlyExCartLeft = 0x1;
-
-// The cart ride's collision callback: the attack box is on in the air, or
-// on the ground above ground speed 256, unless carried or hurt.
-void gmPlyCartCollide(GM_OBJ_WORK* obj);
-// The cart ride's map collision: a cart at speed 4 or more that the map
-// would bend sharply (0x1000..0x4000 forward, 0x8000..0xf000 backward) leaves
-// the ground instead (extra flag 1); standing in the cart, the slope follows
-// the map by at most 0x400 a frame.
-void gmPlyCartMapCollide(GM_OBJ_WORK* obj);
 void gmPlyPost(GM_OBJ_WORK* obj);
 // The post of a player that runs a course of its own (the special stage's
 // player, the final zone's racing rival): the holder's flag upkeep of
@@ -54,4 +42,3 @@ void gmPlyDamage(GM_HIT_BOX* body, GM_HIT_BOX* attacker);
 void gmPlyLaneTest(GM_HIT_BOX* own, GM_HIT_BOX* other);
 void gmPlyLaneTest2(GM_HIT_BOX* own, GM_HIT_BOX* other);
 int gmPlyReleaseDone(GM_OBJ_WORK* obj);
-void gmPlyTaskDestroy(GS_TASK_HEAD* head);

@@ -1,7 +1,6 @@
 #include "game/player/wiring/gmPlyCreate.h"
 
 #include "framework/gsTask.h"
-#include "game/manager/scenery/gmLight.h"
 #include "game/manager/flow/gmMain.h"
 #include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmHitBox.h"
@@ -61,27 +60,6 @@ void plyBoxesSetup(GM_PLY_WORK* p, bool special) {
 }
 
 }  // namespace
-
-void gmPlySetLook(GM_PLY_WORK* p, int look) {
-  GM_MODEL* m = &p->models[(look & 1) * 4];
-  p->group[0] = &m[0];
-  p->group[1] = &m[1];
-  p->group[2] = p->kind <= 1 ? &m[2] : nullptr;
-  p->group[3] = p->kind == 1 ? &m[3] : nullptr;
-  const GM_PLY_MOTION_TBL* t = gmPlyMotionTable(p->kind, p->form);
-  int g = 0;
-  if (t && p->motion >= 0 && p->motion < kGmPlyMotions) g = t->group[p->motion];
-  p->obj.model = p->group[g] ? p->group[g] : p->group[0];
-}
-
-void gmPlyLightReapply() {
-  if (gmStageIsCampaign(gmStageNo)) {
-    gmLightSet(6);
-  } else {
-    gmLightSet(2);
-    gmLightSet(3);
-  }
-}
 
 GM_OBJ_WORK* gmPlyCreate(int32_t kind, int32_t padIndex, int32_t slot) {
   if (kind < 0 || kind > 2) kind = 0;

@@ -12,10 +12,3 @@ extern GM_VEC3 gmPlyStartPosition;
 // Kinds above 2 (and below 0) make a lead character. Null when the object
 // pool is full.
 GM_OBJ_WORK* gmPlyCreate(int32_t kind, int32_t padIndex, int32_t slot);
-// Points the model group pointers at look 0 or 1 and selects the current
-// model by the current motion's group.
-void gmPlySetLook(GM_PLY_WORK* ply, int look);
-// Re-applies the stage lights the players are lit by after a form change:
-// live slots 2 and 3 below stage 28, slot 6 from 28. The light writes hold
-// the lighting section on either thread.
-void gmPlyLightReapply();

@@ -12,23 +12,10 @@
 #include "game/player/wiring/gmPlyCreate.h"
 #include "game/player/draw/gmPlyEffTask.h"
 #include "game/player/base/gmPlyRestart.h"
-#include "game/player/base/gmPlyScore.h"
+#include "game/player/wiring/gmPlyScoreHooks.h"
 #include "game/player/moves/gmPlyScripted.h"
 #include "game/player/base/gmPlyState.h"
 #include "platform/plCallLog.h"
-
-void gmPlyParticleBurst(int32_t kind, const float pos[3], float size, float strength) {
-  // The callers' record gives the source; its size and strength keep the
-  // values the burst's kind sets.
-  static float source[3];
-  std::copy(pos, pos + 3, source);
-  KY_STREAK_DESC d{};
-  d.source = source;
-  d.sourceKind = 1;
-  (void)size;
-  (void)strength;
-  gmPlyParticleBurst(kind, &d);
-}
 
 void gmPlyGameHooksFill(GM_GAME_HOOKS* h) {
   gmPlyScoreGameHooksFill(h);

@@ -8,9 +8,5 @@
 
 struct GM_GAME_HOOKS;
 
-// Particle burst of a kind (0-5) from the callers' record: position, size
-// and strength (the game manager's hook).
-void gmPlyParticleBurst(int32_t kind, const float pos[3], float size, float strength);
-
 // Fills the player's slots of the game manager's hooks.
 void gmPlyGameHooksFill(GM_GAME_HOOKS* hooks);

@@ -2,7 +2,7 @@
 
 #include "game/objects/gmStageHooks.h"
 #include "game/player/draw/gmPlyBanks.h"
-#include "game/player/base/gmPlyScore.h"
+#include "game/player/wiring/gmPlyScoreHooks.h"
 
 void gmPlyStageHooksFill(GM_STAGE_HOOKS* h) {
   gmPlyScoreStageHooksFill(h);

@@ -18,6 +18,7 @@
 #include "game/player/base/gmPlyInput.h"
 #include "game/player/base/gmPlyState.h"
 #include "tests/game/objects/gmObjTestFixture.h"
+#include "game/player/draw/gmPlyBanks.h"
 
 namespace gmtest {
 namespace {

@@ -7,6 +7,7 @@
 #include "game/player/base/gmPlyHooks.h"
 #include "game/player/base/gmPlyMotion.h"
 #include "game/player/base/gmPlyState.h"
+#include "game/player/moves/gmPlyStateControl.h"
 #include "platform/plCallLog.h"
 #include "tests/game/player/gmPlyTestFixture.h"
 

@@ -13,7 +13,9 @@
 #include "game/player/coop/gmPlyCoopBall.h"
 #include "game/player/base/gmPlyCoopLink.h"
 #include "game/player/base/gmPlyState.h"
+#include "game/player/moves/gmPlyStateControl.h"
 #include "tests/game/player/coop/gmPlyCoopTestFixture.h"
+#include "game/player/moves/gmPlyAirStates.h"
 
 namespace gmtest {
 namespace {

@@ -18,6 +18,7 @@
 #include "game/player/coop/gmPlyCoopDouble.h"
 #include "game/player/base/gmPlyCoopLink.h"
 #include "game/player/base/gmPlyHooks.h"
+#include "game/player/moves/gmPlyStateControl.h"
 #include "game/player/react/gmPlyItems.h"
 #include "game/player/base/gmPlyState.h"
 #include "graphics/qxMath.h"

@@ -14,6 +14,7 @@
 #include "game/player/base/gmPlyHooks.h"
 #include "game/player/moves/gmPlyMove.h"
 #include "game/player/base/gmPlyState.h"
+#include "game/player/moves/gmPlyStateControl.h"
 #include "tests/game/player/coop/gmPlyCoopTestFixture.h"
 
 namespace gmtest {

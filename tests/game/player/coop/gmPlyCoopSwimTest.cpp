@@ -13,6 +13,7 @@
 #include "game/player/coop/gmPlyCoopSwim.h"
 #include "game/player/base/gmPlyState.h"
 #include "game/player/base/gmPlyStates_local.h"
+#include "game/player/moves/gmPlyStateControl.h"
 #include "platform/plCallLog.h"
 #include "tests/game/player/coop/gmPlyCoopTestFixture.h"
 

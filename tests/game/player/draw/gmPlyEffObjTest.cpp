@@ -14,6 +14,7 @@
 #include "game/player/base/gmPlyMotion.h"
 #include "platform/plCallLog.h"
 #include "tests/game/player/draw/gmPlyEffTestFixture.h"
+#include "game/player/moves/gmPlyRunMotion.h"
 
 namespace plyeff {
 namespace {

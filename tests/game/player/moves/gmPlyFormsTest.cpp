@@ -15,6 +15,7 @@
 #include "game/player/base/gmPlyState.h"
 #include "platform/plCallLog.h"
 #include "tests/game/player/gmPlyTestFixture.h"
+#include "game/player/moves/gmPlyCartStates.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "game/player/base/gmPlyStates_local.h"
 #include "game/player/base/gmPlyTables.h"
 #include "game/player/base/gmPlyWork.h"
+#include "game/player/moves/gmPlyStateControl.h"
 #include "tests/game/player/gmPlyTestFixture.h"
 
 namespace {

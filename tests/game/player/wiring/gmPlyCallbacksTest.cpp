@@ -7,6 +7,7 @@
 #include "game/player/wiring/gmPlyCallbacks.h"
 #include "game/player/base/gmPlyHooks.h"
 #include "tests/game/player/gmPlyTestFixture.h"
+#include "game/player/moves/gmPlyCartStates.h"
 
 namespace {
 

@@ -33,6 +33,7 @@
 #include "platform/plCallLog.h"
 #include "tests/game/objects/gmObjTestFixture.h"
 #include "tests/support/harness/uiRecordingAudio.h"
+#include "game/player/moves/gmPlyForms.h"
 
 namespace gmtest {
 namespace {
