@@ -20,7 +20,7 @@
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmObjTypeTable.h"
 #include "game/objects/gmStageHooks.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyWork.h"
 #include "platform/plRegion.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <cstdlib>
 
 #include "fuzz/fuzzSupport.h"
-#include "special_stage/loop/ssInput.h"
-#include "special_stage/loop/ssMode.h"
+#include "special_stage/base/ssInput.h"
+#include "special_stage/base/ssMode.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > kFuzzMaxInput) return 0;

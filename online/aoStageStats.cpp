@@ -2,8 +2,8 @@
 
 #include "game/manager/base/gmMain.h"
 #include "game/manager/base/gmGameGlobals.h"
-#include "game/player/gmPlyHooks.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyHooks.h"
+#include "game/player/base/gmPlyWork.h"
 
 int32_t aoStageWasHit = 0;
 

@@ -8,7 +8,7 @@
 #include "online/net/aoRtt.h"
 #include "online/net/aoSession.h"
 #include "online/net/aoSync.h"
-#include "special_stage/loop/ssInput.h"
+#include "special_stage/base/ssInput.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "game/manager/base/gmGameGlobals.h"
 #include "game/objects/gmMapColl.h"
 #include "game/player/react/gmPlyBossHold.h"
-#include "game/player/gmPlyState.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyState.h"
+#include "game/player/base/gmPlyWork.h"
 #include "shell/gsSeq.h"
 #include "ui/dmFade.h"
 

@@ -16,7 +16,7 @@
 #include "game/objects/gmResTable.h"
 #include "game/objects/gmSnm.h"
 #include "game/objects/gmStageEnv.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyWork.h"
 
 namespace {
 

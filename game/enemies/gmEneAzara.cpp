@@ -11,7 +11,7 @@
 #include "game/objects/gmEffInst.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmObjSys.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyWork.h"
 #include "graphics/qxMath.h"
 
 GM_ENE_AZARA_SLOT gmEneAzaraSlots[kGmEneAzaraSlots];

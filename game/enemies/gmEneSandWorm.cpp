@@ -10,8 +10,8 @@
 #include "game/objects/gmEffInst.h"
 #include "game/objects/gmSolid.h"
 #include "game/player/moves/gmPlyAirStates.h"
-#include "game/player/gmPlyMotion.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyMotion.h"
+#include "game/player/base/gmPlyWork.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmStageHooks.h"
 #include "game/manager/base/gmMain.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyWork.h"
 #include "graphics/qxMath.h"
 #include "graphics/qxTrig.h"
 #include "shell/gmMathUtil.h"

@@ -5,7 +5,7 @@
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmHitBox.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyWork.h"
 
 namespace {
 

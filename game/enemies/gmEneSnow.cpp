@@ -14,7 +14,7 @@
 #include "game/objects/gmRand.h"
 #include "game/objects/gmStageHooks.h"
 #include "game/player/moves/gmPlyAirStates.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyWork.h"
 
 namespace {
 

@@ -20,10 +20,10 @@
 #include "game/player/moves/gmPlyAir.h"
 #include "game/player/draw/gmPlyBanks.h"
 #include "game/player/draw/gmPlyEffObj.h"
-#include "game/player/gmPlyMotion.h"
+#include "game/player/base/gmPlyMotion.h"
 #include "game/player/moves/gmPlyMove.h"
-#include "game/player/gmPlyState.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyState.h"
+#include "game/player/base/gmPlyWork.h"
 #include "ui/dmFade.h"
 
 namespace {

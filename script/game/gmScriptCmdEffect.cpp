@@ -10,7 +10,7 @@
 #include "game/objects/gmStageObj.h"
 #include "game/player/draw/gmPlyEffObj.h"
 #include "game/player/draw/gmPlyEffTask.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyWork.h"
 #include "graphics/qxMath.h"
 #include "script/game/gmScriptCmdPlayer.h"
 #include "script/game/gmScriptServiceGameMain.h"

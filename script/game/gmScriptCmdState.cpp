@@ -14,8 +14,8 @@
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmObjSys.h"
-#include "game/player/gmPlyState.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyState.h"
+#include "game/player/base/gmPlyWork.h"
 #include "script/game/gmScriptServiceGameMain.h"
 #include "script/engine/erArgFloat.h"
 

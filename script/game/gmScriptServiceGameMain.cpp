@@ -11,15 +11,16 @@
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmRand.h"
 #include "framework/kyMalloc.h"
-#include "game/player/gmPlyCallbacks.h"
-#include "game/player/gmPlyDirection.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/wiring/gmPlyCallbacks.h"
+#include "game/player/base/gmPlyDirection.h"
+#include "game/player/base/gmPlyWork.h"
 #include "graphics/qxMath.h"
 #include "script/engine/erServiceNames.h"
 #include "script/game/gmScriptCmdTable.h"
 #include "script/erScriptHooks.h"
 #include "script/gmScriptManager.h"
 #include "ui/dmMsgBox.h"
+#include "game/player/draw/gmPlyBanks.h"
 
 namespace gm::script {
 

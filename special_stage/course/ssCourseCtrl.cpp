@@ -13,7 +13,7 @@
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmObjSys.h"
-#include "game/player/gmPlyHooks.h"
+#include "game/player/base/gmPlyHooks.h"
 #include "special_stage/course/ssCourse.h"
 #include "special_stage/course/ssCourseTex.h"
 #include "special_stage/course/ssPlayer.h"

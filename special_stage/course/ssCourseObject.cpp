@@ -7,7 +7,7 @@
 #include "special_stage/course/ssEventMgr.h"
 #include "special_stage/draw/ssLightEnv.h"
 #include "special_stage/course/ssMapState.h"
-#include "special_stage/course/ssStageParam.h"
+#include "special_stage/draw/ssStageParam.h"
 #include "special_stage/course/ssTypeContext.h"
 
 void ssCourseObject::Init(ssTypeContext* ctx, int32_t p1, int32_t sec, float dist, float ang, float h, int32_t p2,

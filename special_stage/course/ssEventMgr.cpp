@@ -8,6 +8,7 @@
 #include "special_stage/course/ssCourseObject.h"
 #include "special_stage/course/ssMapCourse.h"
 #include "special_stage/course/ssMapState.h"
+#include "special_stage/draw/ssDraw.h"
 
 SS_EVENT_MGR* ssEventMgrInst = nullptr;
 gm::CStepTask* ssEventBuildInst = nullptr;

@@ -20,7 +20,6 @@ class CStepTask;
 }
 
 inline constexpr uint32_t kSsEventNodes = 256;
-inline constexpr uint32_t kSsObjectDrawKey = 6;
 
 struct SS_EVENT_NODE {
   ssCourseObject* object;

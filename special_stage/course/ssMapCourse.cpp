@@ -7,7 +7,7 @@
 #include "framework/kyDebug.h"
 #include "framework/kyFileNames.h"
 #include "framework/kyMalloc.h"
-#include "special_stage/loop/ssFileSet.h"
+#include "special_stage/base/ssFileSet.h"
 #include "special_stage/course/ssMapState.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "graphics/qxTrig.h"
 #include "special_stage/course/ssMapSeams.h"
 #include "special_stage/course/ssMapState.h"
-#include "special_stage/course/ssUtil.h"
+#include "special_stage/base/ssUtil.h"
 
 namespace {
 

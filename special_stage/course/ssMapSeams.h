@@ -9,19 +9,9 @@ namespace ss {
 class CLightEnv;
 }
 
-// Ints of the stage parameter row the course reads.
-enum : int32_t {
-  kSsParamCourseLight1 = 101,  // hundredths
-  kSsParamCourseLight2 = 102,
-  kSsParamSamplerOn = 151,
-  kSsParamSampler1 = 152,  // 152 to 154: filter values 0 to 3
-  kSsParamSamplerFlag = 155,
-  kSsParamSamplerBias = 156,  // tenths
-  kSsParamRowInts = 173,
-};
-
 struct SS_MAP_SEAMS {
-  // The current stage's parameter row (kSsParamRowInts ints); null: none
+  // The current stage's parameter row (kSsParamRowInts ints,
+  // ssStageParam.h); null: none
   // (the course draws without a material parameter and leaves the light
   // intensities of its own environment as the far environment has them).
   const int32_t* (*stageParams)();
@@ -48,3 +38,6 @@ struct SS_MAP_SEAMS {
 };
 
 extern SS_MAP_SEAMS ssMapSeams;
+
+// Fills the slots of the stage's look: the row and the light environments.
+void ssStageSeamsFill(SS_MAP_SEAMS* seams);

@@ -15,7 +15,8 @@
 #include "special_stage/draw/ssDraw.h"
 #include "special_stage/draw/ssGfxPasses.h"
 #include "special_stage/course/ssMapSeams.h"
-#include "special_stage/course/ssUtil.h"
+#include "special_stage/draw/ssStageParam.h"
+#include "special_stage/base/ssUtil.h"
 
 const SS_MAP_SECTION_KIND ssMapSectionKinds[kSsSectionKinds] = {
     {10922, 1, -1}, {10922, 1, -1}, {0, 1, -1}, {10922, 0, -1}, {10922, 0, 0}, {10922, 0, 1}, {10922, 0, 2},

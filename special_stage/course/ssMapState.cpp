@@ -9,7 +9,8 @@
 #include "special_stage/draw/ssCamera.h"
 #include "special_stage/course/ssMapCourse.h"
 #include "special_stage/course/ssMapSeams.h"
-#include "special_stage/course/ssUtil.h"
+#include "special_stage/draw/ssStageParam.h"
+#include "special_stage/base/ssUtil.h"
 
 SS_MAP_STATE* ssMapStateInst = nullptr;
 

@@ -9,7 +9,7 @@
 #include "shell/aoWorkerThread.h"
 #include "shell/gmStepTask.h"
 #include "special_stage/draw/ssDraw.h"
-#include "special_stage/loop/ssFileSet.h"
+#include "special_stage/base/ssFileSet.h"
 #include "special_stage/course/ssMapCourse.h"
 #include "special_stage/course/ssMapState.h"
 

@@ -7,12 +7,13 @@
 #include "special_stage/screens/ssFix.h"
 #include "special_stage/course/ssMapSeams.h"
 #include "special_stage/course/ssMapState.h"
-#include "special_stage/loop/ssMode.h"
-#include "special_stage/loop/ssResult.h"
-#include "special_stage/loop/ssRun.h"
-#include "special_stage/loop/ssSound.h"
-#include "special_stage/course/ssUtil.h"
-#include "special_stage/loop/ssVibration.h"
+#include "special_stage/base/ssMode.h"
+#include "special_stage/base/ssResult.h"
+#include "special_stage/base/ssRun.h"
+#include "special_stage/course/ssRingGate.h"
+#include "special_stage/base/ssSound.h"
+#include "special_stage/base/ssUtil.h"
+#include "special_stage/base/ssVibration.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #pragma once
 #include <cstdint>
 
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyWork.h"
 #include "special_stage/course/ssCourse.h"
 
 struct GM_GAME_HOOKS;

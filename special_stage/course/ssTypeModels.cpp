@@ -14,9 +14,10 @@
 #include "special_stage/draw/ssDraw.h"
 #include "special_stage/draw/ssEmerald.h"
 #include "special_stage/course/ssEventMgr.h"
-#include "special_stage/loop/ssFileSet.h"
+#include "special_stage/base/ssFileSet.h"
 #include "special_stage/draw/ssLightEnv.h"
-#include "special_stage/loop/ssRun.h"
+#include "special_stage/draw/ssModelCtrl.h"
+#include "special_stage/base/ssRun.h"
 
 namespace {
 
@@ -138,19 +139,6 @@ float translation2(const QX_MATRIX& m) {
 }
 
 }  // namespace
-
-int ssCtrlSettled(AO_MODEL_CTRL* c) {
-  if (!c->record || c->request == -1) return 1;
-  if (!kyRenderRequestDone(c->request)) return 0;
-  c->request = -1;
-  return 1;
-}
-
-void ssCtrlStep(AO_MODEL_CTRL* c) {
-  if (!c->player) return;
-  aoModelCtrlSetFrame(c, c->current.frame + 1.0f);
-  aoModelCtrlStep(c);
-}
 
 // --- the model contexts ---------------------------------------------------------
 

@@ -14,11 +14,6 @@
 #include "shell/aoModelCtrl.h"
 #include "special_stage/course/ssTypeContext.h"
 
-// Draw states of the model passes.
-inline constexpr uint32_t kSsStateOpaque = 0x20000;
-inline constexpr uint32_t kSsStateBlended = 0x800080;
-inline constexpr uint32_t kSsStateFar = 0x80;
-
 enum : int32_t {
   kSsStyleFadedOrOpaque = 0,  // alpha below 1 blended with the alpha, else opaque
   kSsStyleOpaque = 1,         // always opaque, the alpha unused
@@ -91,9 +86,3 @@ class ssEmeraldContext : public ssTypeContext {
 
   AO_MODEL_CTRL pairs[kSsEmeraldCount][2];
 };
-
-// 1 once the controller's last request has been carried out (its id then
-// -1); also without a model.
-int ssCtrlSettled(AO_MODEL_CTRL* c);
-// Advances a controller's frame by one (wrapping when looping) and applies it.
-void ssCtrlStep(AO_MODEL_CTRL* c);

@@ -4,8 +4,7 @@
 #include <new>
 
 #include "framework/kyMalloc.h"
-#include "special_stage/course/ssMapState.h"
-#include "special_stage/loop/ssMode.h"
+#include "special_stage/base/ssMode.h"
 
 SS_CAMERA* ssCameraInst = nullptr;
 
@@ -84,7 +83,7 @@ void ssCameraSetStick(SS_CAMERA* c, float x) {
   c->lateralTarget = c->stick * 50.0f;
 }
 
-void ssCameraUpdate(SS_CAMERA* c, int single) {
+void ssCameraUpdate(SS_CAMERA* c, int single, float tubeRadius) {
   if (ssCoopMode != 0) {
     if (single)
       c->coopBlend = c->coopBlend < 0.02f ? 0.0f : c->coopBlend - 0.02f;
@@ -102,7 +101,7 @@ void ssCameraUpdate(SS_CAMERA* c, int single) {
   const float eyeDepth = framed(kEyeDepth, c->coopBlend, c->zoomBlend);
   const float fov = framed(kFov, c->coopBlend, c->zoomBlend);
 
-  const float r = ssMapStateInst ? ssMapStateInst->tubeRadius : float(kSsTubeRadius);
+  const float r = tubeRadius;
   float y;
   if (c->height <= -10.0f)
     y = -r;

@@ -1,9 +1,10 @@
 // The special stage's camera: it sits behind the players inside the tube and
 // looks down the course. The loop's camera passes set its placement each
 // frame (offsets, roll, zoom target, the course frame at its distance) and a
-// stick value; the update blends a one-player and a co-op framing, eases
-// the lateral swing and the zoom, and writes the camera record and the view
-// matrix the course, characters and effects are drawn with.
+// stick value, and hand the update the tube's radius there; the update
+// blends a one-player and a co-op framing, eases the lateral swing and the
+// zoom, and writes the camera record and the view matrix the course,
+// characters and effects are drawn with.
 #pragma once
 #include <cstdint>
 
@@ -39,8 +40,9 @@ void ssCameraDelete();
 void ssCameraReset(SS_CAMERA* camera);
 // v = 4x clamped to [-1, 1]: stick value v, lateral target 50v.
 void ssCameraSetStick(SS_CAMERA* camera, float x);
-// One frame; with single set a co-op framing eases back to one player.
-void ssCameraUpdate(SS_CAMERA* camera, int single);
+// One frame inside a tube of the given radius (the course's at the camera's
+// distance); with single set a co-op framing eases back to one player.
+void ssCameraUpdate(SS_CAMERA* camera, int single, float tubeRadius);
 
 // The camera's view matrix, identity without a camera.
 const QX_MATRIX* ssCameraView();

@@ -16,9 +16,9 @@
 #include "graphics/qxShaderSelect.h"
 #include "special_stage/draw/ssCamera.h"
 #include "special_stage/draw/ssDraw.h"
-#include "special_stage/loop/ssFileSet.h"
+#include "special_stage/base/ssFileSet.h"
 #include "special_stage/draw/ssGfx.h"
-#include "special_stage/course/ssStageParam.h"
+#include "special_stage/draw/ssStageParam.h"
 
 ss::CChar** ssChars = nullptr;
 

@@ -50,6 +50,10 @@ enum : int32_t {
   kSsDrawKindCount = 28,
 };
 
+// The key the course objects are drawn on, and the models shown among them
+// (the emerald, the ring model, the ring blast, the trail ribbon).
+inline constexpr uint32_t kSsObjectDrawKey = 6;
+
 // Kind 1: the projection's values and the view matrix the key is drawn with.
 struct SS_DRAW_CAMERA {
   QX_MATRIX view;

@@ -7,7 +7,7 @@
 #include "framework/kyMalloc.h"
 #include "special_stage/draw/ssCamera.h"
 #include "special_stage/draw/ssDraw.h"
-#include "special_stage/loop/ssFileSet.h"
+#include "special_stage/base/ssFileSet.h"
 
 SS_EFFECT_POOL* ssEffectPoolInst = nullptr;
 

@@ -7,9 +7,9 @@
 #include "framework/kyFileNames.h"
 #include "framework/kyMalloc.h"
 #include "special_stage/draw/ssDraw.h"
-#include "special_stage/loop/ssFileSet.h"
-#include "special_stage/loop/ssMode.h"
-#include "special_stage/course/ssTypeModels.h"
+#include "special_stage/base/ssFileSet.h"
+#include "special_stage/base/ssMode.h"
+#include "special_stage/draw/ssModelCtrl.h"
 
 SS_EMERALD* ssEmeraldInst = nullptr;
 

@@ -13,8 +13,8 @@
 #include "shell/aoTexList.h"
 #include "special_stage/draw/ssCamera.h"
 #include "special_stage/draw/ssDraw.h"
-#include "special_stage/loop/ssFileSet.h"
-#include "special_stage/course/ssStageParam.h"
+#include "special_stage/base/ssFileSet.h"
+#include "special_stage/draw/ssStageParam.h"
 
 ss::gr::CReflect* ssReflectInst = nullptr;
 

@@ -5,7 +5,7 @@
 #include "framework/kyDraw.h"
 #include "graphics/qxLight.h"
 #include "special_stage/draw/ssDraw.h"
-#include "special_stage/course/ssStageParam.h"
+#include "special_stage/draw/ssStageParam.h"
 
 namespace ss {
 

@@ -7,8 +7,8 @@
 #include "framework/kyEffect.h"
 #include "special_stage/draw/ssCamera.h"
 #include "special_stage/draw/ssEffect.h"
-#include "special_stage/loop/ssFileSet.h"
-#include "special_stage/course/ssTypeModels.h"
+#include "special_stage/base/ssFileSet.h"
+#include "special_stage/draw/ssModelCtrl.h"
 
 ssRingEffects* ssRingEffectInst = nullptr;
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "shell/aoModelCtrl.h"
-#include "special_stage/loop/ssKeptStepTask.h"
+#include "special_stage/base/ssKeptStepTask.h"
 
 struct KY_EFFECT;
 

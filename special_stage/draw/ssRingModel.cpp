@@ -6,9 +6,8 @@
 #include "framework/kyMalloc.h"
 #include "framework/kyMatrixStack.h"
 #include "special_stage/draw/ssDraw.h"
-#include "special_stage/course/ssEventMgr.h"
-#include "special_stage/loop/ssFileSet.h"
-#include "special_stage/course/ssTypeModels.h"
+#include "special_stage/base/ssFileSet.h"
+#include "special_stage/draw/ssModelCtrl.h"
 
 SS_RING_MODEL* ssRingModelInst = nullptr;
 

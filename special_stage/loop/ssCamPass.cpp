@@ -9,7 +9,7 @@
 #include "special_stage/loop/ssCurves.h"
 #include "special_stage/loop/ssMain.h"
 #include "special_stage/course/ssMapState.h"
-#include "special_stage/loop/ssMode.h"
+#include "special_stage/base/ssMode.h"
 #include "special_stage/loop/ssSeqCurves.h"
 
 namespace {
@@ -26,6 +26,11 @@ void camCursorFrame(SS_CAMERA* cam) {
     return;
   }
   qxMatrixMultiply(&cam->frame, &st->paths[st->currentPath].frames[st->entry], &st->frame);
+}
+
+// The tube radius at the cursor (the plain section's without a course).
+float camTubeRadius() {
+  return ssMapStateInst ? ssMapStateInst->tubeRadius : float(kSsTubeRadius);
 }
 
 void follow(SS_CAMERA* cam, float d, const QX_VECTOR& point, float zoom) {
@@ -77,7 +82,7 @@ void sequencePass(SsMain* m, const CurveView& v) {
   cam->yaw = v.yaw;
   cam->pullBack = v.pullBack;
   camCursorFrame(cam);
-  ssCameraUpdate(cam, 1);
+  ssCameraUpdate(cam, 1, camTubeRadius());
 }
 
 template <class T>
@@ -103,7 +108,7 @@ void ssCamPassStart(SsMain* m) {
   cam->yaw = c ? qxTruncInt(c->yaw) : 0;
   cam->pullBack = c ? c->pullBack : 0.0f;
   camCursorFrame(cam);
-  ssCameraUpdate(cam, 1);
+  ssCameraUpdate(cam, 1, camTubeRadius());
 }
 
 void ssCamPassPlay(SsMain* m) {
@@ -127,7 +132,7 @@ void ssCamPassPlay(SsMain* m) {
   cam->pitch = cam->yaw = 0;
   cam->pullBack = 0.0f;
   camCursorFrame(cam);
-  ssCameraUpdate(cam, 0);
+  ssCameraUpdate(cam, 0, camTubeRadius());
 }
 
 void ssCamPassPathSwitch(SsMain* m) {
@@ -148,7 +153,7 @@ void ssCamPassPathSwitch(SsMain* m) {
   cam->yaw = c ? c->yaw : 0;
   cam->pullBack = 0.0f;
   camCursorFrame(cam);
-  ssCameraUpdate(cam, 1);
+  ssCameraUpdate(cam, 1, camTubeRadius());
 }
 
 void ssCamPassCheckpoint(SsMain* m) {

@@ -9,9 +9,9 @@
 #include "shell/gsSysRecord.h"
 #include "special_stage/online/ssHooks.h"
 #include "special_stage/loop/ssMain.h"
-#include "special_stage/loop/ssMode.h"
+#include "special_stage/base/ssMode.h"
 #include "special_stage/loop/ssReady.h"
-#include "special_stage/loop/ssResult.h"
+#include "special_stage/base/ssResult.h"
 #include "ui/dmKitHooks.h"
 
 int32_t ssLobbyReturn = 0;

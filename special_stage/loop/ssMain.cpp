@@ -14,18 +14,18 @@
 #include "special_stage/screens/ssFix.h"
 #include "special_stage/draw/ssGfx.h"
 #include "special_stage/online/ssHooks.h"
-#include "special_stage/loop/ssInput.h"
+#include "special_stage/base/ssInput.h"
 #include "special_stage/course/ssMapSeams.h"
-#include "special_stage/loop/ssMode.h"
+#include "special_stage/base/ssMode.h"
 #include "special_stage/online/ssNet.h"
 #include "special_stage/screens/ssPause.h"
 #include "special_stage/loop/ssReady.h"
-#include "special_stage/loop/ssResult.h"
-#include "special_stage/draw/ssRingBlast.h"
+#include "special_stage/base/ssResult.h"
+#include "special_stage/course/ssRingBlast.h"
 #include "special_stage/draw/ssRingEffect.h"
-#include "special_stage/loop/ssRun.h"
-#include "special_stage/loop/ssSound.h"
-#include "special_stage/course/ssUtil.h"
+#include "special_stage/base/ssRun.h"
+#include "special_stage/base/ssSound.h"
+#include "special_stage/base/ssUtil.h"
 #include "ui/dmLayout.h"
 
 SsMain* ssMainInst = nullptr;
@@ -66,6 +66,11 @@ void popupOpenMessage(int32_t message) {
 void onlineGiveUp() {
   if (ssHooks().onlineModeSet) ssHooks().onlineModeSet(1);
   if (gmGameHooks().netLobbyLeave) gmGameHooks().netLobbyLeave();
+}
+
+// The pause's switch of the loop's drawing.
+void loopDrawEnabled(int32_t on) {
+  if (ssMainInst) ssMainInst->drawEnabled = on;
 }
 
 SsMain* loopOf(void* user) {
@@ -246,7 +251,7 @@ int SsMain::Frame() {
       if (!loopOnline()) {
         if (request) {
           ssMainPauseOn();
-          ssPauseCreate();
+          ssPauseCreate(loopDrawEnabled);
         }
       } else if (ssResult.recorded && !ssIsPopupBusy()) {
         ssPopupCloseRequest();

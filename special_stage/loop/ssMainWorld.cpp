@@ -11,17 +11,18 @@
 #include "special_stage/draw/ssEffect.h"
 #include "special_stage/screens/ssFix.h"
 #include "special_stage/draw/ssGfxPasses.h"
-#include "special_stage/loop/ssInput.h"
+#include "special_stage/base/ssInput.h"
 #include "special_stage/loop/ssMain.h"
 #include "special_stage/course/ssMapState.h"
 #include "special_stage/course/ssMapTasks.h"
 #include "special_stage/online/ssOnlineName.h"
-#include "special_stage/draw/ssRingBlast.h"
+#include "special_stage/course/ssRingBlast.h"
 #include "special_stage/draw/ssRingEffect.h"
-#include "special_stage/loop/ssRun.h"
-#include "special_stage/loop/ssSound.h"
+#include "special_stage/base/ssRun.h"
+#include "special_stage/course/ssRingGate.h"
+#include "special_stage/base/ssSound.h"
 #include "special_stage/draw/ssSpeedEffect.h"
-#include "special_stage/course/ssStageParam.h"
+#include "special_stage/draw/ssStageParam.h"
 
 namespace {
 

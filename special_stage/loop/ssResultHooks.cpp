@@ -3,8 +3,8 @@
 #include "game/manager/base/gmGameHooks.h"
 #include "special_stage/draw/ssGfxPasses.h"
 #include "special_stage/loop/ssMain.h"
-#include "special_stage/loop/ssResult.h"
-#include "special_stage/loop/ssSound.h"
+#include "special_stage/base/ssResult.h"
+#include "special_stage/base/ssSound.h"
 
 void ssResultHooksFill(GM_GAME_HOOKS* h) {
   h->specialGoalReached = [] { return ssResult.cleared != 0 ? 1 : 0; };

@@ -13,7 +13,7 @@
 
 #include "shell/gsPlayInput.h"
 #include "special_stage/online/aoNetLockstep.h"
-#include "special_stage/loop/ssInput.h"
+#include "special_stage/base/ssInput.h"
 
 struct GS_SYS_HOOKS;
 

@@ -5,7 +5,7 @@
 #include "framework/kyArchive.h"
 #include "framework/kyRender.h"
 #include "framework/kyScreen.h"
-#include "special_stage/loop/ssFileSet.h"
+#include "special_stage/base/ssFileSet.h"
 #include "ui/dmLayout.h"
 
 ss::COnlineName* ssOnlineNameInst = nullptr;

@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "shell/aoTexList.h"
-#include "special_stage/loop/ssKeptStepTask.h"
+#include "special_stage/base/ssKeptStepTask.h"
 
 struct DM_LAYOUT_NODE;
 

@@ -6,9 +6,9 @@
 #include "framework/kyRender.h"
 #include "shell/gsSysSettings.h"
 #include "shell/gsTimeDigits.h"
-#include "special_stage/loop/ssFileSet.h"
-#include "special_stage/loop/ssRun.h"
-#include "special_stage/loop/ssSound.h"
+#include "special_stage/base/ssFileSet.h"
+#include "special_stage/base/ssRun.h"
+#include "special_stage/base/ssSound.h"
 #include "ui/dmLayout.h"
 
 ss::CFixDisplay* ssFixInst = nullptr;

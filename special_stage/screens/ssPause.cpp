@@ -8,7 +8,6 @@
 #include "game/manager/base/gmGameGlobals.h"
 #include "special_stage/draw/ssGfxPasses.h"
 #include "special_stage/online/ssHooks.h"
-#include "special_stage/loop/ssMain.h"
 #include "special_stage/draw/ssSpeedEffect.h"
 #include "ui/dmFade.h"
 #include "ui/dmPreload.h"
@@ -53,10 +52,6 @@ int32_t pauseMenuChoice() {
   return pauseOnCampaign() ? gmPauseMenuResult() : gmPauseMenuObjChoice;
 }
 
-void pauseDrawEnabled(int32_t on) {
-  if (ssMainInst) ssMainInst->drawEnabled = on;
-}
-
 bool helpOptChainRuns() {
   const auto chain = ssHooks().helpOptChain;
   return chain && chain() != nullptr;
@@ -81,7 +76,7 @@ bool preloaderReleased() {
 
 namespace ss {
 
-CPause::CPause() {
+CPause::CPause(void (*drawSwitch)(int32_t on)) : drawEnabled(drawSwitch) {
   ssPauseInst = this;
   SetStep(&CPause::StepCapture);
   Bind("ss::Pause", 0);
@@ -120,7 +115,7 @@ void CPause::StepCapture() {
       break;
     case 2:
       if (ssSnapCapBusy()) return;
-      pauseDrawEnabled(0);
+      if (drawEnabled) drawEnabled(0);
       capture->SetActive(true);
       SetSubStep(3);
       break;
@@ -234,7 +229,7 @@ void CPause::StepClose() {
   dmScreenCapture* capture = dmScreenCaptureGet();
   const uint32_t run = FramesBefore();
   if (run == 0) {
-    pauseDrawEnabled(1);
+    if (drawEnabled) drawEnabled(1);
   } else if (run == 1) {
     capture->Release();
   } else if (capture->IsReleased()) {
@@ -245,8 +240,8 @@ void CPause::StepClose() {
 
 }  // namespace ss
 
-void ssPauseCreate() {
-  if (!ssPauseInst) new (std::nothrow) ss::CPause();
+void ssPauseCreate(void (*drawEnabled)(int32_t on)) {
+  if (!ssPauseInst) new (std::nothrow) ss::CPause(drawEnabled);
 }
 
 void ssPauseRequestClose() {

@@ -29,7 +29,7 @@ namespace ss {
 
 class CPause final : public gm::CStepTaskOwner {
  public:
-  CPause();
+  explicit CPause(void (*drawSwitch)(int32_t on));
   ~CPause() override;
 
   void StepCapture();
@@ -43,6 +43,9 @@ class CPause final : public gm::CStepTaskOwner {
 
   // Set by the loop when it must end or restart while the pause is open.
   int32_t closeRequest = 0;
+  // Switches the loop's drawing of the stage off while the captured picture
+  // stands in for it, and on again as the pause closes; null: nothing.
+  void (*drawEnabled)(int32_t on) = nullptr;
 
  private:
   // With the close request set: goes to StepClose and answers true.
@@ -58,7 +61,7 @@ extern ss::CPause* ssPauseInst;
 extern int32_t ssPauseResult;
 
 // Makes the pause (nothing while one exists; the pointer stays null when it
-// cannot be made).
-void ssPauseCreate();
+// cannot be made); drawEnabled switches the loop's drawing (may be null).
+void ssPauseCreate(void (*drawEnabled)(int32_t on));
 // Sets the pause's close request: it closes the menu and ends with result 0.
 void ssPauseRequestClose();

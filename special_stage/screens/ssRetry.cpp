@@ -11,7 +11,7 @@
 #include "graphics/qxMath.h"
 #include "graphics/qxShaderSelect.h"
 #include "special_stage/draw/ssDraw.h"
-#include "special_stage/loop/ssFileSet.h"
+#include "special_stage/base/ssFileSet.h"
 
 ss::CRetry* ssRetryInst = nullptr;
 

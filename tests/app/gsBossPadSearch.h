@@ -43,7 +43,7 @@
 #include <vector>
 
 #include "framework/kyThread.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyWork.h"
 #include "platform/plInput.h"
 #include "shell/gsApp.h"
 #include "tests/app/gsBossStageRun.h"

@@ -55,7 +55,7 @@
 #include "game/objects/gmObjServices.h"
 #include "game/objects/gmSolid.h"
 #include "game/objects/gmStageHooks.h"
-#include "game/player/gmPlyHooks.h"
+#include "game/player/base/gmPlyHooks.h"
 #include "graphics/qxDevice.h"
 #include "graphics/qxObject.h"
 #include "platform/plRegion.h"

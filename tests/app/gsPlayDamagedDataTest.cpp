@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "game/objects/gmStageLoad.h"
-#include "special_stage/loop/ssFileSet.h"
+#include "special_stage/base/ssFileSet.h"
 #include "tests/app/gsGameRunFixture.h"
 #include "tests/app/gsPlayFixture.h"
 #include "tests/support/writers/special_stage/ssKitWriter.h"

@@ -16,7 +16,7 @@
 #include "game/objects/gmStageLoad.h"
 #include "special_stage/course/ssCourseObject.h"
 #include "special_stage/draw/ssEffect.h"
-#include "special_stage/loop/ssFileSet.h"
+#include "special_stage/base/ssFileSet.h"
 #include "ui/dmMsgText.h"
 #include "tests/support/writers/media/msgFileWriter.h"
 #include "tests/support/writers/stages/resultArchiveWriter.h"

@@ -27,7 +27,7 @@
 #include "game/manager/base/gmMain.h"
 #include "game/objects/gmHitBox.h"
 #include "game/objects/gmObjSys.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyWork.h"
 #include "tests/app/gsBossStageFixture.h"
 #include "tests/app/gsBossStageRun.h"
 #include "tests/support/writers/stages/bossArchiveWriter.h"

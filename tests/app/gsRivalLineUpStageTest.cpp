@@ -17,7 +17,7 @@
 #include "game/manager/play/gmGameCamera.h"
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmObjSys.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyWork.h"
 #include "tests/app/gsBossStageFixture.h"
 #include "tests/app/gsBossStageRun.h"
 #include "tests/support/writers/stages/bossArchiveWriter.h"

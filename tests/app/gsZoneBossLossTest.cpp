@@ -23,7 +23,7 @@
 #include "game/objects/gmHitBox.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmStageObj.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyWork.h"
 #include "tests/app/gsBossStageFixture.h"
 #include "tests/app/gsBossStageRun.h"
 #include "tests/app/gsZoneBossPlay.h"

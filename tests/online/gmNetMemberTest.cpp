@@ -5,7 +5,7 @@
 #include "game/manager/base/gmGameHooks.h"
 #include "game/manager/base/gmMain.h"
 #include "game/player/coop/gmPlyCoop.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyWork.h"
 #include "online/gmNetMember.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "game/objects/gmRand.h"
 #include "game/player/ai/gmPlyAi.h"
-#include "game/player/gmPlyGameHooks.h"
+#include "game/player/wiring/gmPlyGameHooks.h"
 #include "online/aoGameHooks.h"
 #include "online/gmNetLockstep.h"
 #include "online/gmNetProgress.h"

@@ -14,7 +14,7 @@
 #include "game/player/moves/gmPlyMove.h"
 #include "game/player/moves/gmPlyCartStates.h"
 #include "game/player/coop/gmPlyCoopBall.h"
-#include "game/player/gmPlyState.h"
+#include "game/player/base/gmPlyState.h"
 #include "graphics/qxMath.h"
 #include "graphics/qxModelFormat.h"
 #include "graphics/qxMotion.h"

@@ -15,7 +15,7 @@
 #include "game/manager/base/gmTrophyInputs.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmMapColl.h"
-#include "game/player/gmPlyState.h"
+#include "game/player/base/gmPlyState.h"
 #include "graphics/qxMath.h"
 #include "script/game/gmScriptCmdState.h"
 #include "tests/script/gmScriptCmdWorld.h"

@@ -12,7 +12,7 @@
 #include "game/manager/base/gmMain.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmObjSys.h"
-#include "game/player/gmPlyState.h"
+#include "game/player/base/gmPlyState.h"
 #include "graphics/qxMath.h"
 #include "graphics/qxMotion.h"
 #include "script/game/gmScriptCmdTornado.h"

@@ -9,7 +9,7 @@
 #include "game/manager/play/gmGameCamera.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmRand.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyWork.h"
 #include "graphics/qxMath.h"
 #include "script/engine/erServiceSystem.h"
 #include "script/erScriptHooks.h"

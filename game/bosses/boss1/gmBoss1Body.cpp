@@ -16,7 +16,7 @@
 #include "game/objects/gmResTable.h"
 #include "game/player/moves/gmPlyAirStates.h"
 #include "game/player/moves/gmPlyMove.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyWork.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "game/objects/gmEffInst.h"
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmObjSys.h"
-#include "game/player/gmPlyState.h"
+#include "game/player/base/gmPlyState.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmObjSys.h"
 #include "game/player/react/gmPlyBossHold.h"
-#include "game/player/gmPlyState.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyState.h"
+#include "game/player/base/gmPlyWork.h"
 #include "graphics/qxMath.h"
 
 namespace {

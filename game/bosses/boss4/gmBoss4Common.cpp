@@ -17,8 +17,8 @@
 #include "game/objects/gmResTable.h"
 #include "game/player/moves/gmPlyAirStates.h"
 #include "game/player/moves/gmPlyMove.h"
-#include "game/player/gmPlyState.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyState.h"
+#include "game/player/base/gmPlyWork.h"
 #include "graphics/qxMath.h"
 #include "shell/gmMathUtil.h"
 

@@ -20,8 +20,8 @@
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmResTable.h"
 #include "game/objects/gmStageSetup.h"
-#include "game/player/gmPlyState.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyState.h"
+#include "game/player/base/gmPlyWork.h"
 
 GM_BOSS4_SYS gmBoss4Sys = [] {
   GM_BOSS4_SYS s{};

@@ -10,8 +10,8 @@
 #include "game/objects/gmStageObj.h"
 #include "game/player/moves/gmPlyAirStates.h"
 #include "game/player/moves/gmPlyMove.h"
-#include "game/player/gmPlyState.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyState.h"
+#include "game/player/base/gmPlyWork.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 
 #include "game/bosses/common/gmBossArena.h"
 #include "game/bosses/common/parts/gmBossPart.h"
-#include "game/player/gmPlyState.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyState.h"
+#include "game/player/base/gmPlyWork.h"
 
 // Child i of the controller's group: null outside its spawn list or when the
 // child is absent (its spawn found the task pool full, or it is gone).

@@ -13,7 +13,7 @@
 #include "game/objects/gmRand.h"
 #include "game/player/ai/gmPlyAi.h"
 #include "game/player/react/gmPlyBossHold.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyWork.h"
 #include "framework/gsSnd.h"
 
 namespace gm::boss {

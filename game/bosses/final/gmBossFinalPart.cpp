@@ -16,7 +16,7 @@
 #include "game/objects/gmEff.h"
 #include "game/objects/gmHitBox.h"
 #include "game/objects/gmStageObj.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyWork.h"
 #include "platform/plCallLog.h"
 
 namespace gm::boss::final_fx {

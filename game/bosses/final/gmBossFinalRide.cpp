@@ -15,9 +15,9 @@
 #include "game/player/moves/gmPlyAirStates.h"
 #include "game/player/react/gmPlyBossHold.h"
 #include "game/player/draw/gmPlyEffObj.h"
-#include "game/player/gmPlyMotion.h"
-#include "game/player/gmPlyState.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyMotion.h"
+#include "game/player/base/gmPlyState.h"
+#include "game/player/base/gmPlyWork.h"
 
 namespace gm::boss::final_steps {
 

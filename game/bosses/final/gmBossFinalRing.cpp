@@ -9,8 +9,8 @@
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmObjMath.h"
 #include "game/objects/gmStageObj.h"
-#include "game/player/gmPlyState.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyState.h"
+#include "game/player/base/gmPlyWork.h"
 
 namespace gm::boss {
 

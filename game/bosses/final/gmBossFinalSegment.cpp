@@ -18,7 +18,7 @@
 #include "game/objects/gmObjMove.h"
 #include "game/objects/gmRand.h"
 #include "game/objects/gmSolid.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyWork.h"
 
 namespace gm::boss {
 

@@ -14,9 +14,9 @@
 #include "game/objects/gmRand.h"
 #include "game/player/ai/gmPlyAi.h"
 #include "game/player/draw/gmPlyEffObj.h"
-#include "game/player/gmPlyForms.h"
-#include "game/player/gmPlyMotion.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/moves/gmPlyForms.h"
+#include "game/player/base/gmPlyMotion.h"
+#include "game/player/base/gmPlyWork.h"
 #include "game/player/react/gmPlyBossHold.h"
 #include "ui/dmFade.h"
 

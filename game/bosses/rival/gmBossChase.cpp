@@ -13,8 +13,8 @@
 #include "game/objects/gmStageEnv.h"
 #include "game/objects/gmStageObj.h"
 #include "game/objects/gmRand.h"
-#include "game/player/gmPlyState.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyState.h"
+#include "game/player/base/gmPlyWork.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmStageObj.h"
-#include "game/player/gmPlyForms.h"
-#include "game/player/gmPlyState.h"
+#include "game/player/moves/gmPlyForms.h"
+#include "game/player/base/gmPlyState.h"
 
 namespace {
 

@@ -25,7 +25,7 @@
 #include "game/player/moves/gmPlyAir.h"
 #include "game/player/moves/gmPlyDamage.h"
 #include "game/player/moves/gmPlyMove.h"
-#include "game/player/gmPlyState.h"
+#include "game/player/base/gmPlyState.h"
 #include "shell/gsSysInit.h"
 
 namespace {

@@ -3,10 +3,10 @@
 #include "game/gimmicks/course/gmGmkScroll.h"
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmObjSys.h"
-#include "game/player/gmPlyCreate.h"
-#include "game/player/gmPlyState.h"
-#include "game/player/gmPlyTables.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/wiring/gmPlyCreate.h"
+#include "game/player/base/gmPlyState.h"
+#include "game/player/base/gmPlyTables.h"
+#include "game/player/base/gmPlyWork.h"
 
 int16_t gmRivalResistance = 1;
 

@@ -9,8 +9,8 @@
 #include "game/bosses/common/gmBossArena.h"
 #include "game/bosses/common/gmBossStateTable.h"
 #include "game/gimmicks/course/gmGmkRoute.h"
-#include "game/player/coop/gmPlyCoopLink.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyCoopLink.h"
+#include "game/player/base/gmPlyWork.h"
 
 struct GS_SND_CUE;
 struct GS_TASK_HEAD;

@@ -25,9 +25,9 @@
 #include "game/objects/gmObjSys.h"
 #include "game/player/moves/gmPlyAir.h"
 #include "game/player/moves/gmPlyDamage.h"
-#include "game/player/gmPlyMotion.h"
-#include "game/player/moves/gmPlyProbe.h"
-#include "game/player/gmPlyState.h"
+#include "game/player/base/gmPlyMotion.h"
+#include "game/player/base/gmPlyProbe.h"
+#include "game/player/base/gmPlyState.h"
 
 bool gmRaceKeepPairBack() {
   bool paired = false;

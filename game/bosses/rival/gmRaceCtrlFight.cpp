@@ -15,8 +15,8 @@
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmSolid.h"
 #include "game/objects/gmStageObj.h"
-#include "game/player/gmPlyForms.h"
-#include "game/player/gmPlyState.h"
+#include "game/player/moves/gmPlyForms.h"
+#include "game/player/base/gmPlyState.h"
 
 namespace {
 

@@ -27,11 +27,11 @@
 #include "game/objects/gmStageObj.h"
 #include "game/player/moves/gmPlyAir.h"
 #include "game/player/moves/gmPlyDamage.h"
-#include "game/player/gmPlyForms.h"
-#include "game/player/moves/gmPlyProbe.h"
-#include "game/player/gmPlyState.h"
-#include "game/player/gmPlyTables.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/moves/gmPlyForms.h"
+#include "game/player/base/gmPlyProbe.h"
+#include "game/player/base/gmPlyState.h"
+#include "game/player/base/gmPlyTables.h"
+#include "game/player/base/gmPlyWork.h"
 
 namespace {
 

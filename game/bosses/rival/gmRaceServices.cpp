@@ -12,8 +12,8 @@
 #include "game/objects/gmObjMath.h"
 #include "game/objects/gmObjHandle.h"
 #include "game/objects/gmObjSys.h"
-#include "game/player/gmPlyState.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyState.h"
+#include "game/player/base/gmPlyWork.h"
 #include "graphics/qxMath.h"
 
 namespace {

@@ -21,8 +21,8 @@
 #include "game/player/moves/gmPlyAir.h"
 #include "game/player/draw/gmPlyEffObj.h"
 #include "game/player/draw/gmPlyEffTask.h"
-#include "game/player/moves/gmPlyProbe.h"
-#include "game/player/gmPlyState.h"
+#include "game/player/base/gmPlyProbe.h"
+#include "game/player/base/gmPlyState.h"
 #include "graphics/qxMath.h"
 
 namespace {

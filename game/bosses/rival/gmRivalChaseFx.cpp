@@ -22,8 +22,8 @@
 #include "game/objects/gmObjMath.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmStageHooks.h"
-#include "game/player/gmPlyCamera.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyCamera.h"
+#include "game/player/base/gmPlyWork.h"
 #include "graphics/qxMath.h"
 
 namespace {

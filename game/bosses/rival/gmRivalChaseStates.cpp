@@ -22,10 +22,10 @@
 #include "game/objects/gmObjSys.h"
 #include "game/player/moves/gmPlyAir.h"
 #include "game/player/draw/gmPlyEffObj.h"
-#include "game/player/moves/gmPlyProbe.h"
-#include "game/player/gmPlyScore.h"
-#include "game/player/gmPlyState.h"
-#include "game/player/gmPlyTables.h"
+#include "game/player/base/gmPlyProbe.h"
+#include "game/player/base/gmPlyScore.h"
+#include "game/player/base/gmPlyState.h"
+#include "game/player/base/gmPlyTables.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmMapCollide.h"
 #include "game/objects/gmModel.h"
-#include "game/player/gmPlyMotion.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyMotion.h"
+#include "game/player/base/gmPlyWork.h"
 #include "graphics/qxMath.h"
 
 inline float rz2F(int i) { return gmBossChaseParam.w[i].f; }

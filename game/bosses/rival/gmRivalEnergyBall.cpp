@@ -19,7 +19,7 @@
 #include "game/objects/gmModel.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmStageObj.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyWork.h"
 
 GM_OBJ_HANDLE gmRivalEnergyBall{};
 float gmRivalBallPathPrev[3] = {};

@@ -18,11 +18,11 @@
 #include "game/objects/gmStageEnv.h"
 #include "game/objects/gmStageObj.h"
 #include "game/player/moves/gmPlyAirStates.h"
-#include "game/player/gmPlyChecks.h"
+#include "game/player/moves/gmPlyChecks.h"
 #include "game/player/draw/gmPlyDraw.h"
-#include "game/player/gmPlyInput.h"
-#include "game/player/gmPlyState.h"
-#include "game/player/gmPlyTables.h"
+#include "game/player/base/gmPlyInput.h"
+#include "game/player/base/gmPlyState.h"
+#include "game/player/base/gmPlyTables.h"
 #include "graphics/qxMath.h"
 
 namespace {

@@ -24,9 +24,9 @@
 #include "game/objects/gmObjSys.h"
 #include "game/player/moves/gmPlyAir.h"
 #include "game/player/draw/gmPlyEffObj.h"
-#include "game/player/gmPlyMotion.h"
-#include "game/player/gmPlyState.h"
-#include "game/player/gmPlyTables.h"
+#include "game/player/base/gmPlyMotion.h"
+#include "game/player/base/gmPlyState.h"
+#include "game/player/base/gmPlyTables.h"
 #include "graphics/qxMath.h"
 
 namespace {

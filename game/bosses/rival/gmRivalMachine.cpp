@@ -26,7 +26,7 @@
 #include "game/objects/gmStageObj.h"
 #include "game/player/moves/gmPlyAirStates.h"
 #include "game/player/moves/gmPlyMove.h"
-#include "game/player/gmPlyState.h"
+#include "game/player/base/gmPlyState.h"
 #include "graphics/qxMath.h"
 
 namespace {

@@ -26,8 +26,8 @@
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmObjSys.h"
 #include "game/player/moves/gmPlyScripted.h"
-#include "game/player/gmPlyState.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyState.h"
+#include "game/player/base/gmPlyWork.h"
 #include "platform/plAudio.h"
 
 namespace gm::row4 {

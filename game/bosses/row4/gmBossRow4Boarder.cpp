@@ -12,8 +12,8 @@
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmObjWork.h"
 #include "game/objects/gmResTable.h"
-#include "game/player/gmPlyState.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyState.h"
+#include "game/player/base/gmPlyWork.h"
 
 namespace gm::row4 {
 

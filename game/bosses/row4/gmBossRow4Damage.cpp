@@ -12,7 +12,7 @@
 #include "game/player/moves/gmPlyCartStates.h"
 #include "game/player/coop/gmPlyCoopBall.h"
 #include "game/player/moves/gmPlyMove.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyWork.h"
 
 namespace gm::row4 {
 

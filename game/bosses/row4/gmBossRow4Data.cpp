@@ -6,8 +6,8 @@
 #include "framework/kyRand.h"
 #include "game/bosses/common/gmBossMotion.h"
 #include "game/bosses/row4/gmBossRow4.h"
-#include "game/player/gmPlyState.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyState.h"
+#include "game/player/base/gmPlyWork.h"
 
 namespace gm::row4 {
 

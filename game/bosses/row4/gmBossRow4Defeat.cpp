@@ -13,8 +13,8 @@
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmObjWork.h"
 #include "game/objects/gmRand.h"
-#include "game/player/gmPlyState.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyState.h"
+#include "game/player/base/gmPlyWork.h"
 #include "shell/gmMathUtil.h"
 
 namespace gm::row4 {

@@ -12,8 +12,8 @@
 #include "game/objects/gmEffInst.h"
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmRand.h"
-#include "game/player/gmPlyState.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyState.h"
+#include "game/player/base/gmPlyWork.h"
 
 namespace gm::row4 {
 

@@ -14,8 +14,8 @@
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmObjWork.h"
 #include "game/player/react/gmPlyBossHold.h"
-#include "game/player/gmPlyState.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyState.h"
+#include "game/player/base/gmPlyWork.h"
 
 namespace gm::row4 {
 

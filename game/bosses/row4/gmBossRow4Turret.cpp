@@ -12,8 +12,8 @@
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmModel.h"
 #include "game/objects/gmObjWork.h"
-#include "game/player/gmPlyState.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyState.h"
+#include "game/player/base/gmPlyWork.h"
 #include "graphics/qxTrig.h"
 
 namespace gm::row4 {

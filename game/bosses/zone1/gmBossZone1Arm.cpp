@@ -10,8 +10,8 @@
 #include "game/manager/play/gmGameCamera.h"
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmRand.h"
-#include "game/player/gmPlyState.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyState.h"
+#include "game/player/base/gmPlyWork.h"
 #include "graphics/qxMath.h"
 #include "graphics/qxTrig.h"
 

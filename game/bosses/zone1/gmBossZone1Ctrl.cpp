@@ -11,8 +11,8 @@
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmObjHandle.h"
 #include "game/player/moves/gmPlyMove.h"
-#include "game/player/gmPlyState.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyState.h"
+#include "game/player/base/gmPlyWork.h"
 
 void gmBossStateLoopStep(GM_OBJ_WORK* ctrl, int32_t* state, int32_t* frames, const GM_BOSS_STATE* table,
                          int32_t count, const GM_BOSS_VIEW* view) {

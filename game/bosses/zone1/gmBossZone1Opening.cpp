@@ -11,8 +11,8 @@
 #include "game/player/ai/gmPlyAi.h"
 #include "game/player/moves/gmPlyAir.h"
 #include "game/player/moves/gmPlyMove.h"
-#include "game/player/gmPlyState.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyState.h"
+#include "game/player/base/gmPlyWork.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "game/manager/base/gmGameGlobals.h"
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmRand.h"
-#include "game/player/gmPlyState.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyState.h"
+#include "game/player/base/gmPlyWork.h"
 
 const GM_BOSS_ZONE1_PARAMS gmBossZone1Params = {
     {{300, 300, 240}, {210, 210, 240}, {180, 150, 120}},

@@ -24,8 +24,8 @@
 #include "game/objects/gmRand.h"
 #include "game/player/moves/gmPlyDamage.h"
 #include "game/player/moves/gmPlyMove.h"
-#include "game/player/gmPlyState.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyState.h"
+#include "game/player/base/gmPlyWork.h"
 
 const GM_BOSS_ZONE3_PARAMS gmBossZone3Params = {
     -140.0f, -350.0f, 1.2f,   1.5f,   60,     1.0f,    1.5f,    64,     16,     -4,     0,

@@ -20,8 +20,8 @@
 #include "game/objects/gmRand.h"
 #include "game/player/ai/gmPlyAi.h"
 #include "game/player/moves/gmPlyMove.h"
-#include "game/player/gmPlyState.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyState.h"
+#include "game/player/base/gmPlyWork.h"
 
 namespace {
 

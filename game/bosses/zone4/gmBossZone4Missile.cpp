@@ -21,8 +21,8 @@
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmRand.h"
 #include "game/objects/gmResTable.h"
-#include "game/player/gmPlyBoxes.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyBoxes.h"
+#include "game/player/base/gmPlyWork.h"
 
 namespace {
 

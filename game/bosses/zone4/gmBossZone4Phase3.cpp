@@ -10,9 +10,9 @@
 #include "game/gimmicks/sky/gmGmkTornado.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"
-#include "game/player/gmPlyBoxes.h"
-#include "game/player/gmPlyState.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyBoxes.h"
+#include "game/player/base/gmPlyState.h"
+#include "game/player/base/gmPlyWork.h"
 
 namespace gm::boss::zone4 {
 namespace {

@@ -17,9 +17,9 @@
 #include "game/objects/gmModelSet.h"
 #include "game/objects/gmRand.h"
 #include "game/objects/gmStageHooks.h"
-#include "game/player/gmPlyState.h"
-#include "game/player/gmPlyTables.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyState.h"
+#include "game/player/base/gmPlyTables.h"
+#include "game/player/base/gmPlyWork.h"
 #include "graphics/qxMath.h"
 
 GM_GMK_WALL_DUST gmGmkWallDust = {-1000, 0.0f};

@@ -16,7 +16,7 @@
 #include "game/objects/gmModelSet.h"
 #include "game/objects/gmRand.h"
 #include "game/objects/gmStageHooks.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyWork.h"
 #include "graphics/qxMath.h"
 
 namespace {

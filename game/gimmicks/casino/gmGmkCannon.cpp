@@ -11,7 +11,7 @@
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmSolid.h"
-#include "game/player/gmPlyState.h"
+#include "game/player/base/gmPlyState.h"
 #include "graphics/qxMath.h"
 
 namespace {

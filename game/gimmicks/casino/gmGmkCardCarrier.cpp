@@ -10,8 +10,8 @@
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEvtMgr.h"
-#include "game/player/gmPlyState.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyState.h"
+#include "game/player/base/gmPlyWork.h"
 
 namespace {
 

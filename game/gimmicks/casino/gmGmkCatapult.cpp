@@ -8,7 +8,7 @@
 #include "game/manager/base/gmMain.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmModelSlots.h"
-#include "game/player/gmPlyState.h"
+#include "game/player/base/gmPlyState.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmModelSlots.h"
 #include "game/objects/gmSolid.h"
-#include "game/player/gmPlyState.h"
+#include "game/player/base/gmPlyState.h"
 
 namespace {
 

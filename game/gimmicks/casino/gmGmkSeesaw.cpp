@@ -11,8 +11,8 @@
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmModelSet.h"
-#include "game/player/gmPlyState.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyState.h"
+#include "game/player/base/gmPlyWork.h"
 
 GM_GMK_SEESAW_SHARED gmGmkSeesawShared{{}, kGmGmkSeesawNoGroup, {}, {}};
 

@@ -16,7 +16,7 @@
 #include "game/objects/gmObjMove.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmRand.h"
-#include "game/player/gmPlyState.h"
+#include "game/player/base/gmPlyState.h"
 
 int32_t gmSlotRequest = 0;
 GM_PLY_WORK* gmSlotPlayer = nullptr;

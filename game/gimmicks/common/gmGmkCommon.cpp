@@ -10,7 +10,7 @@
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmObjSys.h"
-#include "game/player/gmPlyState.h"
+#include "game/player/base/gmPlyState.h"
 #include "graphics/qxDevice.h"
 #include "graphics/qxShaderSelect.h"
 

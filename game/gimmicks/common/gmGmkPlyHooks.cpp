@@ -6,7 +6,7 @@
 #include "game/gimmicks/course/gmGmkScroll.h"
 #include "game/gimmicks/machinery/gmGmkSwitchWall.h"
 #include "game/gimmicks/sky/gmGmkTornado.h"
-#include "game/player/gmPlyHooks.h"
+#include "game/player/base/gmPlyHooks.h"
 
 void gmGmkPlyHooksFill(GM_PLY_HOOKS* h) {
   h->spawnCameraLimit = [](int32_t edges) { gmGmkSpawnCameraLimit(uint32_t(edges)); };

@@ -6,7 +6,7 @@
 #include "game/gimmicks/sky/gmGmkLightRing.h"
 #include "game/gimmicks/machinery/gmGmkPushRock.h"
 #include "game/gimmicks/zone/gmGmkWaterSlider.h"
-#include "game/player/gmPlyHooks.h"
+#include "game/player/base/gmPlyHooks.h"
 
 void gmGmkReactHooksFill(GM_PLY_HOOKS* h) {
   h->gravitySet = gmGmkGravitySet;

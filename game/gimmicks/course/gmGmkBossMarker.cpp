@@ -5,8 +5,8 @@
 #include "game/gimmicks/common/gmGmkHooks.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmObjSys.h"
-#include "game/player/gmPlyState.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyState.h"
+#include "game/player/base/gmPlyWork.h"
 
 namespace {
 

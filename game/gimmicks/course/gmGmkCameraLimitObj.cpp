@@ -13,7 +13,7 @@
 #include "game/objects/gmObjMath.h"
 #include "game/objects/gmObjSys.h"
 #include "game/player/moves/gmPlyMove.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyWork.h"
 
 GM_GMK_ONE<GM_GMK_CAMERA_LIMIT> gmGmkCameraLimitLive;
 

@@ -17,7 +17,7 @@
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmModelSet.h"
 #include "game/objects/gmResTable.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyWork.h"
 
 const GM_GMK_CAPSULE_ANIMAL gmGmkCapsuleAnimals[kGmGmkCapsuleAnimals] = {
     {-28, -96, 2, 0, 168}, {-25, -64, 1, 0, 84},  {-22, -32, 2, 0, 228}, {-19, 0, 2, 0, 144},

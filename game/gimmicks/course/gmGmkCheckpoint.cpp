@@ -11,9 +11,9 @@
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmModelSet.h"
 #include "game/objects/gmResTable.h"
-#include "game/player/gmPlyCreate.h"
-#include "game/player/gmPlyState.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/wiring/gmPlyCreate.h"
+#include "game/player/base/gmPlyState.h"
+#include "game/player/base/gmPlyWork.h"
 
 namespace {
 

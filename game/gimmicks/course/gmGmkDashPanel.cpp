@@ -14,7 +14,7 @@
 #include "game/objects/gmModelSlots.h"
 #include "game/objects/gmResTable.h"
 #include "game/objects/gmStageObj.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyWork.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmStageObj.h"
 #include "game/player/ai/gmPlyAi.h"
-#include "game/player/gmPlyState.h"
+#include "game/player/base/gmPlyState.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmModelSet.h"
 #include "game/objects/gmResTable.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyWork.h"
 #include "graphics/qxMeshSetup.h"
 #include "graphics/qxModelFormat.h"
 #include "graphics/qxObject.h"

@@ -20,7 +20,7 @@
 #include "game/objects/gmResTable.h"
 #include "game/objects/gmStageObj.h"
 #include "game/player/react/gmPlyReactSpring.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyWork.h"
 #include "graphics/qxMath.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "game/manager/play/gmGameCamera.h"
 #include "game/manager/base/gmGameGlobals.h"
 #include "game/objects/gmEvtLayer.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyWork.h"
 
 namespace {
 

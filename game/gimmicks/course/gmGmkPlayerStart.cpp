@@ -6,7 +6,7 @@
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmObjSys.h"
-#include "game/player/gmPlyCreate.h"
+#include "game/player/wiring/gmPlyCreate.h"
 
 namespace {
 

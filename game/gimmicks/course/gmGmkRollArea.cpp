@@ -5,8 +5,8 @@
 #include "game/gimmicks/common/gmGmkPly.h"
 #include "game/manager/base/gmMain.h"
 #include "game/objects/gmEvtLayer.h"
-#include "game/player/gmPlyState.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyState.h"
+#include "game/player/base/gmPlyWork.h"
 
 namespace {
 

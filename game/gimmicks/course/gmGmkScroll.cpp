@@ -17,8 +17,8 @@
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmStageObj.h"
-#include "game/player/gmPlyItems.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/react/gmPlyItems.h"
+#include "game/player/base/gmPlyWork.h"
 
 GM_GMK_SCROLL gmGmkScroll{};
 GM_GMK_SCROLL_SECTION gmGmkScrollSection{-1, 0.0f, 0.0f};

@@ -14,8 +14,8 @@
 #include "game/objects/gmModelSet.h"
 #include "game/objects/gmModelSlots.h"
 #include "game/objects/gmResTable.h"
-#include "game/player/gmPlyState.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyState.h"
+#include "game/player/base/gmPlyWork.h"
 
 namespace {
 

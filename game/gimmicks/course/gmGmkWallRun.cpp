@@ -3,8 +3,8 @@
 #include "game/gimmicks/common/gmGmkPly.h"
 #include "game/gimmicks/common/gmGmkTouchBox.h"
 #include "game/objects/gmEvtLayer.h"
-#include "game/player/gmPlyState.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyState.h"
+#include "game/player/base/gmPlyWork.h"
 
 namespace {
 

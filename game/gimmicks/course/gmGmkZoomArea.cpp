@@ -8,8 +8,8 @@
 #include "game/manager/base/gmGameGlobals.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmEvtMgr.h"
-#include "game/player/gmPlyState.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyState.h"
+#include "game/player/base/gmPlyWork.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "game/objects/gmModelSet.h"
 #include "game/objects/gmSolid.h"
 #include "game/objects/gmStageHooks.h"
-#include "game/player/gmPlyState.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyState.h"
+#include "game/player/base/gmPlyWork.h"
 #include "graphics/qxMath.h"
 
 namespace {

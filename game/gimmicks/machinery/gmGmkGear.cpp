@@ -14,7 +14,7 @@
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmModelSet.h"
 #include "game/objects/gmResTable.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyWork.h"
 
 GM_GMK_PROFILE gmGmkGearParts[kGmGmkGearPairs];
 

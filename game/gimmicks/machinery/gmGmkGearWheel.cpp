@@ -9,8 +9,8 @@
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmObjMath.h"
 #include "game/objects/gmObjSys.h"
-#include "game/player/gmPlyInput.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyInput.h"
+#include "game/player/base/gmPlyWork.h"
 
 namespace {
 

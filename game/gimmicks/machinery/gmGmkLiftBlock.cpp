@@ -19,8 +19,8 @@
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmResTable.h"
 #include "game/objects/gmStageHooks.h"
-#include "game/player/gmPlyState.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyState.h"
+#include "game/player/base/gmPlyWork.h"
 
 static_assert(offsetof(GM_GMK_LIFT_BLOCK, second) == offsetof(GM_GMK_SECOND_MODEL_WORK, second),
               "the second model's destroy releases the lifting block's second model");

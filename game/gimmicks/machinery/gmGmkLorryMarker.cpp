@@ -5,7 +5,7 @@
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmObjMath.h"
 #include "game/player/moves/gmPlyCartMarks.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyWork.h"
 
 namespace {
 

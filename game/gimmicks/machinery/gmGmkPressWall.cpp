@@ -19,8 +19,8 @@
 #include "game/objects/gmRand.h"
 #include "game/objects/gmResTable.h"
 #include "game/objects/gmStageHooks.h"
-#include "game/player/gmPlyState.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyState.h"
+#include "game/player/base/gmPlyWork.h"
 
 namespace {
 

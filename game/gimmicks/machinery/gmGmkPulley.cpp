@@ -18,8 +18,8 @@
 #include "game/objects/gmResTable.h"
 #include "game/objects/gmSolid.h"
 #include "game/player/react/gmPlyReactCarry.h"
-#include "game/player/gmPlyState.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyState.h"
+#include "game/player/base/gmPlyWork.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include "game/objects/gmModelNode.h"
 #include "game/objects/gmModelSet.h"
 #include "game/objects/gmResTable.h"
-#include "game/player/gmPlyInput.h"
-#include "game/player/gmPlyState.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyInput.h"
+#include "game/player/base/gmPlyState.h"
+#include "game/player/base/gmPlyWork.h"
 #include "graphics/qxModelFormat.h"
 #include "shell/gmMathUtil.h"
 

@@ -11,7 +11,7 @@
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmModelSet.h"
 #include "game/player/react/gmPlyReactRoll.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyWork.h"
 #include "graphics/qxMath.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "game/objects/gmModel.h"
 #include "game/objects/gmModelSet.h"
 #include "game/objects/gmStageObj.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyWork.h"
 
 int16_t gmGmkSpringMemoryTimer = 0;
 float gmGmkSpringMemoryVx = 0.0f;

@@ -14,7 +14,7 @@
 #include "game/objects/gmModel.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmStageEnv.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyWork.h"
 
 namespace {
 

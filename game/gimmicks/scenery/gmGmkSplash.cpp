@@ -14,7 +14,7 @@
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmStageHooks.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyWork.h"
 #include "graphics/qxDevice.h"
 #include "platform/plDeviceEnums.h"
 

@@ -14,8 +14,8 @@
 #include "game/objects/gmModelSet.h"
 #include "game/objects/gmResTable.h"
 #include "game/player/react/gmPlyReactTube.h"
-#include "game/player/gmPlyTables.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyTables.h"
+#include "game/player/base/gmPlyWork.h"
 
 namespace {
 

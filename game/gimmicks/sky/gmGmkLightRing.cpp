@@ -17,8 +17,8 @@
 #include "game/objects/gmHitBox.h"
 #include "game/objects/gmModelSet.h"
 #include "game/objects/gmObjSys.h"
-#include "game/player/gmPlyState.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyState.h"
+#include "game/player/base/gmPlyWork.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmRand.h"
 #include "game/player/draw/gmPlyEffTask.h"
-#include "game/player/gmPlyState.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyState.h"
+#include "game/player/base/gmPlyWork.h"
 #include "graphics/qxTexture.h"
 
 namespace {

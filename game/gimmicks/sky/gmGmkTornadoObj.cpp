@@ -24,9 +24,9 @@
 #include "game/objects/gmObjMath.h"
 #include "game/objects/gmObjMove.h"
 #include "game/objects/gmObjSys.h"
-#include "game/player/gmPlyHooks.h"
-#include "game/player/gmPlyState.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyHooks.h"
+#include "game/player/base/gmPlyState.h"
+#include "game/player/base/gmPlyWork.h"
 #include "graphics/qxModelFormat.h"
 #include "graphics/qxMotion.h"
 

@@ -19,7 +19,7 @@
 #include "game/objects/gmModelSet.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmRand.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyWork.h"
 #include "graphics/qxMaterialCallback.h"
 #include "graphics/qxMeshSetup.h"
 #include "graphics/qxModelFormat.h"

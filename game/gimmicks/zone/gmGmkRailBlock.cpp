@@ -18,7 +18,7 @@
 #include "game/objects/gmObjMath.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmRand.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyWork.h"
 #include "graphics/qxMath.h"
 
 GM_GMK_PROFILE gmGmkRailBlockProfiles[kGmGmkRailBlockPairs];

@@ -18,8 +18,8 @@
 #include "game/objects/gmModelNode.h"
 #include "game/objects/gmModelSet.h"
 #include "game/objects/gmObjSys.h"
-#include "game/player/gmPlyState.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyState.h"
+#include "game/player/base/gmPlyWork.h"
 
 namespace {
 

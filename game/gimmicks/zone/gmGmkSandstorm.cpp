@@ -18,8 +18,8 @@
 #include "game/objects/gmModelSet.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmRand.h"
-#include "game/player/gmPlyState.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyState.h"
+#include "game/player/base/gmPlyWork.h"
 #include "graphics/qxMath.h"
 
 const float gmSandWindTable[kGmGmkSandAreas] = {0.0f, 1.0f, 1.5f, 2.0f, 2.5f, -0.5f, -1.0f, -1.5f, -2.0f};

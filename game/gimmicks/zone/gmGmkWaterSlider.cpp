@@ -17,8 +17,8 @@
 #include "game/objects/gmModelSet.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmResTable.h"
-#include "game/player/gmPlyState.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyState.h"
+#include "game/player/base/gmPlyWork.h"
 #include "graphics/qxMath.h"
 
 static_assert(offsetof(GM_GMK_WATER_SLIDER, water) == offsetof(GM_GMK_SECOND_MODEL_WORK, second),

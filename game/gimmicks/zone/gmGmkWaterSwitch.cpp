@@ -7,9 +7,9 @@
 #include "game/manager/base/gmGameGlobals.h"
 #include "game/manager/scenery/gmWater.h"
 #include "game/objects/gmEvtLayer.h"
-#include "game/player/gmPlyCreate.h"
-#include "game/player/gmPlyState.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/wiring/gmPlyCreate.h"
+#include "game/player/base/gmPlyState.h"
+#include "game/player/base/gmPlyWork.h"
 
 namespace {
 

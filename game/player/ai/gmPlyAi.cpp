@@ -10,9 +10,9 @@
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmStageObj.h"
 #include "game/player/ai/gmPlyAiStates.h"
-#include "game/player/gmPlyCallbacks.h"
-#include "game/player/gmPlyHooks.h"
-#include "game/player/gmPlyInput.h"
+#include "game/player/base/gmPlyHooks.h"
+#include "game/player/base/gmPlyInput.h"
+#include "game/player/draw/gmPlyBanks.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <cstdint>
 
 #include "game/player/ai/gmPlyAiMsg.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyWork.h"
 #include "shell/gmState.h"
 
 struct GS_TASK_HEAD;

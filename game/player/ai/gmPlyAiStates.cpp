@@ -5,7 +5,7 @@
 
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmObjMath.h"
-#include "game/player/gmPlyState.h"
+#include "game/player/base/gmPlyState.h"
 #include "shell/gmMathUtil.h"
 
 float gmPlyAiNearDistance = 24.0f;

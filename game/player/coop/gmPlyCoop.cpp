@@ -2,7 +2,7 @@
 
 #include "game/manager/base/gmGameHooks.h"
 #include "game/manager/base/gmMain.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyWork.h"
 
 namespace {
 

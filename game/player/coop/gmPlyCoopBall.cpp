@@ -17,14 +17,14 @@
 #include "game/player/moves/gmPlyActions.h"
 #include "game/player/moves/gmPlyAir.h"
 #include "game/player/moves/gmPlyAirStates.h"
-#include "game/player/gmPlyBoxes.h"
-#include "game/player/gmPlyCamera.h"
-#include "game/player/coop/gmPlyCoopLink.h"
+#include "game/player/base/gmPlyBoxes.h"
+#include "game/player/base/gmPlyCamera.h"
+#include "game/player/base/gmPlyCoopLink.h"
 #include "game/player/draw/gmPlyEffObj.h"
 #include "game/player/draw/gmPlyEffTask.h"
-#include "game/player/gmPlyMotion.h"
-#include "game/player/gmPlyState.h"
-#include "game/player/gmPlyTables.h"
+#include "game/player/base/gmPlyMotion.h"
+#include "game/player/base/gmPlyState.h"
+#include "game/player/base/gmPlyTables.h"
 #include "graphics/qxMath.h"
 
 namespace {
@@ -32,9 +32,9 @@ namespace {
 constexpr uint32_t kBallOut = kGmPlyStCarried | kGmPlyStActDone;
 constexpr uint32_t kBallBump = 0x1;
 constexpr uint32_t kBallBorrowed = 0x4;
-constexpr uint16_t kBallCoopButton = 0x4000;
+constexpr uint16_t kBallCoopButton = kGmPlyCoopButton;
 constexpr uint16_t kBallJumpButtons = 0x3000;
-constexpr float kBallHold = 15.0f;
+constexpr float kBallHold = kGmPlyCoopBallHold;
 constexpr float kBallWallLoss = 5.0f;
 constexpr float kBallBounce = 2.5f;
 constexpr uint8_t kBallResistRoll = 3;
@@ -49,15 +49,8 @@ void ballWobbleClear(GM_PLY_WORK* p) {
 }
 float ballFacing(const GM_PLY_WORK* p) { return gmPlyFacingLeft(p) ? -1.0f : 1.0f; }
 
-// The ball rolls on while the co-op button stays up, the hold lasts, the
-// partner asked for no end and (where the state checks it) neither player
-// has finished the act.
 bool ballGoesOn(GM_PLY_WORK* p, bool actChecked) {
-  const GM_PLY_WORK* other = gmPlyOtherPlayer(p);
-  if ((p->pressed & kBallCoopButton) || !(p->spinHold > 0.0f)) return false;
-  if (other && (other->mode & kGmPlyMdCoopEndReq)) return false;
-  if (actChecked && ((p->status & kGmPlyStActDone) || (other && (other->status & kGmPlyStActDone)))) return false;
-  return true;
+  return gmPlyCoopBallGoesOn(p, actChecked ? 1 : 0) != 0;
 }
 
 void ballSpinDust(GM_PLY_WORK* p) { gmPlyEffDashRelease(p); }
@@ -400,28 +393,4 @@ void gmPlyEnterCoopPopOut(GM_PLY_WORK* p) {
   if (lead) o.dispFlags |= lead->obj.dispFlags & kGmDispMirrorX;
   gmPlySetMotion(p, 68);
   p->stateFunc = ballPopFrame;
-}
-
-void gmPlyFallMainCoop(GM_PLY_WORK* p) {
-  GM_OBJ_WORK& o = p->obj;
-  int32_t& timer = gmPlyCoopTimer(p).i;
-  if (timer != 0 && --timer == 0) o.moveFlags |= kGmMoveGravity;
-  bool held = (p->held & kBallJumpButtons) != 0;
-  const GM_PLY_WORK* other = gmPlyOtherPlayer(p);
-  if (!held && ballOnline() && (p->mode & kGmPlyMdCoopHold) && other) held = (other->held & kBallJumpButtons) != 0;
-  if (!(p->status & 0x5u) && !held && o.speed.y < -0.25f) p->status |= 0x4u;
-  // A released jump rises at double gravity.
-  if ((p->status & 0x4u) && o.speed.y < 0.0f) o.speed.y += o.gravity;
-  if (!ballGoesOn(p, true)) {
-    gmPlyChangeState(p, 57);
-    return;
-  }
-  gmPlySetModelSpeed(p, p->spinHold);
-  if (!gmPlyOnGround(p)) return;
-  const bool left = gmPlyFacingLeft(p);
-  const float s = left ? std::min({o.speed.x, o.groundSpeed, 0.0f}) : std::max({o.speed.x, o.groundSpeed, 0.0f});
-  gmPlyLand(p, 0);
-  if (left ? s < o.groundSpeed : s > o.groundSpeed) o.groundSpeed = s;
-  o.groundSpeed = std::clamp(o.groundSpeed, -kBallHold, kBallHold);
-  gmPlyChangeState(p, 53);
 }

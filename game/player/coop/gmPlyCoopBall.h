@@ -10,7 +10,7 @@
 // partner at the launch. The four co-op move values are the wobble:
 // amplitude, velocity, offset (drawn) and peak.
 #pragma once
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyWork.h"
 
 void gmPlyEnterCoopSpinLaunch(GM_PLY_WORK* ply);  // 52
 void gmPlyEnterCoopSpinRoll(GM_PLY_WORK* ply);    // 53
@@ -25,6 +25,5 @@ void gmPlyEnterCoopRideInside(GM_PLY_WORK* ply);
 // hidden and off the map's contact. The caller sets its move flags.
 void gmPlyCoopHideAndHold(GM_PLY_WORK* ply);
 void gmPlyEnterCoopPopOut(GM_PLY_WORK* ply);
-// The frame function of the ball in the air (54, 55), which outside routines
-// that throw a ball-state player install as well.
-void gmPlyFallMainCoop(GM_PLY_WORK* ply);
+// The ball's frame function in the air (54, 55) is gmPlyFallMainCoop
+// (gmPlyAirStates.h).

@@ -19,7 +19,7 @@
 #pragma once
 #include <cstdint>
 
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyWork.h"
 
 inline constexpr int32_t kGmPlyDoubleDashFrames = 180;
 inline constexpr float kGmPlyDoubleDashSpeed = 32.0f;
@@ -42,15 +42,9 @@ void gmPlyDoubleCountPress(GM_PLY_WORK* ply);
 int gmPlyDoubleIsSuccess(GM_PLY_WORK* ply);
 // 1 when the spiral has closed onto the point.
 int gmPlySpiralToPoint(GM_PLY_WORK* ply);
-// The world while the move runs: enemies keep colliding through the freeze.
-void gmPlyDoubleHoldEnemies(GM_PLY_WORK* ply);
-void gmPlyDoubleReleaseEnemies(GM_PLY_WORK* ply);
 void gmPlyDoubleBlastGimmicks(GM_PLY_WORK* ply);
 // 1 when the current camera has come to rest (or there is none).
 int gmPlyDoubleCameraSettled();
-// The game camera's zoom back to 1.0 by 0.1 a frame; the zoom-follow flag
-// set when asked.
-void gmPlyCameraZoomReset(int follow);
 
 // The lead's states.
 void gmPlyEnterDoubleStartLead(GM_PLY_WORK* ply);   // 76

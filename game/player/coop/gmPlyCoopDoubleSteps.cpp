@@ -17,11 +17,11 @@
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmStageObj.h"
 #include "game/player/coop/gmPlyCoopDouble.h"
-#include "game/player/coop/gmPlyCoopLink.h"
+#include "game/player/base/gmPlyCoopLink.h"
 #include "game/player/draw/gmPlyEffObj.h"
 #include "game/player/draw/gmPlyEffTask.h"
-#include "game/player/gmPlyMotion.h"
-#include "game/player/gmPlyState.h"
+#include "game/player/base/gmPlyMotion.h"
+#include "game/player/base/gmPlyState.h"
 #include "graphics/qxMath.h"
 #include "graphics/qxTrig.h"
 
@@ -29,8 +29,6 @@ namespace {
 
 constexpr uint16_t kDblJumpButtons = 0x3000;
 constexpr float kDblCameraRest = 1.1920929e-7f;
-constexpr uint16_t kDblHeldEnemyType = 389;
-constexpr uint32_t kDblExOnlineHold = 0x800;
 
 bool dblOnline() { return gmStageNo < 28 && (gmGameFlags & kGmGfOnline); }
 bool dblEnded(const GM_PLY_WORK* p) { return (p->obj.dispFlags & kGmDispEnded) != 0; }
@@ -43,37 +41,11 @@ void dblSpinLoop(GM_PLY_WORK* p) {
   gmPlyTrailEmit(p, 1);
 }
 
-// The object is one of the two players or an effect hanging on one.
-bool dblPlayerOwned(const GM_OBJ_WORK* o) {
-  for (int s = 0; s < 2; ++s) {
-    const GM_PLY_WORK* w = gmPlyOfSlot(s);
-    if (!w) continue;
-    if (o == &w->obj) return true;
-    if (o->kind == kGmEffKind && gmObjGet(o->parent) == &w->obj) return true;
-  }
-  return false;
-}
-
 bool dblLive(const GM_OBJ_WORK* o) { return !(o->flags & (kGmObjKill | kGmObjKillNext)); }
 
 uint16_t dblLayoutType(GM_OBJ_WORK* o) {
   const GM_EVT_REC* rec = gmStageObj(o)->rec;
   return rec ? rec->type : 0;
-}
-
-bool dblHeldEnemy(GM_OBJ_WORK* o, const GM_PLY_WORK* p) {
-  return o != &p->obj && dblLive(o) && !dblPlayerOwned(o) && o->kind == kGmObjKindEnemy &&
-         dblLayoutType(o) != kDblHeldEnemyType;
-}
-
-void dblOnlineHoldFlag(bool on) {
-  if (!dblOnline()) return;
-  for (int s = 0; s < 2; ++s) {
-    GM_PLY_WORK* w = gmPlyOfSlot(s);
-    if (!w) continue;
-    if (on) w->extra |= kDblExOnlineHold;
-    else w->extra &= ~kDblExOnlineHold;
-  }
 }
 
 bool dblSearchBlasted(uint16_t type) {
@@ -243,24 +215,6 @@ int gmPlySpiralToPoint(GM_PLY_WORK* p) {
   return 1;
 }
 
-void gmPlyDoubleHoldEnemies(GM_PLY_WORK* p) {
-  for (GM_OBJ_WORK* o = gmObjList(); o; o = o->next) {
-    if (dblHeldEnemy(o, p)) o->flags |= kGmObjCollidePaused;
-  }
-  dblOnlineHoldFlag(true);
-}
-
-void gmPlyDoubleReleaseEnemies(GM_PLY_WORK* p) {
-  for (GM_OBJ_WORK* o = gmObjList(); o; o = o->next) {
-    if (o == &p->obj || !dblLive(o) || dblPlayerOwned(o)) continue;
-    if (o->kind == kGmObjKindEnemy) o->flags &= ~kGmObjCollidePaused;
-    // Only the stage's enemies and gimmicks: the HUD's and the system's own
-    // objects keep running through a pause.
-    if (o->kind == kGmObjKindEnemy || o->kind == kGmObjKindOther) o->flags &= ~kGmObjNoPause;
-  }
-  dblOnlineHoldFlag(false);
-}
-
 void gmPlyDoubleBlastGimmicks(GM_PLY_WORK* p) {
   const bool blasting = p->state == 85 || p->state == 96;
   for (GM_OBJ_WORK* o = gmObjList(); o; o = o->next) {
@@ -290,8 +244,3 @@ int gmPlyDoubleCameraSettled() {
              : 0;
 }
 
-void gmPlyCameraZoomReset(int follow) {
-  gmCameraMgr.zoomTarget = 1.0f;
-  gmCameraMgr.zoomStep = 0.1f;
-  if (follow) gmCameraMgr.flags |= kGmCamMgrTwoPlayer;
-}

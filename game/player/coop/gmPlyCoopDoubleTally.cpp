@@ -11,10 +11,10 @@
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmObjSys.h"
-#include "game/player/coop/gmPlyCoopLink.h"
+#include "game/player/base/gmPlyCoopLink.h"
 #include "game/player/react/gmPlyReactSpring.h"
-#include "game/player/gmPlyScore.h"
-#include "game/player/gmPlyState.h"
+#include "game/player/base/gmPlyScore.h"
+#include "game/player/base/gmPlyState.h"
 #include "graphics/qxMath.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "game/objects/gmEff.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyWork.h"
 
 // What the render thread applies to the lights: a copy travels behind the
 // draw command.

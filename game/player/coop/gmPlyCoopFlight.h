@@ -8,7 +8,7 @@
 // itself in online play, else the slot-0 player. The laws always move the
 // slot-1 player. Flight accelerations are the two swim drift floats.
 #pragma once
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyWork.h"
 
 // Extra flag of the partner: the pair collides with the map as one tall box
 // and lands into the partner's own flight.

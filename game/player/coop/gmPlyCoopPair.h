@@ -9,7 +9,7 @@
 // The hop of a waiting player uses the reaction values: [0] bob base y,
 // [1] bob total, [2] bob remaining, [3] bob base x.
 #pragma once
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyWork.h"
 
 // The lead's and the rival's side (tables T0 and T5).
 void gmPlyEnterCoopCall(GM_PLY_WORK* ply);       // 46

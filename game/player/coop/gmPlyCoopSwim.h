@@ -7,7 +7,7 @@
 #pragma once
 #include <cstdint>
 
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyWork.h"
 
 // The largest hanging pitch, the full weight of the tilted motion.
 inline constexpr int32_t kGmPlyHangPitchMax = 0x3F00;

@@ -8,11 +8,15 @@
 #include "framework/kyMalloc.h"
 #include "framework/kyModel.h"
 #include "framework/kyMotion.h"
+#include "framework/gsTask.h"
 #include "game/manager/base/gmGameGlobals.h"
 #include "game/objects/gmModelSet.h"
+#include "game/objects/gmObjSys.h"
 #include "game/objects/gmStageHooks.h"
-#include "game/player/gmPlyCreate.h"
-#include "game/player/gmPlyRestart.h"
+#include "game/player/base/gmPlyTables.h"
+#include "game/player/base/gmPlyCamera.h"
+#include "game/player/base/gmPlyRestart.h"
+#include "game/player/base/gmPlyState.h"
 #include "game/player/draw/gmPlyNodes.h"
 #include "platform/plCallLog.h"
 #include "platform/plDebug.h"
@@ -317,4 +321,30 @@ void gmPlyBankStageHooksFill(GM_STAGE_HOOKS* h) {
   h->plyModelReady = plyBankStagePoll;
   h->plyRelease = plyBankStageReleaseStart;
   h->plyReleased = plyBankStageFree;
+}
+
+void gmPlySetLook(GM_PLY_WORK* p, int look) {
+  GM_MODEL* m = &p->models[(look & 1) * 4];
+  p->group[0] = &m[0];
+  p->group[1] = &m[1];
+  p->group[2] = p->kind <= 1 ? &m[2] : nullptr;
+  p->group[3] = p->kind == 1 ? &m[3] : nullptr;
+  const GM_PLY_MOTION_TBL* t = gmPlyMotionTable(p->kind, p->form);
+  int g = 0;
+  if (t && p->motion >= 0 && p->motion < kGmPlyMotions) g = t->group[p->motion];
+  p->obj.model = p->group[g] ? p->group[g] : p->group[0];
+}
+
+void gmPlyTaskDestroy(GS_TASK_HEAD* head) {
+  GM_OBJ_WORK* obj = static_cast<GM_OBJ_WORK*>(head->extra);
+  if (obj) {
+    GM_PLY_WORK* p = gmPlyWork(obj);
+    gmPlyFreeCuePlayers(p);
+    if (gmPlyOfSlot(p->slot) == p) gmPlySlotSet(p->slot, nullptr);
+    if (p->slot == 0) gmLeadPlayerFlags = 0;
+    // The controllers and motion binds are the player's own; the binds'
+    // references go back to their slots.
+    gmPlyModelsRelease(p);
+  }
+  gmObjDestroy(head);
 }

@@ -1,13 +1,15 @@
 // The per-kind model banks the players copy their models from: built from the
 // five resource slots of each character kind, polled, released and freed by
-// the stage loader; and the copy into a player at its creation.
+// the stage loader; and the copy into a player at its creation, the look it
+// shows and the release at its task's end.
 #pragma once
 #include <cstdint>
 
 #include "game/objects/gmModel.h"
 #include "game/objects/gmResTable.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyWork.h"
 
+struct GS_TASK_HEAD;
 struct GM_STAGE_HOOKS;
 
 // Five resource slots per kind: look 0 models, their textures, look 1 models,
@@ -59,9 +61,15 @@ void gmPlyResReleaseLate();
 // the second motion archive, showing the idle tail motion.
 inline constexpr int32_t kGmPlyTailIdleMotion = 167;
 void gmPlyModelsSetup(GM_PLY_WORK* ply);
+// Points the model group pointers at look 0 or 1 and selects the current
+// model by the current motion's group.
+void gmPlySetLook(GM_PLY_WORK* ply, int look);
 // Gives back the motion binds the player holds (model 0's, and the partner's
 // tail model's) and clears every model's controller pointer.
 void gmPlyModelsRelease(GM_PLY_WORK* ply);
+// The player task's end: its cue players freed, its slot emptied (the lead's
+// flags cleared), its models released, then the object destroyed.
+void gmPlyTaskDestroy(GS_TASK_HEAD* head);
 
 // The partner as a figure of its own (the departure cut-scene's partner,
 // which is no player): copies of look 0's body (model 0) and tail (model 3)

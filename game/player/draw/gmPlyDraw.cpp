@@ -6,7 +6,7 @@
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmMapCollide.h"
 #include "game/objects/gmObjSys.h"
-#include "game/player/gmPlyState.h"
+#include "game/player/base/gmPlyState.h"
 #include "graphics/qxMath.h"
 #include "graphics/qxTrig.h"
 

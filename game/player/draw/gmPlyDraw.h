@@ -2,7 +2,7 @@
 // the three draw callbacks creation chooses between (the late set's stages
 // from 28 on, the partner below them, the standard draw otherwise).
 #pragma once
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyWork.h"
 
 // The player's model layer under the fixed camera, and that camera.
 inline constexpr uint32_t kGmPlyFixedLayer = 15;

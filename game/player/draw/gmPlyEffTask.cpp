@@ -27,8 +27,8 @@
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmResTable.h"
 #include "game/player/draw/gmPlyEffObj.h"
-#include "game/player/gmPlyState.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyState.h"
+#include "game/player/base/gmPlyWork.h"
 #include "graphics/qxMath.h"
 #include "graphics/qxTexture.h"
 
@@ -411,4 +411,17 @@ void gmPlyParticleBurst(int32_t kind, KY_STREAK_DESC* d) {
       return;
   }
   kyStreakCreate(d, 0);
+}
+
+void gmPlyParticleBurst(int32_t kind, const float pos[3], float size, float strength) {
+  // The callers' record gives the source; its size and strength keep the
+  // values the burst's kind sets.
+  static float source[3];
+  std::copy(pos, pos + 3, source);
+  KY_STREAK_DESC d{};
+  d.source = source;
+  d.sourceKind = 1;
+  (void)size;
+  (void)strength;
+  gmPlyParticleBurst(kind, &d);
 }

@@ -58,6 +58,9 @@ void gmPlyTrailEmit(GM_PLY_WORK* ply, int32_t style);
 // Fills the caller's zeroed streak descriptor for burst kind 0..5 and
 // starts it (kind 5 starts two); nothing in stage kind 5.
 void gmPlyParticleBurst(int32_t kind, KY_STREAK_DESC* desc);
+// The same from the callers' record (the game manager's hook): position,
+// size and strength.
+void gmPlyParticleBurst(int32_t kind, const float pos[3], float size, float strength);
 
 // The layer callbacks of the post-effect task. Everything the render thread
 // needs is recorded with the call on the game thread.

@@ -8,7 +8,7 @@
 #include "game/objects/gmModel.h"
 #include "game/objects/gmModelNode.h"
 #include "game/objects/gmSolid.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyWork.h"
 #include "graphics/qxMath.h"
 #include "graphics/qxModelFormat.h"
 #include "graphics/qxTrig.h"

@@ -1,7 +1,7 @@
 #include "game/player/draw/gmPlyStretch.h"
 
 #include "game/objects/gmModel.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyWork.h"
 #include "graphics/qxMath.h"
 
 int gmPlyMotionStretch(GM_PLY_WORK* p, const float vec[3], float length) {

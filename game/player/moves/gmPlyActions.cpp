@@ -11,16 +11,16 @@
 #include "game/objects/gmMapCollide.h"
 #include "game/objects/gmObjMath.h"
 #include "game/objects/gmObjSys.h"
-#include "game/player/coop/gmPlyCoopLink.h"
+#include "game/player/base/gmPlyCoopLink.h"
 #include "game/player/draw/gmPlyEffObj.h"
 #include "game/player/moves/gmPlyDamage.h"
-#include "game/player/gmPlyHooks.h"
-#include "game/player/gmPlyInput.h"
+#include "game/player/base/gmPlyHooks.h"
+#include "game/player/base/gmPlyInput.h"
 #include "game/player/moves/gmPlyIntegrate.h"
-#include "game/player/gmPlyMotion.h"
-#include "game/player/gmPlyState.h"
-#include "game/player/gmPlyStates_local.h"
-#include "game/player/gmPlyTables.h"
+#include "game/player/base/gmPlyMotion.h"
+#include "game/player/base/gmPlyState.h"
+#include "game/player/base/gmPlyStates_local.h"
+#include "game/player/base/gmPlyTables.h"
 
 namespace {
 

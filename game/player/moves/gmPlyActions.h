@@ -6,7 +6,7 @@
 // until the first one that changes the state. This is how the single
 // player's states are left by input. Also the special-stage steering.
 #pragma once
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyWork.h"
 
 // 1 when an action check changed the state (or sent the other player away),
 // else 0.

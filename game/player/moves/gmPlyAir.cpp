@@ -5,9 +5,9 @@
 #include "game/manager/base/gmMain.h"
 #include "game/objects/gmMapCollide.h"
 #include "game/objects/gmObjMath.h"
-#include "game/player/gmPlyInput.h"
+#include "game/player/base/gmPlyInput.h"
 #include "game/player/moves/gmPlyIntegrate.h"
-#include "game/player/gmPlyTables.h"
+#include "game/player/base/gmPlyTables.h"
 #include "graphics/qxMath.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #pragma once
 #include <cstdint>
 
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyWork.h"
 
 void gmPlyAirStep(GM_PLY_WORK* ply);
 // The push's air step (status 0x8000): holding right never adds speed, the

@@ -1,5 +1,6 @@
 #include "game/player/moves/gmPlyAirStates.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "framework/gsSnd.h"
@@ -10,25 +11,28 @@
 #include "game/objects/gmMapCollide.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmStageObj.h"
-#include "game/player/coop/gmPlyCoopBall.h"
+#include "game/player/base/gmPlyCoopLink.h"
 #include "game/player/moves/gmPlyActions.h"
 #include "game/player/moves/gmPlyAir.h"
-#include "game/player/gmPlyBoxes.h"
+#include "game/player/base/gmPlyBoxes.h"
 #include "game/player/draw/gmPlyEffObj.h"
 #include "game/player/draw/gmPlyEffTask.h"
 #include "game/player/moves/gmPlyCartStates.h"
 #include "game/player/moves/gmPlyIntegrate.h"
-#include "game/player/gmPlyRestart.h"
-#include "game/player/gmPlyMotion.h"
-#include "game/player/gmPlyGameHooks.h"
-#include "game/player/gmPlyState.h"
-#include "game/player/gmPlyStates_local.h"
+#include "game/player/base/gmPlyRestart.h"
+#include "game/player/base/gmPlyMotion.h"
+#include "game/player/base/gmPlyState.h"
+#include "game/player/base/gmPlyStates_local.h"
 #include "graphics/qxMath.h"
 #include "graphics/qxTrig.h"
+#include "game/player/moves/gmPlyRunMotion.h"
 
 uint32_t gmPlyJumpCueOn[3] = {1, 1, 1};
 
 namespace {
+
+constexpr uint16_t kFallJumpButtons = 0x3000;
+bool fallOnline() { return gmStageNo < 28 && (gmGameFlags & kGmGfOnline); }
 
 constexpr uint32_t kAirDepthJump = 0x1000;
 constexpr uint32_t kAirKeepVelocity = 0x20000000;
@@ -197,6 +201,30 @@ void airWaterRunStep(GM_PLY_WORK* p) {
 }
 
 }  // namespace
+
+void gmPlyFallMainCoop(GM_PLY_WORK* p) {
+  GM_OBJ_WORK& o = p->obj;
+  int32_t& timer = gmPlyCoopTimer(p).i;
+  if (timer != 0 && --timer == 0) o.moveFlags |= kGmMoveGravity;
+  bool held = (p->held & kFallJumpButtons) != 0;
+  const GM_PLY_WORK* other = gmPlyOtherPlayer(p);
+  if (!held && fallOnline() && (p->mode & kGmPlyMdCoopHold) && other) held = (other->held & kFallJumpButtons) != 0;
+  if (!(p->status & 0x5u) && !held && o.speed.y < -0.25f) p->status |= 0x4u;
+  // A released jump rises at double gravity.
+  if ((p->status & 0x4u) && o.speed.y < 0.0f) o.speed.y += o.gravity;
+  if (!gmPlyCoopBallGoesOn(p, 1)) {
+    gmPlyChangeState(p, 57);
+    return;
+  }
+  gmPlySetModelSpeed(p, p->spinHold);
+  if (!gmPlyOnGround(p)) return;
+  const bool left = gmPlyFacingLeft(p);
+  const float s = left ? std::min({o.speed.x, o.groundSpeed, 0.0f}) : std::max({o.speed.x, o.groundSpeed, 0.0f});
+  gmPlyLand(p, 0);
+  if (left ? s < o.groundSpeed : s > o.groundSpeed) o.groundSpeed = s;
+  o.groundSpeed = std::clamp(o.groundSpeed, -kGmPlyCoopBallHold, kGmPlyCoopBallHold);
+  gmPlyChangeState(p, 53);
+}
 
 GM_PLY_STATE_FUNC gmPlyFallCallback(const GM_PLY_WORK* p) {
   if (p->mode & kGmPlyMdCoopHold) return gmPlyFallMainCoop;

@@ -6,7 +6,7 @@
 #pragma once
 #include <cstdint>
 
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyWork.h"
 
 // The jump entry plays its cue only while the slot's switch is 1 (both start
 // at 1); the rebounds switch it off around their jump. The rival has its own.
@@ -29,6 +29,9 @@ void gmPlyFallMain(GM_PLY_WORK* ply);
 void gmPlyJumpLaunch(GM_PLY_WORK* ply, uint16_t turn);
 // The airborne frame callback by mode: the co-op hold's, the cart's or the plain one.
 GM_PLY_STATE_FUNC gmPlyFallCallback(const GM_PLY_WORK* ply);
+// The co-op spin ball's frame in the air (54, 55), the co-op hold's fall:
+// its states and outside routines that throw a ball-state player install it.
+void gmPlyFallMainCoop(GM_PLY_WORK* ply);
 // A hit on an enemy, boss or gimmick: from the homing attack the rebound
 // state, else an airborne player bounces up at 4 units a frame keeping its
 // horizontal speed. Nothing in states 34-39 and 58-64 or in the co-op hold.

@@ -1,6 +1,6 @@
 #include "game/player/moves/gmPlyCartMarks.h"
 
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyWork.h"
 
 void gmPlyCartMarkStep(GM_PLY_WORK* p) {
   if (!p) return;

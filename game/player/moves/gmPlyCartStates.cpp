@@ -1,20 +1,26 @@
 #include "game/player/moves/gmPlyCartStates.h"
 
+#include <cmath>
+#include <cstdlib>
+
 #include "framework/gsSnd.h"
 #include "game/manager/base/gmGameGlobals.h"
 #include "game/objects/gmDraw.h"
+#include "game/objects/gmHitBox.h"
+#include "game/objects/gmObjMath.h"
 #include "game/objects/gmObjSys.h"
 #include "game/player/moves/gmPlyAir.h"
 #include "game/player/moves/gmPlyAirStates.h"
-#include "game/player/gmPlyBoxes.h"
+#include "game/player/moves/gmPlyCartMarks.h"
+#include "game/player/base/gmPlyBoxes.h"
 #include "game/player/moves/gmPlyDamage.h"
 #include "game/player/draw/gmPlyEffObj.h"
 #include "game/player/draw/gmPlyEffTask.h"
-#include "game/player/gmPlyRestart.h"
-#include "game/player/gmPlyMotion.h"
-#include "game/player/gmPlyState.h"
-#include "game/player/gmPlyStates_local.h"
-#include "game/player/gmPlyTables.h"
+#include "game/player/base/gmPlyRestart.h"
+#include "game/player/base/gmPlyMotion.h"
+#include "game/player/base/gmPlyState.h"
+#include "game/player/base/gmPlyStates_local.h"
+#include "game/player/base/gmPlyTables.h"
 #include "graphics/qxMath.h"
 #include "graphics/qxTrig.h"
 
@@ -217,4 +223,57 @@ void gmPlyFallMainLorry(GM_PLY_WORK* p) {
   gsSndPlayCue(o.cue, "Lorry4", 0);
   gmPlyChangeState(p, 0);
   gmPlyRumbleFor(p, 0x4000, 30.0f);
+}
+
+void gmPlyLorryIdle(GM_PLY_WORK* p) {
+  gmPlySwitchState(p, 111);
+  gmPlyStateExit(p);
+  p->stateFunc = nullptr;
+  gmPlySetMotion(p, (p->status & kGmPlyStCart) ? 135 : 0);
+  p->obj.dispFlags |= kGmDispLoop;
+}
+
+void gmPlyCartCollide(GM_OBJ_WORK* obj) {
+  GM_PLY_WORK* p = gmPlyWork(obj);
+  // Between two hit passes: the markers' offers and signals of the frame end.
+  gmPlyCartMarkStep(p);
+  const bool moving = !gmPlyOnGround(p) || std::fabs(obj->groundSpeed) > 256.0f;
+  if (moving && !(p->status & kGmPlyStCarried) && p->state != 22) gmPlySetAttackBox(p);
+  else p->box[kGmPlyBoxAttack].flags &= ~kGmHitActive;
+}
+
+void gmPlyCartMapCollide(GM_OBJ_WORK* obj) {
+  GM_PLY_WORK* p = gmPlyWork(obj);
+  struct Kept {
+    GM_VEC3 pos, speed, disp;
+    float groundSpeed;
+    uint16_t angleZ, gravity;
+    uint32_t moveFlags;
+  };
+  const bool keep = gmPlyOnGround(p) && !(obj->moveFlags & kGmMoveFree) && std::fabs(obj->groundSpeed) >= 4.0f;
+  const Kept k{obj->pos, obj->speed, obj->moveDisp, obj->groundSpeed, obj->angle[2], obj->moveAngle, obj->moveFlags};
+  if (gmObjSys.hookMapCollide) gmObjSys.hookMapCollide(obj);
+  if (keep && gmPlyOnGround(p)) {
+    const uint16_t turn = static_cast<uint16_t>(obj->angle[2] - k.angleZ);
+    const bool bend = k.groundSpeed > 0.0f ? (turn >= 0x1000 && turn <= 0x4000) : (turn >= 0x8000 && turn <= 0xf000);
+    if (bend) {
+      obj->pos = k.pos;
+      obj->speed = k.speed;
+      obj->moveDisp = k.disp;
+      obj->groundSpeed = k.groundSpeed;
+      obj->angle[2] = k.angleZ;
+      obj->moveAngle = k.gravity;
+      obj->moveFlags = k.moveFlags & ~kGmMoveGround;
+      p->extra |= kGmPlyExCartLeft;
+    }
+  }
+  if (gmPlyOnGround(p) && (obj->moveFlags & kGmMoveWasGround)) {
+    uint16_t* saved = p->cartSaved;
+    if (obj->moveAngle != saved[1]) {
+      saved[0] = static_cast<uint16_t>(saved[0] + (saved[1] - obj->moveAngle));
+      saved[1] = obj->moveAngle;
+    }
+    const int16_t off = static_cast<int16_t>(obj->angle[2] - saved[0]);
+    if (std::abs(off) > 0x400) obj->angle[2] = gmAngleApproach(saved[0], obj->angle[2], 0x400);
+  }
 }

@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyWork.h"
 
 // Mode flags of the death and respawn.
 inline constexpr uint32_t kGmPlyMdCoopDamaged = 0x1000;      // co-op ended by damage

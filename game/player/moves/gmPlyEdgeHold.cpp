@@ -12,8 +12,8 @@
 #include "game/objects/gmObjMath.h"
 #include "game/objects/gmObjSys.h"
 #include "game/player/moves/gmPlyMove.h"
-#include "game/player/gmPlyForms.h"
-#include "game/player/gmPlyState.h"
+#include "game/player/moves/gmPlyForms.h"
+#include "game/player/base/gmPlyState.h"
 
 namespace {
 

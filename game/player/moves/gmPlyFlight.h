@@ -2,7 +2,7 @@
 // 34-39), its flight back into view after a respawn (44, 45), and the warp
 // of any player to the other one (73).
 #pragma once
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyWork.h"
 
 // Frames of flight after a landing or a swim before the partner tires.
 inline constexpr int32_t kGmPlyFlightFrames = 300;

@@ -4,8 +4,8 @@
 
 #include "game/manager/base/gmGameGlobals.h"
 #include "game/objects/gmObjMath.h"
-#include "game/player/gmPlyInput.h"
-#include "game/player/gmPlyTables.h"
+#include "game/player/base/gmPlyInput.h"
+#include "game/player/base/gmPlyTables.h"
 #include "graphics/qxMath.h"
 
 namespace {

@@ -4,7 +4,7 @@
 // directly. They change only the ground speed, velocity x and a few player
 // fields; the integration moves the player afterwards.
 #pragma once
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyWork.h"
 
 // The status flag a launch or landing sets to spare a speed above the cap
 // from one idle step.

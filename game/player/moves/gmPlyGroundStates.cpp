@@ -9,11 +9,12 @@
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmMapCollide.h"
 #include "game/player/draw/gmPlyEffObj.h"
-#include "game/player/gmPlyInput.h"
-#include "game/player/gmPlyRestart.h"
-#include "game/player/gmPlyMotion.h"
-#include "game/player/gmPlyState.h"
-#include "game/player/gmPlyStates_local.h"
+#include "game/player/base/gmPlyInput.h"
+#include "game/player/base/gmPlyRestart.h"
+#include "game/player/base/gmPlyMotion.h"
+#include "game/player/base/gmPlyState.h"
+#include "game/player/base/gmPlyStates_local.h"
+#include "game/player/moves/gmPlyRunMotion.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // (13-15) and pushing against a wall (18). Each is an entry function of the
 // state tables; most exits are the action checks (gmPlyActions.h).
 #pragma once
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyWork.h"
 
 // Idle thresholds by kind (lead, partner, rival): completions of motion 0
 // before the idle, of motion 3 before motion 4 and of motion 5 before 6.

@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyWork.h"
 
 // The cart reference gravity angle: the slope the cart measures is the
 // gravity angle less this plus the surface angle. The stage start, the

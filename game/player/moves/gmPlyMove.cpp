@@ -9,9 +9,9 @@
 #include "game/player/moves/gmPlyAir.h"
 #include "game/player/moves/gmPlyGround.h"
 #include "game/player/moves/gmPlyIntegrate.h"
-#include "game/player/gmPlyMotion.h"
-#include "game/player/coop/gmPlyCoopLink.h"
-#include "game/player/gmPlyState.h"
+#include "game/player/base/gmPlyMotion.h"
+#include "game/player/base/gmPlyCoopLink.h"
+#include "game/player/base/gmPlyState.h"
 
 namespace {
 

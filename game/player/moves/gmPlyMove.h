@@ -4,7 +4,7 @@
 // of the chase stages, the integration, and in online co-op the hold that
 // keeps each player inside the shared screen.
 #pragma once
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyWork.h"
 
 // Attribute word bits of the movement sub-steps (the state flag word).
 inline constexpr uint32_t kGmPlyAtRun = 0x80000000;

@@ -3,7 +3,7 @@
 // charge (12). The triggers are action checks; the roll's friction and slope
 // forces belong to the movement step.
 #pragma once
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyWork.h"
 
 void gmPlyEnterRoll(GM_PLY_WORK* ply);
 void gmPlyEnterDashCharge(GM_PLY_WORK* ply);

@@ -12,15 +12,16 @@
 #include "game/player/moves/gmPlyAir.h"
 #include "game/player/draw/gmPlyEffObj.h"
 #include "game/player/draw/gmPlyEffTask.h"
-#include "game/player/gmPlyForms.h"
+#include "game/player/moves/gmPlyForms.h"
 #include "game/player/moves/gmPlyGround.h"
-#include "game/player/gmPlyHooks.h"
+#include "game/player/base/gmPlyHooks.h"
 #include "game/player/moves/gmPlyIntegrate.h"
-#include "game/player/gmPlyMotion.h"
-#include "game/player/moves/gmPlyProbe.h"
-#include "game/player/gmPlyState.h"
-#include "game/player/gmPlyStates_local.h"
-#include "game/player/gmPlyTables.h"
+#include "game/player/base/gmPlyMotion.h"
+#include "game/player/base/gmPlyProbe.h"
+#include "game/player/base/gmPlyState.h"
+#include "game/player/base/gmPlyStates_local.h"
+#include "game/player/base/gmPlyTables.h"
+#include "game/player/moves/gmPlyRunMotion.h"
 
 namespace {
 

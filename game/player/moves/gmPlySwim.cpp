@@ -5,7 +5,7 @@
 #include "game/objects/gmObjMath.h"
 #include "game/player/draw/gmPlyEffObj.h"
 #include "game/player/draw/gmPlyEffTask.h"
-#include "game/player/gmPlyStates_local.h"
+#include "game/player/base/gmPlyStates_local.h"
 #include "graphics/qxMath.h"
 #include "graphics/qxTrig.h"
 

@@ -2,7 +2,7 @@
 // and sinking between them, and the body's pitch toward the direction of
 // motion (drawn through the pose matrix).
 #pragma once
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyWork.h"
 
 // Stroke buttons: either one kicks.
 inline constexpr uint16_t kGmPlySwimStroke = 0x3000;

@@ -9,10 +9,10 @@
 #include "game/objects/gmObjMath.h"
 #include "game/objects/gmObjSys.h"
 #include "game/player/moves/gmPlyAir.h"
-#include "game/player/gmPlyHooks.h"
-#include "game/player/gmPlyMotion.h"
+#include "game/player/base/gmPlyHooks.h"
+#include "game/player/base/gmPlyMotion.h"
 #include "game/player/react/gmPlyReact.h"
-#include "game/player/gmPlyState.h"
+#include "game/player/base/gmPlyState.h"
 #include "graphics/qxMath.h"
 
 namespace {

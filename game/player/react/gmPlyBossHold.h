@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyWork.h"
 
 // State 132: held still in the air by Boss2, which moves the player itself.
 void gmPlyBossHold(GM_PLY_WORK* ply);

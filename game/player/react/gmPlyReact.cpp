@@ -9,10 +9,10 @@
 #include "game/objects/gmStageObj.h"
 #include "game/player/moves/gmPlyAir.h"
 #include "game/player/moves/gmPlyAirStates.h"
-#include "game/player/gmPlyMotion.h"
-#include "game/player/gmPlyState.h"
-#include "game/player/gmPlyStates_local.h"
-#include "game/player/gmPlyTables.h"
+#include "game/player/base/gmPlyMotion.h"
+#include "game/player/base/gmPlyState.h"
+#include "game/player/base/gmPlyStates_local.h"
+#include "game/player/base/gmPlyTables.h"
 #include "graphics/qxMath.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "game/player/moves/gmPlyCartStates.h"
 #include "game/player/moves/gmPlyMove.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyWork.h"
 
 struct GM_CARRY;
 

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyWork.h"
 
 // State 155: pushing the ball, accelerating by `accel` up to `top` while the
 // facing direction is held. Nothing while already pushing this ball.

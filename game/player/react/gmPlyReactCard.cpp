@@ -3,13 +3,13 @@
 
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmObjHandle.h"
-#include "game/player/gmPlyBoxes.h"
-#include "game/player/gmPlyForms.h"
-#include "game/player/gmPlyHooks.h"
-#include "game/player/gmPlyMotion.h"
+#include "game/player/base/gmPlyBoxes.h"
+#include "game/player/moves/gmPlyForms.h"
+#include "game/player/base/gmPlyHooks.h"
+#include "game/player/base/gmPlyMotion.h"
 #include "game/player/react/gmPlyReact.h"
 #include "game/player/react/gmPlyReactCarry.h"
-#include "game/player/gmPlyState.h"
+#include "game/player/base/gmPlyState.h"
 
 namespace {
 
@@ -70,13 +70,6 @@ void gmPlyLorryBoardMain(GM_PLY_WORK* p) {
   o.pos.x = cart->pos.x;
   o.pos.y = seat;
   p->stateFunc = lorrySeated;
-}
-
-void gmPlyLorryIdle(GM_PLY_WORK* p) {
-  gmPlySwitchState(p, 111);
-  gmPlyStateExit(p);
-  p->stateFunc = nullptr;
-  gmPlyReactLoop(p, (p->status & kGmPlyStCart) ? 135 : 0);
 }
 
 void gmPlyCardRide(GM_PLY_WORK* p, GM_OBJ_WORK* card) {

@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyWork.h"
 
 // Action flag of the player held by a carrying object.
 inline constexpr uint32_t kGmPlyAcCarried = 0x4000;
@@ -43,8 +43,6 @@ void gmPlyGearMain(GM_PLY_WORK* ply);
 // ride starts with the cart's map box.
 void gmPlyLorryBoard(GM_PLY_WORK* ply, GM_OBJ_WORK* cart);
 void gmPlyLorryBoardMain(GM_PLY_WORK* ply);
-// State 111: idle on the cart (motion 135), or standing.
-void gmPlyLorryIdle(GM_PLY_WORK* ply);
 
 // State 139: carried along the card's model while its ride step answers 1;
 // then released 15 higher with the last step's x movement as ground speed.

@@ -7,13 +7,13 @@
 #include "game/objects/gmHitBox.h"
 #include "game/objects/gmObjHandle.h"
 #include "game/player/moves/gmPlyAir.h"
-#include "game/player/gmPlyBoxes.h"
+#include "game/player/base/gmPlyBoxes.h"
 #include "game/player/draw/gmPlyEffObj.h"
-#include "game/player/gmPlyMotion.h"
+#include "game/player/base/gmPlyMotion.h"
 #include "game/player/moves/gmPlyMove.h"
 #include "game/player/react/gmPlyReact.h"
-#include "game/player/gmPlyState.h"
-#include "game/player/gmPlyStates_local.h"
+#include "game/player/base/gmPlyState.h"
+#include "game/player/base/gmPlyStates_local.h"
 #include "graphics/qxMath.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // of bumpers, flippers and rolling rocks, the catcher's spin and hold, and
 // the catapult.
 #pragma once
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyWork.h"
 
 // State 118: a bounce by (vx, vy) flying with the spring flag for `frames`
 // frames; keepFlag bit 0x1 keeps status bit 0x80. Gravity is 1.1 times its

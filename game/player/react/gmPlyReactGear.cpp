@@ -8,12 +8,13 @@
 #include "game/objects/gmObjHandle.h"
 #include "game/player/moves/gmPlyAir.h"
 #include "game/player/moves/gmPlyGround.h"
-#include "game/player/gmPlyInput.h"
-#include "game/player/gmPlyMotion.h"
+#include "game/player/base/gmPlyInput.h"
+#include "game/player/base/gmPlyMotion.h"
 #include "game/player/react/gmPlyReact.h"
 #include "game/player/react/gmPlyReactCarry.h"
-#include "game/player/gmPlyState.h"
-#include "game/player/gmPlyStates_local.h"
+#include "game/player/base/gmPlyState.h"
+#include "game/player/base/gmPlyStates_local.h"
+#include "game/player/moves/gmPlyRunMotion.h"
 
 namespace {
 

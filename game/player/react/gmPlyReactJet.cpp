@@ -7,10 +7,10 @@
 #include "game/objects/gmObjHandle.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmRand.h"
-#include "game/player/gmPlyHooks.h"
-#include "game/player/gmPlyMotion.h"
+#include "game/player/base/gmPlyHooks.h"
+#include "game/player/base/gmPlyMotion.h"
 #include "game/player/react/gmPlyReact.h"
-#include "game/player/gmPlyState.h"
+#include "game/player/base/gmPlyState.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "game/objects/gmStageObj.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyWork.h"
 
 inline constexpr int kGmJetSegments = 8;
 inline constexpr uint8_t kGmJetNoSegment = 255;

@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyWork.h"
 
 // State 145: the arc up to the ring, then 20 frames, then placed 16 above it.
 void gmPlyLightRingJump(GM_PLY_WORK* ply, GM_OBJ_WORK* ring);

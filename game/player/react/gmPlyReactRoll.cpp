@@ -9,12 +9,12 @@
 #include "game/objects/gmObjSys.h"
 #include "game/player/moves/gmPlyAir.h"
 #include "game/player/moves/gmPlyAirStates.h"
-#include "game/player/gmPlyBoxes.h"
+#include "game/player/base/gmPlyBoxes.h"
 #include "game/player/draw/gmPlyEffObj.h"
-#include "game/player/gmPlyMotion.h"
+#include "game/player/base/gmPlyMotion.h"
 #include "game/player/react/gmPlyReact.h"
-#include "game/player/gmPlyState.h"
-#include "game/player/gmPlyStates_local.h"
+#include "game/player/base/gmPlyState.h"
+#include "game/player/base/gmPlyStates_local.h"
 #include "graphics/qxMath.h"
 
 namespace {

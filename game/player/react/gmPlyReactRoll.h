@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyWork.h"
 
 // Action flag the roll zone sets on every frame it touches the player; the
 // forced roll clears it each frame and ends once it stays clear.

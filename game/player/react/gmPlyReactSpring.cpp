@@ -10,14 +10,14 @@
 #include "game/manager/base/gmGameGlobals.h"
 #include "game/objects/gmObjSys.h"
 #include "game/player/moves/gmPlyAir.h"
-#include "game/player/gmPlyBoxes.h"
+#include "game/player/base/gmPlyBoxes.h"
 #include "game/player/draw/gmPlyEffObj.h"
 #include "game/player/draw/gmPlyEffTask.h"
-#include "game/player/gmPlyMotion.h"
+#include "game/player/base/gmPlyMotion.h"
 #include "game/player/react/gmPlyReact.h"
-#include "game/player/gmPlyState.h"
-#include "game/player/gmPlyStates_local.h"
-#include "game/player/gmPlyTables.h"
+#include "game/player/base/gmPlyState.h"
+#include "game/player/base/gmPlyStates_local.h"
+#include "game/player/base/gmPlyTables.h"
 
 namespace {
 

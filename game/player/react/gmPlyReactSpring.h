@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyWork.h"
 
 // State 101 (54 in co-op): launch by (vx, vy); clearSpeeds zeroes the
 // velocities first; springTime > 0 flies with the spring flag that long.

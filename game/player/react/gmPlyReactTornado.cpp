@@ -5,10 +5,10 @@
 #include "game/objects/gmHitBox.h"
 #include "game/objects/gmObjHandle.h"
 #include "game/player/draw/gmPlyEffObj.h"
-#include "game/player/gmPlyHooks.h"
-#include "game/player/gmPlyMotion.h"
+#include "game/player/base/gmPlyHooks.h"
+#include "game/player/base/gmPlyMotion.h"
 #include "game/player/react/gmPlyReact.h"
-#include "game/player/gmPlyState.h"
+#include "game/player/base/gmPlyState.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // through three words of the player record: the kind flags (1: the next
 // motion step), reaction value 1 (let go) and reaction value 2 (play 160).
 #pragma once
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyWork.h"
 
 // Extra flag set while a tornado holds the player.
 inline constexpr uint32_t kGmPlyExTornado = 0x800;

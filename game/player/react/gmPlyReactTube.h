@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyWork.h"
 
 // State 148: into the tube's mouth over `length`, sinking from y toward y0;
 // direction set runs to the left. keepSpeed keeps the kept speed cap at

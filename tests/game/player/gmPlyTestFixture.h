@@ -8,8 +8,8 @@
 #include "game/manager/base/gmMain.h"
 #include "game/manager/base/gmGameGlobals.h"
 #include "game/objects/gmObjSys.h"
-#include "game/player/gmPlyTables.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyTables.h"
+#include "game/player/base/gmPlyWork.h"
 
 struct PlyRecord {
   std::unique_ptr<GM_PLY_WORK> owner = std::make_unique<GM_PLY_WORK>();

@@ -17,6 +17,7 @@
 #include "graphics/qxObject.h"
 #include "special_stage/draw/ssDraw.h"
 #include "special_stage/draw/ssGfxPasses.h"
+#include "special_stage/draw/ssStageParam.h"
 #include "special_stage/course/ssMapCourse.h"
 #include "tests/special_stage/ssDrawCapture.h"
 #include "tests/special_stage/ssTestFixture.h"

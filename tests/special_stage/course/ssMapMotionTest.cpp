@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "special_stage/course/ssMapMotion.h"
-#include "special_stage/course/ssUtil.h"
+#include "special_stage/base/ssUtil.h"
 #include "tests/special_stage/ssCourseFixture.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "special_stage/course/ssMapSection.h"
-#include "special_stage/course/ssUtil.h"
+#include "special_stage/base/ssUtil.h"
 #include "tests/special_stage/ssCourseFixture.h"
 
 namespace {

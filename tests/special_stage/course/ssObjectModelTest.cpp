@@ -19,6 +19,7 @@
 #include "special_stage/course/ssCourseObject.h"
 #include "special_stage/draw/ssDraw.h"
 #include "special_stage/course/ssTypeModels.h"
+#include "special_stage/draw/ssModelCtrl.h"
 #include "tests/special_stage/ssDrawCapture.h"
 #include "tests/special_stage/ssTestFixture.h"
 #include "tests/support/harness/erResourceHarness.h"

@@ -10,9 +10,10 @@
 
 #include "special_stage/course/ssCourseObject.h"
 #include "special_stage/course/ssEventMgr.h"
-#include "special_stage/course/ssStageParam.h"
+#include "special_stage/draw/ssStageParam.h"
 #include "special_stage/course/ssTypeContext.h"
-#include "special_stage/course/ssUtil.h"
+#include "special_stage/draw/ssDraw.h"
+#include "special_stage/base/ssUtil.h"
 #include "tests/special_stage/ssTestFixture.h"
 #include "tests/support/writers/special_stage/ssCourseWriter.h"
 

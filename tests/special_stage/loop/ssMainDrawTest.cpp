@@ -15,7 +15,7 @@
 #include "special_stage/course/ssMapState.h"
 #include "special_stage/online/ssOnlineName.h"
 #include "special_stage/loop/ssSeqCurves.h"
-#include "special_stage/course/ssStageParam.h"
+#include "special_stage/draw/ssStageParam.h"
 #include "tests/special_stage/ssDrawCapture.h"
 #include "tests/special_stage/ssTestFixture.h"
 #include "tests/support/writers/special_stage/ssCourseWriter.h"

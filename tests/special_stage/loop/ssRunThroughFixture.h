@@ -23,7 +23,7 @@
 #include "special_stage/loop/ssEvMain.h"
 #include "special_stage/draw/ssGfx.h"
 #include "special_stage/draw/ssGfxPasses.h"
-#include "special_stage/loop/ssResult.h"
+#include "special_stage/base/ssResult.h"
 #include "tests/special_stage/ssTestFixture.h"
 #include "tests/support/writers/special_stage/ssCourseWriter.h"
 #include "tests/support/writers/special_stage/ssHudKitWriter.h"

@@ -11,7 +11,7 @@
 
 #include "platform/plDebug.h"
 #include "special_stage/draw/ssEmerald.h"
-#include "special_stage/loop/ssFileSet.h"
+#include "special_stage/base/ssFileSet.h"
 #include "special_stage/loop/ssSeqCurves.h"
 #include "tests/special_stage/loop/ssRunThroughFixture.h"
 

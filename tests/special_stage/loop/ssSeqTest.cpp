@@ -14,7 +14,7 @@
 #include "special_stage/draw/ssChar.h"
 #include "special_stage/loop/ssMain.h"
 #include "special_stage/online/ssNet.h"
-#include "special_stage/loop/ssResult.h"
+#include "special_stage/base/ssResult.h"
 #include "special_stage/loop/ssSeqCurves.h"
 #include "tests/special_stage/ssTestFixture.h"
 #include "tests/support/writers/graphics/modelRecordWriter.h"

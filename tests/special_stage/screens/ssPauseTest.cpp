@@ -30,8 +30,13 @@ struct Screens {
   int32_t rankMode = -1;
   int rankBusy = 0;
   int rankQuits = 0;
+  int32_t drawing = -1;  // the loop's drawing as the pause last switched it
 };
 Screens gScreens;
+
+void drawSwitch(int32_t on) {
+  gScreens.drawing = on;
+}
 
 class SsPause : public sstest::SsFrame {
  protected:
@@ -65,10 +70,11 @@ class SsPause : public sstest::SsFrame {
   }
   // Makes the pause and runs it to its menu.
   void open() {
-    ssPauseCreate();
+    ssPauseCreate(drawSwitch);
     ASSERT_NE(ssPauseInst, nullptr);
     EXPECT_TRUE(gmPauseMenuObjGet()->IsOpen());  // opened by the constructor
     ASSERT_TRUE(frameUntil([] { return inStep(&ss::CPause::StepMenu); }));
+    EXPECT_EQ(gScreens.drawing, 0);  // the captured picture stands in
   }
   // The menu closed as if the item had been chosen.
   static void choose(int32_t choice) {
@@ -114,6 +120,7 @@ TEST_F(SsPause, EachItemLeavesItsResultThroughItsFade) {
     }
     ASSERT_TRUE(gone());
     EXPECT_EQ(ssPauseResult, c.result);
+    EXPECT_EQ(gScreens.drawing, 1);
     EXPECT_EQ(dmScreenCaptureGet()->flags & kDmCaptureSetUp, 0u);
   }
 }
@@ -218,7 +225,7 @@ TEST_F(SsPause, TheCapturedPictureGoesToTheSnapshotOnlyWhenNoneRuns) {
   // One runs already: the pause leaves it and waits for it to end.
   KY_RENDER_TARGET other{};
   ASSERT_EQ(ssSnapCapStart(&other), 1);
-  ssPauseCreate();
+  ssPauseCreate(drawSwitch);
   ASSERT_TRUE(frameUntil([] { return ssPauseInst->SubStep() == 2; }));
   for (int f = 0; f < 3; ++f) frame();
   EXPECT_EQ(t->destination, &other);
@@ -229,7 +236,7 @@ TEST_F(SsPause, TheCapturedPictureGoesToTheSnapshotOnlyWhenNoneRuns) {
   ASSERT_TRUE(gone());
   // None runs: the pause starts one from its captured texture.
   ssGfxPasses().snapLoad(t);
-  ssPauseCreate();
+  ssPauseCreate(drawSwitch);
   ASSERT_TRUE(frameUntil([] { return ssSnapCapBusy() != 0; }));
   EXPECT_EQ(t->destination, ssCaptureTexture(dmScreenCaptureGet()));
   EXPECT_NE(t->destination, nullptr);

@@ -28,7 +28,7 @@
 #include "game/objects/gmResTable.h"
 #include "game/objects/gmStageLoad.h"
 #include "game/objects/gmStageHooks.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyWork.h"
 #include "platform/plCallLog.h"
 #include "tests/support/harness/erResourceHarness.h"
 #include "tests/support/writers/stages/evtLayerWriter.h"

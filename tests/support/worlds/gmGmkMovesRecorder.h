@@ -8,7 +8,7 @@
 #include <string>
 
 #include "game/gimmicks/common/gmGmkPly.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyWork.h"
 #include "platform/plCallLog.h"
 
 namespace gmktest {

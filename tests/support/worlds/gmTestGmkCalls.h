@@ -8,8 +8,8 @@
 #include <string>
 
 #include "game/objects/gmObjHandle.h"
-#include "game/player/gmPlyHooks.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyHooks.h"
+#include "game/player/base/gmPlyWork.h"
 #include "platform/plCallLog.h"
 #include "tests/support/worlds/gmTestAnswers.h"
 

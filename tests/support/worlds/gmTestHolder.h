@@ -10,7 +10,7 @@
 
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmStageObj.h"
-#include "game/player/gmPlyState.h"
+#include "game/player/base/gmPlyState.h"
 #include "tests/support/worlds/gmTestTouchers.h"
 
 namespace gmtest {

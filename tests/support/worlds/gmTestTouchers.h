@@ -8,9 +8,9 @@
 #include <cstdint>
 
 #include "game/objects/gmObjSys.h"
-#include "game/player/gmPlyForms.h"
+#include "game/player/moves/gmPlyForms.h"
 #include "game/player/moves/gmPlyScripted.h"
-#include "game/player/gmPlyState.h"
+#include "game/player/base/gmPlyState.h"
 
 namespace gmtest {
 

@@ -16,8 +16,8 @@
 #include "game/objects/gmObjSys.h"
 #include "game/player/ai/gmPlyAi.h"
 #include "game/player/ai/gmPlyAiStates.h"
-#include "game/player/gmPlyState.h"
-#include "game/player/gmPlyTables.h"
+#include "game/player/base/gmPlyState.h"
+#include "game/player/base/gmPlyTables.h"
 #include "tests/support/harness/uiFrameEnv.h"
 
 namespace gmtest {

@@ -10,7 +10,7 @@
 #include "game/objects/gmObjHandle.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmRand.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyWork.h"
 
 namespace plytest {
 

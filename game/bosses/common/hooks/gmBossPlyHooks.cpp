@@ -5,7 +5,7 @@
 #include "game/bosses/rival/gmRivalChase.h"
 #include "game/bosses/rival/gmRivalFinalStates.h"
 
-#include "game/player/gmPlyHooks.h"
+#include "game/player/base/gmPlyHooks.h"
 
 int32_t gmBossChaseMode() { return gmBoss4ScrollState(); }
 

@@ -5,7 +5,7 @@
 #include "game/bosses/zone4/gmBossZone4.h"
 #include "game/gimmicks/common/gmGmkHooks.h"
 #include "game/objects/gmObjWork.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyWork.h"
 
 GM_BOSS_RIVAL_FIGHT gmBossRivalFight{};
 

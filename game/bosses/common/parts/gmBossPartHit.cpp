@@ -6,7 +6,7 @@
 #include "game/objects/gmHitBox.h"
 #include "game/player/moves/gmPlyAirStates.h"
 #include "game/player/moves/gmPlyMove.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyWork.h"
 #include "graphics/qxMath.h"
 
 namespace {

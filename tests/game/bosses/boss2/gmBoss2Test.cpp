@@ -26,7 +26,7 @@
 #include "game/objects/gmResTable.h"
 #include "game/objects/gmStageLoad.h"
 #include "game/objects/gmStageSetup.h"
-#include "game/player/gmPlyState.h"
+#include "game/player/base/gmPlyState.h"
 #include "tests/support/worlds/gmBoss2Fixture.h"
 #include "tests/support/worlds/gmBossWorld.h"
 

@@ -30,7 +30,7 @@
 #include "game/objects/gmResTable.h"
 #include "game/objects/gmStageLoad.h"
 #include "game/objects/gmStageSetup.h"
-#include "game/player/gmPlyState.h"
+#include "game/player/base/gmPlyState.h"
 #include "tests/support/worlds/gmBoss3Fixture.h"
 #include "tests/support/worlds/gmBossWorld.h"
 #include "tests/support/harness/renderThreadMode.h"

@@ -30,7 +30,7 @@
 #include "game/objects/gmResTable.h"
 #include "game/objects/gmStageLoad.h"
 #include "game/objects/gmStageSetup.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyWork.h"
 #include "graphics/qxMath.h"
 #include "tests/support/worlds/gmBoss4Fixture.h"
 #include "tests/support/worlds/gmBossWorld.h"

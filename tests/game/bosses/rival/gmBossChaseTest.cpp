@@ -13,7 +13,7 @@
 #include "game/objects/gmMapCollide.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmRand.h"
-#include "game/player/gmPlyState.h"
+#include "game/player/base/gmPlyState.h"
 #include "tests/support/worlds/gmBossWorld.h"
 
 namespace {

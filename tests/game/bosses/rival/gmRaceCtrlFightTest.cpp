@@ -27,8 +27,8 @@
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmObjTypeTable.h"
 #include "game/objects/gmStageObj.h"
-#include "game/player/gmPlyState.h"
-#include "game/player/gmPlyTables.h"
+#include "game/player/base/gmPlyState.h"
+#include "game/player/base/gmPlyTables.h"
 #include "tests/support/writers/stages/evtLayerWriter.h"
 #include "tests/support/worlds/gmBossWorld.h"
 

@@ -26,8 +26,8 @@
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmObjSys.h"
-#include "game/player/gmPlyState.h"
-#include "game/player/gmPlyTables.h"
+#include "game/player/base/gmPlyState.h"
+#include "game/player/base/gmPlyTables.h"
 #include "tests/support/worlds/gmBossWorld.h"
 #include "tests/support/writers/stages/raceLayoutWriter.h"
 

@@ -33,8 +33,8 @@
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmHitBox.h"
 #include "game/objects/gmObjSys.h"
-#include "game/player/gmPlyState.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyState.h"
+#include "game/player/base/gmPlyWork.h"
 #include "tests/support/writers/stages/bossArchiveWriter.h"
 #include "tests/support/worlds/gmBossWorld.h"
 

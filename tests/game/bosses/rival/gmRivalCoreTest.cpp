@@ -17,7 +17,7 @@
 #include "game/objects/gmHitBox.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmRand.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyWork.h"
 #include "tests/support/worlds/gmBossWorld.h"
 #include "tests/support/worlds/gmTestObject.h"
 

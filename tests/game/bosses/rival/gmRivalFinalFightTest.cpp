@@ -26,7 +26,7 @@
 #include "game/objects/gmMapCollide.h"
 #include "game/objects/gmModel.h"
 #include "game/objects/gmObjSys.h"
-#include "game/player/gmPlyState.h"
+#include "game/player/base/gmPlyState.h"
 #include "platform/plDebug.h"
 #include "tests/support/worlds/gmBossWorld.h"
 

@@ -21,8 +21,8 @@
 #include "game/objects/gmMapCollide.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmStageObj.h"
-#include "game/player/gmPlyState.h"
-#include "game/player/gmPlyTables.h"
+#include "game/player/base/gmPlyState.h"
+#include "game/player/base/gmPlyTables.h"
 #include "tests/support/worlds/gmBossWorld.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include "game/objects/gmModel.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmStageObj.h"
-#include "game/player/gmPlyState.h"
+#include "game/player/base/gmPlyState.h"
 #include "tests/support/writers/stages/bossArchiveWriter.h"
 #include "tests/support/worlds/gmBossWorld.h"
 

@@ -23,9 +23,9 @@
 #include "game/objects/gmHitBox.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmStageObj.h"
-#include "game/player/gmPlyCallbacks.h"
-#include "game/player/gmPlyMotion.h"
-#include "game/player/gmPlyState.h"
+#include "game/player/wiring/gmPlyCallbacks.h"
+#include "game/player/base/gmPlyMotion.h"
+#include "game/player/base/gmPlyState.h"
 #include "tests/support/worlds/gmBossWorld.h"
 
 namespace {

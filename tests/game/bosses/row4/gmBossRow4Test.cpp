@@ -35,7 +35,7 @@
 #include "game/objects/gmResTable.h"
 #include "game/objects/gmStageLoad.h"
 #include "game/objects/gmStageSetup.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyWork.h"
 #include "tests/support/worlds/gmBossRow4Fixture.h"
 #include "tests/support/worlds/gmBossWorld.h"
 #include "tests/support/harness/uiFrameEnv.h"

@@ -353,7 +353,7 @@ TEST(BossZone3Tables, MaterialFrameFromTheCounterAndZeroLengthGivesFrameZero) {
 #include "game/objects/gmObjHandle.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmObjTypeTable.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyWork.h"
 #include "graphics/qxObject.h"
 #include "platform/plRegion.h"
 #include "tests/support/worlds/gmBossWorld.h"

@@ -20,7 +20,7 @@
 #include "game/objects/gmEff.h"
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmObjSys.h"
-#include "game/player/gmPlyBoxes.h"
+#include "game/player/base/gmPlyBoxes.h"
 #include "tests/support/writers/stages/bossZone4Writer.h"
 #include "tests/support/worlds/gmBossWorld.h"
 

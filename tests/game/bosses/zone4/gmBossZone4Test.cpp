@@ -34,7 +34,7 @@
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmModelSet.h"
 #include "game/objects/gmResTable.h"
-#include "game/player/gmPlyState.h"
+#include "game/player/base/gmPlyState.h"
 #include "platform/plDebug.h"
 #include "tests/support/writers/stages/bossArchiveWriter.h"
 #include "tests/support/writers/stages/bossZone4Writer.h"

@@ -11,7 +11,7 @@
 #include "game/gimmicks/breakable/gmGmkDamageWall.h"
 #include "game/gimmicks/common/gmGmkDebris.h"
 #include "game/manager/base/gmMain.h"
-#include "game/player/gmPlyTables.h"
+#include "game/player/base/gmPlyTables.h"
 #include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {

@@ -15,7 +15,7 @@
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmRand.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyWork.h"
 #include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {

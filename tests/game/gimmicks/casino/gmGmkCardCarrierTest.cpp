@@ -9,7 +9,7 @@
 
 #include "game/gimmicks/casino/gmGmkCardCarrier.h"
 #include "game/objects/gmEvtLayer.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyWork.h"
 #include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {

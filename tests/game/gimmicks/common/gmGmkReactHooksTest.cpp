@@ -9,7 +9,7 @@
 #include "game/gimmicks/common/gmGmkPlyHooks.h"
 #include "game/gimmicks/machinery/gmGmkPushRock.h"
 #include "game/gimmicks/common/gmGmkReactHooks.h"
-#include "game/player/gmPlyHooks.h"
+#include "game/player/base/gmPlyHooks.h"
 
 namespace gmtest {
 namespace {

@@ -13,8 +13,8 @@
 #include "game/gimmicks/common/gmGmkPly.h"
 #include "game/gimmicks/course/gmGmkRingObj.h"
 #include "game/gimmicks/scenery/gmGmkWarning.h"
-#include "game/player/gmPlyScore.h"
-#include "game/player/gmPlyState.h"
+#include "game/player/base/gmPlyScore.h"
+#include "game/player/base/gmPlyState.h"
 #include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {

@@ -16,7 +16,7 @@
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmObjTypeTable.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyWork.h"
 #include "tests/game/objects/gmObjTestFixture.h"
 
 namespace gmtest {

@@ -13,11 +13,12 @@
 #include "game/objects/gmObjTypeTable.h"
 #include "game/player/ai/gmPlyAi.h"
 #include "game/player/ai/gmPlyAiStates.h"
-#include "game/player/gmPlyCallbacks.h"
-#include "game/player/gmPlyCreate.h"
-#include "game/player/gmPlyInput.h"
-#include "game/player/gmPlyState.h"
+#include "game/player/wiring/gmPlyCallbacks.h"
+#include "game/player/wiring/gmPlyCreate.h"
+#include "game/player/base/gmPlyInput.h"
+#include "game/player/base/gmPlyState.h"
 #include "tests/game/objects/gmObjTestFixture.h"
+#include "game/player/draw/gmPlyBanks.h"
 
 namespace gmtest {
 namespace {

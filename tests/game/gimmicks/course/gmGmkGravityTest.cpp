@@ -10,8 +10,8 @@
 #include "game/gimmicks/course/gmGmkGravity.h"
 #include "game/manager/play/gmGameCamera.h"
 #include "game/objects/gmCamera.h"
-#include "game/player/gmPlyInput.h"
-#include "game/player/gmPlyMotion.h"
+#include "game/player/base/gmPlyInput.h"
+#include "game/player/base/gmPlyMotion.h"
 #include "shell/gmMathUtil.h"
 #include "tests/support/worlds/gmGmkWorld.h"
 

@@ -14,7 +14,7 @@
 #include "game/manager/play/gmPadVib.h"
 #include "game/manager/scenery/gmWater.h"
 #include "game/objects/gmDraw.h"
-#include "game/player/gmPlyBoxes.h"
+#include "game/player/base/gmPlyBoxes.h"
 #include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {

@@ -10,7 +10,7 @@
 #include "game/gimmicks/course/gmGmkLauncher.h"
 #include "game/gimmicks/course/gmGmkScroll.h"
 #include "game/gimmicks/common/gmGmkSwitch.h"
-#include "game/player/gmPlyState.h"
+#include "game/player/base/gmPlyState.h"
 #include "tests/support/writers/stages/evtLayerWriter.h"
 #include "tests/support/worlds/gmGmkWorld.h"
 

@@ -7,7 +7,7 @@
 #include "game/manager/base/gmMain.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmObjSys.h"
-#include "game/player/gmPlyCreate.h"
+#include "game/player/wiring/gmPlyCreate.h"
 #include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {

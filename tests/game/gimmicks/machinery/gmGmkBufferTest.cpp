@@ -10,7 +10,7 @@
 #include "game/manager/play/gmGameCamera.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmHitBox.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyWork.h"
 #include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {

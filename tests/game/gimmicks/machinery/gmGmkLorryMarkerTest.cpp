@@ -6,7 +6,7 @@
 #include "game/gimmicks/machinery/gmGmkLorryMarker.h"
 #include "game/objects/gmObjMath.h"
 #include "game/player/moves/gmPlyCartMarks.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyWork.h"
 #include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {

@@ -8,7 +8,7 @@
 #include "game/gimmicks/machinery/gmGmkLorry.h"
 #include "game/manager/base/gmMain.h"
 #include "game/objects/gmEvtLayer.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyWork.h"
 #include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {

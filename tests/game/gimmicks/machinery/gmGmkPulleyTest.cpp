@@ -7,7 +7,7 @@
 
 #include "game/gimmicks/machinery/gmGmkPulley.h"
 #include "game/player/react/gmPlyReactCarry.h"
-#include "game/player/gmPlyState.h"
+#include "game/player/base/gmPlyState.h"
 #include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {

@@ -8,8 +8,8 @@
 
 #include "game/gimmicks/machinery/gmGmkPushRock.h"
 #include "game/manager/play/gmPadVib.h"
-#include "game/player/gmPlyHooks.h"
-#include "game/player/gmPlyState.h"
+#include "game/player/base/gmPlyHooks.h"
+#include "game/player/base/gmPlyState.h"
 #include "platform/plAudio.h"
 #include "tests/support/worlds/gmGmkWorld.h"
 

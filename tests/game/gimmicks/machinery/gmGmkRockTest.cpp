@@ -8,7 +8,7 @@
 #include "game/manager/play/gmGameCamera.h"
 #include "game/manager/play/gmPadVib.h"
 #include "game/objects/gmRand.h"
-#include "game/player/gmPlyState.h"
+#include "game/player/base/gmPlyState.h"
 #include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {

@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "game/gimmicks/machinery/gmGmkRope.h"
-#include "game/player/gmPlyState.h"
+#include "game/player/base/gmPlyState.h"
 #include "tests/support/worlds/gmGmkWorld.h"
 #include "tests/support/writers/common/kybWriter.h"
 #include "tests/support/writers/graphics/modelWriter.h"

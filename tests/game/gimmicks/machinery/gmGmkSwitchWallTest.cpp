@@ -6,8 +6,8 @@
 #include "game/gimmicks/common/gmGmkPlyHooks.h"
 #include "game/gimmicks/common/gmGmkSwitch.h"
 #include "game/gimmicks/machinery/gmGmkSwitchWall.h"
-#include "game/player/gmPlyHooks.h"
-#include "game/player/gmPlyRestart.h"
+#include "game/player/base/gmPlyHooks.h"
+#include "game/player/base/gmPlyRestart.h"
 #include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "game/gimmicks/scenery/gmGmkCandle.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyWork.h"
 #include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {

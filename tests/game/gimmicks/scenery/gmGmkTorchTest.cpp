@@ -7,7 +7,7 @@
 
 #include "game/gimmicks/scenery/gmGmkEnv.h"
 #include "game/gimmicks/scenery/gmGmkTorch.h"
-#include "game/player/gmPlyTables.h"
+#include "game/player/base/gmPlyTables.h"
 #include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {

@@ -7,7 +7,7 @@
 #include "game/manager/play/gmGameCamera.h"
 #include "game/manager/flow/gmGameFlow.h"
 #include "game/objects/gmRand.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyWork.h"
 #include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {

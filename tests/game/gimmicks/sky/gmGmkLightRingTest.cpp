@@ -13,8 +13,8 @@
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmHitBox.h"
 #include "game/objects/gmSnm.h"
-#include "game/player/gmPlyHooks.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyHooks.h"
+#include "game/player/base/gmPlyWork.h"
 #include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {

@@ -25,7 +25,7 @@
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmRand.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyWork.h"
 #include "tests/support/worlds/gmGmkMetalWorld.h"
 #include "tests/support/writers/graphics/matAnimWriter.h"
 

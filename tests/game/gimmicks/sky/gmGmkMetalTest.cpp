@@ -17,7 +17,7 @@
 #include "game/objects/gmEff.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmObjDamageFlash.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyWork.h"
 #include "tests/support/worlds/gmGmkMetalWorld.h"
 
 namespace gmktest {

@@ -18,7 +18,7 @@
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmStageObj.h"
-#include "game/player/gmPlyHooks.h"
+#include "game/player/base/gmPlyHooks.h"
 #include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {

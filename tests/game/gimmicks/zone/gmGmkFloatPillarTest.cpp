@@ -10,7 +10,7 @@
 #include "game/gimmicks/zone/gmGmkFloatPillar.h"
 #include "game/manager/base/gmMain.h"
 #include "game/objects/gmObjMath.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyWork.h"
 #include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {

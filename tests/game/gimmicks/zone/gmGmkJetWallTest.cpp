@@ -9,7 +9,7 @@
 #include "game/gimmicks/zone/gmGmkJet.h"
 #include "game/gimmicks/zone/gmGmkJetWall.h"
 #include "game/objects/gmObjSys.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyWork.h"
 #include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {

@@ -7,7 +7,7 @@
 
 #include "game/gimmicks/zone/gmGmkOil.h"
 #include "game/objects/gmEff.h"
-#include "game/player/gmPlyState.h"
+#include "game/player/base/gmPlyState.h"
 #include "platform/plAudio.h"
 #include "tests/support/worlds/gmGmkWorld.h"
 

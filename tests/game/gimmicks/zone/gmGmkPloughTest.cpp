@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "game/gimmicks/zone/gmGmkPlough.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyWork.h"
 #include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {

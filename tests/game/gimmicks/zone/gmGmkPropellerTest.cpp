@@ -8,7 +8,7 @@
 
 #include "game/gimmicks/zone/gmGmkPropeller.h"
 #include "game/objects/gmHitBox.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyWork.h"
 #include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {

@@ -11,7 +11,7 @@
 #include "game/manager/base/gmMain.h"
 #include "game/objects/gmObjHandle.h"
 #include "game/objects/gmObjMath.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyWork.h"
 #include "tests/support/worlds/gmGmkWorld.h"
 #include "tests/support/writers/stages/gmkProfileArchive.h"
 

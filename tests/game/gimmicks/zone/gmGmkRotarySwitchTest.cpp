@@ -6,7 +6,7 @@
 
 #include "game/gimmicks/zone/gmGmkRotarySwitch.h"
 #include "game/gimmicks/common/gmGmkSwitch.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyWork.h"
 #include "tests/support/worlds/gmGmkWorld.h"
 #include "tests/support/writers/stages/gmkProfileArchive.h"
 

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "game/gimmicks/zone/gmGmkSandBranch.h"
-#include "game/player/gmPlyState.h"
+#include "game/player/base/gmPlyState.h"
 #include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {

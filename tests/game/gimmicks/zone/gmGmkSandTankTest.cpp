@@ -7,7 +7,7 @@
 
 #include "game/gimmicks/zone/gmGmkSandTank.h"
 #include "game/objects/gmObjSys.h"
-#include "game/player/gmPlyState.h"
+#include "game/player/base/gmPlyState.h"
 #include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {

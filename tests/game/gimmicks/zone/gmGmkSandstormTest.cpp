@@ -7,7 +7,7 @@
 
 #include "game/gimmicks/zone/gmGmkSandstorm.h"
 #include "game/manager/play/gmPadVib.h"
-#include "game/player/gmPlyState.h"
+#include "game/player/base/gmPlyState.h"
 #include "platform/plAudio.h"
 #include "tests/support/worlds/gmGmkWorld.h"
 

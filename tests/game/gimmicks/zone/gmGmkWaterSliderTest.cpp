@@ -6,7 +6,7 @@
 
 #include "game/gimmicks/zone/gmGmkWaterSlider.h"
 #include "game/manager/play/gmPadVib.h"
-#include "game/player/gmPlyState.h"
+#include "game/player/base/gmPlyState.h"
 #include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {

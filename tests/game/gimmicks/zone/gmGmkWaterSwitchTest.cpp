@@ -6,7 +6,7 @@
 
 #include "game/gimmicks/zone/gmGmkWaterSwitch.h"
 #include "game/manager/scenery/gmWater.h"
-#include "game/player/gmPlyCreate.h"
+#include "game/player/wiring/gmPlyCreate.h"
 #include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {

@@ -10,9 +10,9 @@
 #include "game/manager/base/gmGameGlobals.h"
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmStageObj.h"
-#include "game/player/gmPlyCallbacks.h"
-#include "game/player/gmPlyHooks.h"
-#include "game/player/gmPlyInput.h"
+#include "game/player/wiring/gmPlyCallbacks.h"
+#include "game/player/base/gmPlyHooks.h"
+#include "game/player/base/gmPlyInput.h"
 #include "tests/support/worlds/plyAiHarness.h"
 
 namespace gmtest {

@@ -11,9 +11,11 @@
 #include "game/objects/gmMapCollide.h"
 #include "game/objects/gmRand.h"
 #include "game/player/coop/gmPlyCoopBall.h"
-#include "game/player/coop/gmPlyCoopLink.h"
-#include "game/player/gmPlyState.h"
+#include "game/player/base/gmPlyCoopLink.h"
+#include "game/player/base/gmPlyState.h"
+#include "game/player/moves/gmPlyStateControl.h"
 #include "tests/game/player/coop/gmPlyCoopTestFixture.h"
+#include "game/player/moves/gmPlyAirStates.h"
 
 namespace gmtest {
 namespace {

@@ -6,7 +6,7 @@
 #include "game/manager/base/gmMain.h"
 #include "game/manager/screens/gmFix.h"
 #include "game/player/coop/gmPlyCoopDoubleTally.h"
-#include "game/player/coop/gmPlyCoopLink.h"
+#include "game/player/base/gmPlyCoopLink.h"
 #include "tests/game/player/coop/gmPlyCoopTestFixture.h"
 #include "tests/support/harness/uiFrameEnv.h"
 

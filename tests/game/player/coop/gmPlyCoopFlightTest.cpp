@@ -7,12 +7,13 @@
 #include "game/manager/base/gmMain.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmMapCollide.h"
-#include "game/player/gmPlyCamera.h"
+#include "game/player/base/gmPlyCamera.h"
 #include "game/player/coop/gmPlyCoopFlight.h"
-#include "game/player/coop/gmPlyCoopLink.h"
-#include "game/player/gmPlyMotion.h"
-#include "game/player/gmPlyState.h"
-#include "game/player/gmPlyStates_local.h"
+#include "game/player/base/gmPlyCoopLink.h"
+#include "game/player/base/gmPlyMotion.h"
+#include "game/player/base/gmPlyState.h"
+#include "game/player/base/gmPlyStates_local.h"
+#include "game/player/moves/gmPlyStateControl.h"
 #include "tests/game/player/coop/gmPlyCoopTestFixture.h"
 
 namespace gmtest {

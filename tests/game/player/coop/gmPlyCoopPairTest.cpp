@@ -10,10 +10,11 @@
 #include "game/manager/play/gmGameCamera.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmMapCollide.h"
-#include "game/player/coop/gmPlyCoopLink.h"
-#include "game/player/gmPlyHooks.h"
+#include "game/player/base/gmPlyCoopLink.h"
+#include "game/player/base/gmPlyHooks.h"
 #include "game/player/moves/gmPlyMove.h"
-#include "game/player/gmPlyState.h"
+#include "game/player/base/gmPlyState.h"
+#include "game/player/moves/gmPlyStateControl.h"
 #include "tests/game/player/coop/gmPlyCoopTestFixture.h"
 
 namespace gmtest {

@@ -11,7 +11,7 @@
 #include "game/objects/gmEff.h"
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmMapCollide.h"
-#include "game/player/gmPlyState.h"
+#include "game/player/base/gmPlyState.h"
 #include "tests/game/objects/gmMapTestMap.h"
 #include "tests/game/player/react/gmPlyReactTestFixture.h"
 

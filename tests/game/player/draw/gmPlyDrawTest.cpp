@@ -6,9 +6,9 @@
 #include "game/manager/base/gmMain.h"
 #include "game/manager/base/gmGameGlobals.h"
 #include "game/objects/gmDraw.h"
-#include "game/player/gmPlyCreate.h"
+#include "game/player/wiring/gmPlyCreate.h"
 #include "game/player/draw/gmPlyDraw.h"
-#include "game/player/gmPlyState.h"
+#include "game/player/base/gmPlyState.h"
 #include "tests/game/objects/gmObjTestFixture.h"
 #include "tests/support/harness/uiFrameEnv.h"
 

@@ -11,9 +11,10 @@
 #include "game/objects/gmHitBox.h"
 #include "game/objects/gmRand.h"
 #include "game/player/draw/gmPlyDraw.h"
-#include "game/player/gmPlyMotion.h"
+#include "game/player/base/gmPlyMotion.h"
 #include "platform/plCallLog.h"
 #include "tests/game/player/draw/gmPlyEffTestFixture.h"
+#include "game/player/moves/gmPlyRunMotion.h"
 
 namespace plyeff {
 namespace {

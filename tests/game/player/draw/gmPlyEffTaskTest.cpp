@@ -12,7 +12,7 @@
 #include "game/objects/gmEff.h"
 #include "game/objects/gmResTable.h"
 #include "game/objects/gmStageLoad.h"
-#include "game/player/gmPlyState.h"
+#include "game/player/base/gmPlyState.h"
 #include "graphics/qxTexture.h"
 #include "tests/game/objects/gmObjTestFixture.h"
 #include "tests/game/player/gmPlyTestFixture.h"

@@ -11,9 +11,9 @@
 #include "game/objects/gmEff.h"
 #include "game/objects/gmResTable.h"
 #include "game/objects/gmStageRes.h"
-#include "game/player/gmPlyState.h"
-#include "game/player/gmPlyTables.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyState.h"
+#include "game/player/base/gmPlyTables.h"
+#include "game/player/base/gmPlyWork.h"
 #include "tests/game/objects/gmStageTestFixture.h"
 
 namespace plyeff {

@@ -4,9 +4,9 @@
 #include "game/manager/base/gmMain.h"
 #include "game/objects/gmObjWork.h"
 #include "game/player/draw/gmPlyEffObj.h"
-#include "game/player/gmPlyItems.h"
-#include "game/player/gmPlyState.h"
-#include "game/player/gmPlyStates_local.h"
+#include "game/player/react/gmPlyItems.h"
+#include "game/player/base/gmPlyState.h"
+#include "game/player/base/gmPlyStates_local.h"
 #include "tests/game/player/draw/gmPlyEffTestFixture.h"
 
 namespace plyeff {

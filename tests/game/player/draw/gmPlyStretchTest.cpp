@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "game/objects/gmModel.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyWork.h"
 
 namespace {
 

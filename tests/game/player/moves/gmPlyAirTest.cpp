@@ -8,7 +8,7 @@
 #include "game/objects/gmMapCollide.h"
 #include "game/player/moves/gmPlyAir.h"
 #include "game/player/moves/gmPlyIntegrate.h"
-#include "game/player/gmPlyTables.h"
+#include "game/player/base/gmPlyTables.h"
 #include "graphics/qxMath.h"
 #include "tests/game/player/gmPlyTestFixture.h"
 

@@ -7,8 +7,8 @@
 #include "game/objects/gmObjSys.h"
 #include "game/player/moves/gmPlyDamage.h"
 #include "game/player/moves/gmPlyFlight.h"
-#include "game/player/gmPlyState.h"
-#include "game/player/gmPlyStates_local.h"
+#include "game/player/base/gmPlyState.h"
+#include "game/player/base/gmPlyStates_local.h"
 #include "tests/game/player/gmPlyTestFixture.h"
 
 namespace {

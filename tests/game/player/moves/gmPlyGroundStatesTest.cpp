@@ -6,9 +6,9 @@
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmMapCollide.h"
 #include "game/player/moves/gmPlyGroundStates.h"
-#include "game/player/gmPlyMotion.h"
-#include "game/player/gmPlyState.h"
-#include "game/player/gmPlyStates_local.h"
+#include "game/player/base/gmPlyMotion.h"
+#include "game/player/base/gmPlyState.h"
+#include "game/player/base/gmPlyStates_local.h"
 #include "platform/plCallLog.h"
 #include "tests/game/player/gmPlyTestFixture.h"
 

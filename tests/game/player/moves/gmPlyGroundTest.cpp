@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/manager/base/gmGameGlobals.h"
-#include "game/player/gmPlyTables.h"
+#include "game/player/base/gmPlyTables.h"
 #include "game/player/moves/gmPlyGround.h"
 #include "graphics/qxMath.h"
 #include "tests/game/player/gmPlyTestFixture.h"

@@ -12,9 +12,9 @@
 #include "game/manager/base/gmGameGlobals.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmMapCollide.h"
-#include "game/player/gmPlyCreate.h"
+#include "game/player/wiring/gmPlyCreate.h"
 #include "game/player/moves/gmPlyMove.h"
-#include "game/player/gmPlyState.h"
+#include "game/player/base/gmPlyState.h"
 #include "tests/game/objects/gmObjTestFixture.h"
 #include "tests/support/worlds/courseStage.h"
 

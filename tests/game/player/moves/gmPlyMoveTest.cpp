@@ -15,7 +15,7 @@
 #include "game/objects/gmObjSys.h"
 #include "game/player/moves/gmPlyGround.h"
 #include "game/player/moves/gmPlyMove.h"
-#include "game/player/gmPlyState.h"
+#include "game/player/base/gmPlyState.h"
 #include "platform/plCallLog.h"
 #include "tests/game/player/gmPlyTestFixture.h"
 

@@ -8,12 +8,13 @@
 #include "game/manager/base/gmMain.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmObjSys.h"
-#include "game/player/gmPlyHooks.h"
+#include "game/player/base/gmPlyHooks.h"
 #include "game/player/moves/gmPlyScripted.h"
-#include "game/player/gmPlyState.h"
-#include "game/player/gmPlyStates_local.h"
-#include "game/player/gmPlyTables.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyState.h"
+#include "game/player/base/gmPlyStates_local.h"
+#include "game/player/base/gmPlyTables.h"
+#include "game/player/base/gmPlyWork.h"
+#include "game/player/moves/gmPlyStateControl.h"
 #include "tests/game/player/gmPlyTestFixture.h"
 
 namespace {

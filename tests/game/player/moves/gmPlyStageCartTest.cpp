@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "game/player/gmPlyForms.h"
-#include "game/player/gmPlyState.h"
+#include "game/player/moves/gmPlyForms.h"
+#include "game/player/base/gmPlyState.h"
 #include "tests/game/player/gmPlyStageFixture.h"
 #include "tests/support/worlds/courseStage.h"
 #include "tests/support/writers/stages/courseWriter.h"

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "game/player/moves/gmPlySwim.h"
-#include "game/player/gmPlyStates_local.h"
+#include "game/player/base/gmPlyStates_local.h"
 #include "tests/game/player/gmPlyTestFixture.h"
 
 namespace {

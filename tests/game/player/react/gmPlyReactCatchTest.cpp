@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "game/objects/gmHitBox.h"
-#include "game/player/gmPlyBoxes.h"
-#include "game/player/gmPlyMotion.h"
+#include "game/player/base/gmPlyBoxes.h"
+#include "game/player/base/gmPlyMotion.h"
 #include "game/player/moves/gmPlyMove.h"
 #include "game/player/react/gmPlyReact.h"
 #include "game/player/react/gmPlyReactCatch.h"
-#include "game/player/gmPlyState.h"
+#include "game/player/base/gmPlyState.h"
 #include "tests/game/player/react/gmPlyReactTestFixture.h"
 #include "tests/support/worlds/gmTestHolder.h"
 

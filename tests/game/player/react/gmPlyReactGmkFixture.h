@@ -3,7 +3,7 @@
 #pragma once
 #include <optional>
 
-#include "game/player/gmPlyHooks.h"
+#include "game/player/base/gmPlyHooks.h"
 #include "tests/game/player/react/gmPlyReactTestFixture.h"
 #include "tests/support/worlds/gmTestAnswers.h"
 #include "tests/support/worlds/gmTestGmkCalls.h"

@@ -8,9 +8,9 @@
 
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmRand.h"
-#include "game/player/gmPlyMotion.h"
+#include "game/player/base/gmPlyMotion.h"
 #include "game/player/react/gmPlyReactJet.h"
-#include "game/player/gmPlyState.h"
+#include "game/player/base/gmPlyState.h"
 #include "tests/game/player/react/gmPlyReactGmkFixture.h"
 #include "tests/support/worlds/gmTestJetWall.h"
 

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "game/player/gmPlyMotion.h"
+#include "game/player/base/gmPlyMotion.h"
 #include "game/player/react/gmPlyReact.h"
 #include "game/player/react/gmPlyReactRoll.h"
-#include "game/player/gmPlyState.h"
-#include "game/player/gmPlyStates_local.h"
+#include "game/player/base/gmPlyState.h"
+#include "game/player/base/gmPlyStates_local.h"
 #include "tests/game/player/react/gmPlyReactTestFixture.h"
 #include "tests/support/worlds/gmTestHolder.h"
 

@@ -7,7 +7,7 @@
 #include "framework/kyTask.h"
 #include "game/manager/play/gmPadVib.h"
 #include "game/player/coop/gmPlyCoopBall.h"
-#include "game/player/gmPlyState.h"
+#include "game/player/base/gmPlyState.h"
 #include "game/player/moves/gmPlyAirStates.h"
 #include "game/player/react/gmPlyReact.h"
 #include "graphics/qxMath.h"

@@ -6,10 +6,10 @@
 
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmHitBox.h"
-#include "game/player/gmPlyMotion.h"
+#include "game/player/base/gmPlyMotion.h"
 #include "game/player/react/gmPlyReact.h"
 #include "game/player/react/gmPlyReactTornado.h"
-#include "game/player/gmPlyState.h"
+#include "game/player/base/gmPlyState.h"
 #include "tests/game/player/react/gmPlyReactTestFixture.h"
 #include "tests/support/worlds/gmTestHolder.h"
 

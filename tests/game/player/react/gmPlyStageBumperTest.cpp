@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "game/player/react/gmPlyReactCatch.h"
-#include "game/player/gmPlyState.h"
+#include "game/player/base/gmPlyState.h"
 #include "tests/game/player/gmPlyStageFixture.h"
 #include "tests/support/worlds/courseStage.h"
 #include "tests/support/writers/stages/courseWriter.h"

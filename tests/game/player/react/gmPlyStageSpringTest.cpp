@@ -12,7 +12,7 @@
 #include "game/player/draw/gmPlyEffObj.h"
 #include "game/player/react/gmPlyReact.h"
 #include "game/player/react/gmPlyReactSpring.h"
-#include "game/player/gmPlyState.h"
+#include "game/player/base/gmPlyState.h"
 #include "platform/plAudio.h"
 #include "tests/game/player/gmPlyStageFixture.h"
 #include "tests/support/worlds/courseStage.h"

@@ -6,7 +6,7 @@
 
 #include "game/player/react/gmPlyReactTube.h"
 #include "graphics/qxMath.h"
-#include "game/player/gmPlyState.h"
+#include "game/player/base/gmPlyState.h"
 #include "tests/game/player/gmPlyStageFixture.h"
 #include "tests/support/worlds/courseStage.h"
 #include "tests/support/writers/stages/courseWriter.h"

@@ -15,7 +15,7 @@
 #include "game/objects/gmModelSet.h"
 #include "game/objects/gmStageSetup.h"
 #include "game/player/draw/gmPlyBanks.h"
-#include "game/player/gmPlyStageHooks.h"
+#include "game/player/wiring/gmPlyStageHooks.h"
 #include "platform/plCallLog.h"
 #include "tests/game/objects/gmStageTestFixture.h"
 #include "tests/support/harness/uiFrameEnv.h"
