@@ -5,7 +5,7 @@
 #include "framework/kyHeap_local.h"
 #include "framework/kyMalloc.h"
 #include "game/bosses/common/parts/gmBossPartList.h"
-#include "game/bosses/common/hooks/gmBossStageHooks.h"
+#include "game/bosses/wiring/gmBossStageHooks.h"
 #include "game/enemies/gmEneStage.h"
 #include "game/gimmicks/machinery/gmGmkLand.h"
 #include "game/gimmicks/sky/gmGmkMetal.h"

@@ -1,4 +1,4 @@
-#include "game/bosses/common/hooks/gmBossRivalFight.h"
+#include "game/bosses/rival/gmBossRivalFight.h"
 
 #include "game/bosses/common/gmBossNodeOverride.h"
 #include "game/bosses/row4/gmBossRow4.h"
