@@ -15,7 +15,7 @@
 #include "game/bosses/wiring/gmBossEneHooks.h"
 #include "game/bosses/final/gmBossFinalLight.h"
 #include "game/bosses/wiring/gmBossPlyHooks.h"
-#include "game/bosses/rival/gmBossRivalFight.h"
+#include "game/bosses/wiring/gmBossGmkHooks.h"
 #include "game/bosses/wiring/gmBossStageHooks.h"
 #include "game/bosses/wiring/gmBossTypes.h"
 #include "game/enemies/gmEne.h"

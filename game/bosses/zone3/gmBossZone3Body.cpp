@@ -13,7 +13,6 @@
 #include "game/bosses/common/parts/gmBossZoneFx.h"
 #include "game/bosses/common/parts/gmBossPartFx.h"
 #include "game/bosses/common/parts/gmBossPartHit.h"
-#include "game/bosses/zone1/gmBossZone1.h"
 #include "game/bosses/zone3/gmBossZone3.h"
 #include "game/enemies/gmEneSandWorm.h"
 #include "game/manager/play/gmGameCamera.h"

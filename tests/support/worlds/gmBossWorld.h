@@ -62,7 +62,7 @@
 #include "game/bosses/common/parts/gmBossPart.h"
 #include "game/bosses/wiring/gmBossPlyHooks.h"
 #include "game/bosses/common/gmBossRes.h"
-#include "game/bosses/rival/gmBossRivalFight.h"
+#include "game/bosses/wiring/gmBossGmkHooks.h"
 #include "game/bosses/wiring/gmBossStageHooks.h"
 #include "game/bosses/wiring/gmBossTypes.h"
 #include "game/gimmicks/course/gmGmkCameraLimitObj.h"
