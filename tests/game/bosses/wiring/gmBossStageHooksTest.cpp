@@ -10,7 +10,7 @@
 #include "game/gimmicks/machinery/gmGmkLand.h"
 #include "game/gimmicks/sky/gmGmkMetal.h"
 #include "game/gimmicks/sky/gmGmkTornado.h"
-#include "game/gimmicks/common/gmGmkStageHooks.h"
+#include "game/gimmicks/wiring/gmGmkStageHooks.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmModelSet.h"
 #include "game/objects/gmStageSetup.h"

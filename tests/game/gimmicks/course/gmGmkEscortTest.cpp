@@ -7,7 +7,7 @@
 
 #include "framework/gsTask.h"
 #include "game/gimmicks/course/gmGmkEscort.h"
-#include "game/gimmicks/common/gmGmkTypes.h"
+#include "game/gimmicks/wiring/gmGmkTypes.h"
 #include "game/manager/flow/gmMain.h"
 #include "game/manager/flow/gmGameGlobals.h"
 #include "game/objects/gmObjTypeTable.h"
