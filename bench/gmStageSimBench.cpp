@@ -42,7 +42,7 @@
 #include "game/enemies/gmEneUnides.h"
 #include "game/enemies/gmEneUri.h"
 #include "game/gimmicks/casino/gmGmkBumper.h"
-#include "game/gimmicks/common/gmGmkTypes.h"
+#include "game/gimmicks/wiring/gmGmkTypes.h"
 #include "game/manager/play/gmRing.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEvtMgr.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "game/bosses/common/hooks/gmBossRivalFight.h"
+#include "game/bosses/rival/gmBossRivalFight.h"
 #include "game/bosses/rival/gmBossChase.h"
 #include "game/bosses/rival/gmRivalChase.h"
 #include "game/bosses/rival/gmRaceCtrl.h"

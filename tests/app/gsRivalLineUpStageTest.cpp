@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "game/bosses/common/hooks/gmBossRivalFight.h"
+#include "game/bosses/rival/gmBossRivalFight.h"
 #include "game/bosses/rival/gmBossChase.h"
 #include "game/bosses/rival/gmRaceCtrl.h"
 #include "game/gimmicks/course/gmGmkPlayerStart.h"

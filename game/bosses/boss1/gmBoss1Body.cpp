@@ -7,7 +7,7 @@
 #include "framework/kyMalloc.h"
 #include "game/bosses/common/gmBossMotion.h"
 #include "game/bosses/common/gmBossObj.h"
-#include "game/bosses/common/hooks/gmBossUpCalls.h"
+#include "game/bosses/common/gmBossUpCalls.h"
 #include "game/gimmicks/common/gmGmkCommon.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"

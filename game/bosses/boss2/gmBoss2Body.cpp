@@ -6,7 +6,7 @@
 #include "game/bosses/common/gmBossObj.h"
 #include "game/bosses/boss2/gmBoss2.h"
 #include "game/bosses/common/gmBossMotion.h"
-#include "game/bosses/common/hooks/gmBossUpCalls.h"
+#include "game/bosses/common/gmBossUpCalls.h"
 #include "game/gimmicks/common/gmGmkCommon.h"
 #include "game/manager/base/gmDepth.h"
 #include "game/objects/gmDraw.h"

@@ -12,7 +12,7 @@
 #include "game/bosses/common/gmBossMotion.h"
 #include "game/bosses/common/gmBossNodeOverride.h"
 #include "game/bosses/common/gmBossObj.h"
-#include "game/bosses/common/hooks/gmBossUpCalls.h"
+#include "game/bosses/common/gmBossUpCalls.h"
 #include "game/manager/base/gmDepth.h"
 #include "game/manager/play/gmPadVib.h"
 #include "game/objects/gmDraw.h"

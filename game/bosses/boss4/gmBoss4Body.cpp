@@ -9,7 +9,7 @@
 #include "game/bosses/common/gmBossMotion.h"
 #include "game/bosses/common/gmBossNodePlace.h"
 #include "game/bosses/common/gmBossRowLoad.h"
-#include "game/bosses/common/hooks/gmBossUpCalls.h"
+#include "game/bosses/common/gmBossUpCalls.h"
 #include "game/gimmicks/common/gmGmkCommon.h"
 #include "game/manager/scenery/gmDeco.h"
 #include "game/manager/base/gmDepth.h"

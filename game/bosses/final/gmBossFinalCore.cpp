@@ -8,7 +8,7 @@
 #include "framework/kyRand.h"
 #include "game/bosses/common/gmBossMotion.h"
 #include "game/bosses/common/gmBossRes.h"
-#include "game/bosses/common/hooks/gmBossUpCalls.h"
+#include "game/bosses/common/gmBossUpCalls.h"
 #include "game/bosses/final/gmBossFinal.h"
 #include "game/bosses/final/gmBossFinalPartFx.h"
 #include "game/manager/base/gmGameGlobals.h"

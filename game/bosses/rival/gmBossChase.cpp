@@ -1,7 +1,7 @@
 #include "game/bosses/rival/gmBossChase.h"
 
 #include "game/bosses/rival/gmBossRival.h"
-#include "game/bosses/common/hooks/gmBossRivalFight.h"
+#include "game/bosses/rival/gmBossRivalFight.h"
 #include "game/bosses/rival/gmBossChaseParam.h"
 #include "game/bosses/rival/gmRandPick.h"
 #include "game/bosses/rival/gmRivalCore.h"

@@ -2,7 +2,7 @@
 // the per-frame runner around the state table.
 #include "framework/gsSnd.h"
 #include "framework/gsTask.h"
-#include "game/bosses/common/hooks/gmBossRivalFight.h"
+#include "game/bosses/rival/gmBossRivalFight.h"
 #include "game/bosses/common/parts/gmBossPart.h"
 #include "game/bosses/rival/gmBossChase.h"
 #include "game/bosses/rival/gmBossChaseParam.h"

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/bosses/common/hooks/gmBossRivalFight.h"
-#include "game/bosses/common/hooks/gmBossUpCalls.h"
+#include "game/bosses/rival/gmBossRivalFight.h"
+#include "game/bosses/common/gmBossUpCalls.h"
 #include "game/bosses/common/parts/gmBossPart.h"
 #include "game/bosses/rival/gmBossChase.h"
 #include "game/bosses/rival/gmBossChaseParam.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "framework/gsSnd.h"
-#include "game/bosses/common/hooks/gmBossUpCalls.h"
+#include "game/bosses/common/gmBossUpCalls.h"
 #include "game/bosses/rival/gmBossRival.h"
 #include "game/bosses/rival/gmRaceCtrl.h"
 #include "game/bosses/rival/gmRaceParam.h"

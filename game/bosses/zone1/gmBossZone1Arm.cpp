@@ -4,7 +4,7 @@
 #include "framework/kyMotion.h"
 #include "game/bosses/common/gmBossMotion.h"
 #include "game/bosses/common/gmBossRes.h"
-#include "game/bosses/common/gmBossZoneFx.h"
+#include "game/bosses/common/parts/gmBossZoneFx.h"
 #include "game/bosses/common/parts/gmBossPartMove.h"
 #include "game/bosses/zone1/gmBossZone1.h"
 #include "game/manager/play/gmGameCamera.h"

@@ -7,7 +7,7 @@
 #include "game/bosses/common/gmBossBeam.h"
 #include "game/bosses/common/gmBossMotion.h"
 #include "game/bosses/common/gmBossNodePlace.h"
-#include "game/bosses/common/gmBossZoneFx.h"
+#include "game/bosses/common/parts/gmBossZoneFx.h"
 #include "game/bosses/zone1/gmBossZone1.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmHitBox.h"

@@ -7,7 +7,7 @@
 #include "game/bosses/common/gmBossMotion.h"
 #include "game/bosses/common/gmBossPinChild.h"
 #include "game/bosses/common/gmBossRes.h"
-#include "game/bosses/common/gmBossZoneFx.h"
+#include "game/bosses/common/parts/gmBossZoneFx.h"
 #include "game/bosses/common/parts/gmBossPartFx.h"
 #include "game/bosses/common/parts/gmBossPartMove.h"
 #include "game/bosses/zone1/gmBossZone1.h"

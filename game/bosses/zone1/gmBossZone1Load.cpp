@@ -2,7 +2,7 @@
 // the backdrop objects.
 #include "framework/kyArchive.h"
 #include "game/bosses/common/gmBossRes.h"
-#include "game/bosses/common/gmBossZoneCtrl.h"
+#include "game/bosses/common/parts/gmBossZoneCtrl.h"
 #include "game/bosses/zone1/gmBossZone1.h"
 #include "game/manager/base/gmMain.h"
 #include "game/objects/gmDraw.h"

@@ -1,7 +1,7 @@
 // The zone 1 boss's opening, states 1 to 21: the players brought in and
 // held, the camera bounds closed around the arena, the boss's entrance.
 #include "framework/gsSnd.h"
-#include "game/bosses/common/gmBossZoneFx.h"
+#include "game/bosses/common/parts/gmBossZoneFx.h"
 #include "game/bosses/zone1/gmBossZone1.h"
 #include "game/gimmicks/course/gmGmkCameraLimitObj.h"
 #include "game/manager/play/gmGameCamera.h"

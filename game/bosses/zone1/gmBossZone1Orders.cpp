@@ -4,7 +4,7 @@
 #include "game/bosses/common/parts/gmBossPartMove.h"
 #include "game/bosses/common/gmBossRes.h"
 #include "game/bosses/zone1/gmBossZone1.h"
-#include "game/bosses/common/gmBossZoneCtrl.h"
+#include "game/bosses/common/parts/gmBossZoneCtrl.h"
 #include "game/gimmicks/course/gmGmkCameraLimitObj.h"
 #include "game/manager/play/gmGameCamera.h"
 #include "game/manager/base/gmMain.h"

@@ -1,7 +1,7 @@
 // The zone 1 boss's pillars (742, variants 0 and 1) and their links
 // (variants 2 and 3, three a pillar): they rise at the start of the fight
 // and are thrown off.
-#include "game/bosses/common/gmBossZoneFx.h"
+#include "game/bosses/common/parts/gmBossZoneFx.h"
 #include "game/bosses/common/parts/gmBossPartFx.h"
 #include "game/bosses/zone1/gmBossZone1.h"
 #include "game/manager/play/gmGameCamera.h"

@@ -10,7 +10,7 @@
 #include "game/bosses/common/parts/gmBossPartHit.h"
 #include "game/bosses/common/parts/gmBossPartMove.h"
 #include "game/bosses/common/gmBossRes.h"
-#include "game/bosses/common/gmBossZoneFx.h"
+#include "game/bosses/common/parts/gmBossZoneFx.h"
 #include "game/bosses/zone3/gmBossZone3.h"
 #include "game/gimmicks/common/gmGmkCommon.h"
 #include "game/manager/play/gmGameCamera.h"

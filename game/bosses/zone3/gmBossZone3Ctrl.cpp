@@ -7,7 +7,7 @@
 #include "game/bosses/common/parts/gmBossPartFx.h"
 #include "game/bosses/common/gmBossRes.h"
 #include "game/bosses/zone3/gmBossZone3.h"
-#include "game/bosses/common/gmBossZoneCtrl.h"
+#include "game/bosses/common/parts/gmBossZoneCtrl.h"
 #include "game/gimmicks/course/gmGmkCameraLimitObj.h"
 #include "game/gimmicks/common/gmGmkSolidShape.h"
 #include "game/manager/play/gmGameCamera.h"

@@ -6,7 +6,7 @@
 #include "framework/kyMotion.h"
 #include "framework/kyPad.h"
 #include "framework/kyTrace.h"
-#include "game/bosses/common/hooks/gmBossUpCalls.h"
+#include "game/bosses/common/gmBossUpCalls.h"
 #include "game/bosses/common/parts/gmBossClassEffect.h"
 #include "game/bosses/common/parts/gmBossPartHit.h"
 #include "game/bosses/common/parts/gmBossPartList.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "game/gimmicks/common/gmGmkCommon.h"
-#include "game/gimmicks/common/gmGmkZoneLights.h"
+#include "game/gimmicks/common/gmGmkLight.h"
 #include "game/objects/gmModelSlots.h"
 
 struct GM_EVT_REC;

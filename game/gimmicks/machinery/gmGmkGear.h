@@ -8,7 +8,7 @@
 
 #include "game/gimmicks/common/gmGmkCommon.h"
 #include "game/gimmicks/common/gmGmkSolidProfile.h"
-#include "game/gimmicks/common/gmGmkZoneLights.h"
+#include "game/gimmicks/common/gmGmkLight.h"
 #include "game/objects/gmModelSlots.h"
 
 struct GM_EVT_REC;

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "game/gimmicks/common/gmGmkCommon.h"
-#include "game/gimmicks/common/gmGmkZoneLights.h"
+#include "game/gimmicks/common/gmGmkLight.h"
 #include "game/objects/gmModelSlots.h"
 #include "game/objects/gmObjTypeTable.h"
 #include "graphics/qxMath.h"

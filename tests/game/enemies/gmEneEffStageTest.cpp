@@ -17,7 +17,7 @@
 #include "game/enemies/gmEneDawson.h"
 #include "game/enemies/gmEneKokekko.h"
 #include "game/enemies/gmEneScara.h"
-#include "game/gimmicks/common/gmGmkTypes.h"
+#include "game/gimmicks/wiring/gmGmkTypes.h"
 #include "game/manager/scenery/gmMapPieces.h"
 #include "game/manager/play/gmRing.h"
 #include "game/objects/gmEff.h"

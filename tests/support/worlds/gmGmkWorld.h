@@ -54,7 +54,7 @@
 #include "game/gimmicks/common/gmGmkPly.h"
 #include "game/gimmicks/common/gmGmkSwitch.h"
 #include "game/gimmicks/course/gmGmkTrigger.h"
-#include "game/gimmicks/common/gmGmkTypes.h"
+#include "game/gimmicks/wiring/gmGmkTypes.h"
 #include "game/manager/flow/gmGameFlow.h"
 #include "game/manager/base/gmMain.h"
 #include "game/manager/play/gmPadVib.h"

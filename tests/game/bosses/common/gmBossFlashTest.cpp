@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "game/bosses/common/hooks/gmBossEneHooks.h"
+#include "game/bosses/wiring/gmBossEneHooks.h"
 #include "game/bosses/common/gmBossFlash.h"
 #include "game/enemies/gmEneHooks.h"
 #include "game/bosses/common/gmFadeObject.h"

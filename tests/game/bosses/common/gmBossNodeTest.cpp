@@ -13,7 +13,7 @@
 #include "game/bosses/common/gmBossNodeOverride.h"
 #include "game/bosses/common/gmBossNodePlace.h"
 #include "game/bosses/common/gmBossPinChild.h"
-#include "game/bosses/common/hooks/gmBossRivalFight.h"
+#include "game/bosses/wiring/gmBossGmkHooks.h"
 #include "game/gimmicks/common/gmGmkHooks.h"
 #include "game/objects/gmBossNode.h"
 #include "game/objects/gmEffInst.h"

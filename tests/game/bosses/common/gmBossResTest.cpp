@@ -7,7 +7,7 @@
 
 #include "framework/kyArchive.h"
 #include "game/bosses/common/gmBossRes.h"
-#include "game/bosses/common/hooks/gmBossStageHooks.h"
+#include "game/bosses/wiring/gmBossStageHooks.h"
 #include "game/objects/gmModel.h"
 #include "game/objects/gmModelSet.h"
 #include "game/objects/gmStageLoad.h"

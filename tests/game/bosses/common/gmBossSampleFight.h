@@ -12,7 +12,7 @@
 #include "game/bosses/common/gmBossArena.h"
 #include "game/bosses/common/gmBossMotion.h"
 #include "game/bosses/common/gmBossRes.h"
-#include "game/bosses/common/hooks/gmBossUpCalls.h"
+#include "game/bosses/common/gmBossUpCalls.h"
 #include "game/bosses/common/parts/gmBossPart.h"
 #include "game/bosses/common/parts/gmBossPartFx.h"
 #include "game/bosses/common/parts/gmBossPartHit.h"

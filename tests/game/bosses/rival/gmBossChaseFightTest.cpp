@@ -12,7 +12,7 @@
 
 #include "framework/gsSnd.h"
 #include "game/bosses/common/parts/gmBossPart.h"
-#include "game/bosses/common/hooks/gmBossRivalFight.h"
+#include "game/bosses/rival/gmBossRivalFight.h"
 #include "game/bosses/rival/gmBossChase.h"
 #include "game/bosses/rival/gmBossChaseParam.h"
 #include "game/bosses/rival/gmRivalCore.h"

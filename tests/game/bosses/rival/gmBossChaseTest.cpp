@@ -2,7 +2,7 @@
 // states call, on a controller record in stage 7.
 #include <gtest/gtest.h>
 
-#include "game/bosses/common/hooks/gmBossRivalFight.h"
+#include "game/bosses/rival/gmBossRivalFight.h"
 #include "game/bosses/rival/gmBossChase.h"
 #include "game/bosses/rival/gmBossChaseParam.h"
 #include "game/bosses/rival/gmRandPick.h"

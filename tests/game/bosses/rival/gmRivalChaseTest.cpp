@@ -15,7 +15,7 @@
 #include "game/bosses/common/gmBossNodePlace.h"
 #include "game/bosses/common/parts/gmBossPart.h"
 #include "game/bosses/rival/gmBossRival.h"
-#include "game/bosses/common/hooks/gmBossRivalFight.h"
+#include "game/bosses/rival/gmBossRivalFight.h"
 #include "game/bosses/rival/gmBossCarrier.h"
 #include "game/bosses/rival/gmBossChase.h"
 #include "game/bosses/rival/gmBossChaseParam.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "framework/kyArchive.h"
-#include "game/bosses/common/gmBossZoneFx.h"
+#include "game/bosses/common/parts/gmBossZoneFx.h"
 #include "game/bosses/zone1/gmBossZone1.h"
 #include "game/manager/base/gmMain.h"
 #include "game/manager/play/gmGameCamera.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "game/gimmicks/course/gmGmkAnimal.h"
-#include "game/gimmicks/common/gmGmkCommonHooks.h"
+#include "game/gimmicks/wiring/gmGmkCommonHooks.h"
 #include "game/gimmicks/common/gmGmkHooks.h"
 #include "game/manager/base/gmDepth.h"
 #include "game/objects/gmRand.h"

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "game/gimmicks/course/gmGmkCameraLimitObj.h"
-#include "game/gimmicks/common/gmGmkTypes.h"
+#include "game/gimmicks/wiring/gmGmkTypes.h"
 #include "game/manager/play/gmGameCamera.h"
 #include "game/manager/base/gmMain.h"
 #include "game/manager/base/gmGameGlobals.h"

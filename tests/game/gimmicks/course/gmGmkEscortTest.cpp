@@ -7,7 +7,7 @@
 
 #include "framework/gsTask.h"
 #include "game/gimmicks/course/gmGmkEscort.h"
-#include "game/gimmicks/common/gmGmkTypes.h"
+#include "game/gimmicks/wiring/gmGmkTypes.h"
 #include "game/manager/base/gmMain.h"
 #include "game/manager/base/gmGameGlobals.h"
 #include "game/objects/gmObjTypeTable.h"
@@ -18,7 +18,6 @@
 #include "game/player/base/gmPlyInput.h"
 #include "game/player/base/gmPlyState.h"
 #include "tests/game/objects/gmObjTestFixture.h"
-#include "game/player/draw/gmPlyBanks.h"
 
 namespace gmtest {
 namespace {

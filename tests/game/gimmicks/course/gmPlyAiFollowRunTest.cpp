@@ -13,7 +13,7 @@
 #include "framework/kyPad.h"
 #include "framework/kyRand.h"
 #include "game/gimmicks/course/gmGmkEscort.h"
-#include "game/gimmicks/common/gmGmkTypes.h"
+#include "game/gimmicks/wiring/gmGmkTypes.h"
 #include "game/manager/base/gmDepth.h"
 #include "game/manager/play/gmGameCamera.h"
 #include "game/manager/base/gmMain.h"

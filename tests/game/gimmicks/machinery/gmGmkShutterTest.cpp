@@ -8,7 +8,7 @@
 
 #include "game/gimmicks/common/gmGmkDebris.h"
 #include "game/gimmicks/machinery/gmGmkShutter.h"
-#include "game/gimmicks/common/gmGmkStageTables.h"
+#include "game/gimmicks/wiring/gmGmkStageTables.h"
 #include "tests/support/worlds/gmGmkWorld.h"
 
 namespace gmktest {

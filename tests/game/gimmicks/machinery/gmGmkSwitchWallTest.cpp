@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "game/gimmicks/common/gmGmkPlyHooks.h"
+#include "game/gimmicks/wiring/gmGmkPlyHooks.h"
 #include "game/gimmicks/common/gmGmkSwitch.h"
 #include "game/gimmicks/machinery/gmGmkSwitchWall.h"
 #include "game/player/base/gmPlyHooks.h"

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "game/gimmicks/common/gmGmkStageTables.h"
+#include "game/gimmicks/wiring/gmGmkStageTables.h"
 #include "game/gimmicks/sky/gmGmkLightRing.h"
-#include "game/gimmicks/common/gmGmkPlyHooks.h"
+#include "game/gimmicks/wiring/gmGmkPlyHooks.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmHitBox.h"
 #include "game/objects/gmSnm.h"

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "game/gimmicks/common/gmGmkHooks.h"
-#include "game/gimmicks/common/gmGmkPlyHooks.h"
+#include "game/gimmicks/wiring/gmGmkPlyHooks.h"
 #include "game/gimmicks/sky/gmGmkTornado.h"
-#include "game/gimmicks/common/gmGmkZoneSetup.h"
+#include "game/gimmicks/wiring/gmGmkZoneSetup.h"
 #include "game/manager/play/gmGameCamera.h"
 #include "game/manager/scenery/gmMapFar.h"
 #include "game/objects/gmCamera.h"

@@ -1,14 +1,14 @@
-#include "game/gimmicks/common/gmGmkStageHooks.h"
+#include "game/gimmicks/wiring/gmGmkStageHooks.h"
 
 #include "game/gimmicks/course/gmGmkAnimal.h"
-#include "game/gimmicks/common/gmGmkCommonHooks.h"
+#include "game/gimmicks/wiring/gmGmkCommonHooks.h"
 #include "game/gimmicks/course/gmGmkGiantRing.h"
 #include "game/gimmicks/machinery/gmGmkLand.h"
-#include "game/gimmicks/common/gmGmkStageTables.h"
+#include "game/gimmicks/wiring/gmGmkStageTables.h"
 #include "game/gimmicks/common/gmGmkSwitch.h"
 #include "game/gimmicks/course/gmGmkTBoard.h"
 #include "game/gimmicks/course/gmGmkTrigger.h"
-#include "game/gimmicks/common/gmGmkZoneSetup.h"
+#include "game/gimmicks/wiring/gmGmkZoneSetup.h"
 #include "game/objects/gmStageHooks.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "game/bosses/common/hooks/gmBossUpCalls.h"
+#include "game/bosses/common/gmBossUpCalls.h"
 
 #include "game/manager/base/gmGameHooks.h"
 

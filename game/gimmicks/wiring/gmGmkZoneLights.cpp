@@ -1,15 +1,15 @@
-#include "game/gimmicks/common/gmGmkZoneLights.h"
+#include "game/gimmicks/wiring/gmGmkZoneLights.h"
 
 
 #include "game/gimmicks/breakable/gmGmkBreakGround.h"
 #include "game/gimmicks/course/gmGmkCameraLimits.h"
 #include "game/gimmicks/casino/gmGmkCardBoard.h"
-#include "game/gimmicks/common/gmGmkCommonHooks.h"
+#include "game/gimmicks/wiring/gmGmkCommonHooks.h"
 #include "game/gimmicks/scenery/gmGmkEnv.h"
 #include "game/gimmicks/machinery/gmGmkGear.h"
 #include "game/gimmicks/course/gmGmkGravity.h"
 #include "game/gimmicks/machinery/gmGmkSpike.h"
-#include "game/gimmicks/common/gmGmkStageTables.h"
+#include "game/gimmicks/wiring/gmGmkStageTables.h"
 #include "game/manager/base/gmGameHooks.h"
 
 void gmGmkZoneLights(int32_t zone) {

@@ -1,4 +1,4 @@
-#include "game/bosses/common/hooks/gmBossEneHooks.h"
+#include "game/bosses/wiring/gmBossEneHooks.h"
 
 #include "game/enemies/gmEneHooks.h"
 #include "game/objects/gmObjDamageFlash.h"

@@ -1,4 +1,4 @@
-#include "game/gimmicks/common/gmGmkStageTables.h"
+#include "game/gimmicks/wiring/gmGmkStageTables.h"
 
 #include "game/gimmicks/machinery/gmGmkFuse.h"
 #include "game/gimmicks/sky/gmGmkLightRing.h"

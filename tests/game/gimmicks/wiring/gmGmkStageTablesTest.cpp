@@ -7,7 +7,7 @@
 #include "game/gimmicks/zone/gmGmkPstand.h"
 #include "game/gimmicks/machinery/gmGmkSpring.h"
 #include "game/gimmicks/common/gmGmkSwitch.h"
-#include "game/gimmicks/common/gmGmkZoneLights.h"
+#include "game/gimmicks/wiring/gmGmkZoneLights.h"
 #include "game/manager/base/gmGameHooks.h"
 #include "game/objects/gmHitBox.h"
 

@@ -1,4 +1,4 @@
-#include "game/bosses/common/hooks/gmBossStageHooks.h"
+#include "game/bosses/wiring/gmBossStageHooks.h"
 
 #include "game/bosses/boss1/gmBoss1.h"
 #include "game/bosses/boss2/gmBoss2.h"

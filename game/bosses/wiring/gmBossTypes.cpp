@@ -1,4 +1,4 @@
-#include "game/bosses/common/hooks/gmBossTypes.h"
+#include "game/bosses/wiring/gmBossTypes.h"
 
 #include <array>
 

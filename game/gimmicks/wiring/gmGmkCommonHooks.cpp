@@ -1,4 +1,4 @@
-#include "game/gimmicks/common/gmGmkCommonHooks.h"
+#include "game/gimmicks/wiring/gmGmkCommonHooks.h"
 
 #include "game/gimmicks/course/gmGmkAnimal.h"
 #include "game/objects/gmStageHooks.h"

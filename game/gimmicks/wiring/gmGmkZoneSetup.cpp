@@ -1,4 +1,4 @@
-#include "game/gimmicks/common/gmGmkZoneSetup.h"
+#include "game/gimmicks/wiring/gmGmkZoneSetup.h"
 
 #include "game/gimmicks/zone/gmGmkAvalanche.h"
 #include "game/gimmicks/zone/gmGmkBalance.h"

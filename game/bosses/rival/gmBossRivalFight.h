@@ -12,7 +12,6 @@
 
 #include "game/objects/gmObjHandle.h"
 
-struct GM_GMK_HOOKS;
 struct GM_OBJ_WORK;
 struct GM_PLY_WORK;
 
@@ -32,6 +31,3 @@ GM_OBJ_WORK* gmBossRivalFightObj();
 uint32_t gmBossRivalFightFlags();
 // The rival player, null without one.
 GM_PLY_WORK* gmBossRivalFightRival();
-
-// The bosses' slots of the gimmicks' hooks.
-void gmBossGmkHooksFill(GM_GMK_HOOKS* hooks);

@@ -1,4 +1,4 @@
-#include "game/gimmicks/common/gmGmkTypes.h"
+#include "game/gimmicks/wiring/gmGmkTypes.h"
 
 #include "game/gimmicks/scenery/gmGmkAmbient.h"
 #include "game/gimmicks/course/gmGmkAnimal.h"

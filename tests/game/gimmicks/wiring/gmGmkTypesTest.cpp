@@ -2,7 +2,7 @@
 // from the neutral one, as the program registers them.
 #include <gtest/gtest.h>
 
-#include "game/gimmicks/common/gmGmkTypes.h"
+#include "game/gimmicks/wiring/gmGmkTypes.h"
 #include "game/objects/gmObjTypeTable.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "game/bosses/common/gmBossZoneFx.h"
+#include "game/bosses/common/parts/gmBossZoneFx.h"
 
 #include "framework/kyEffect.h"
 #include "game/bosses/common/gmBossNodePlace.h"

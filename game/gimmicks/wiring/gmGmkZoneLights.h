@@ -2,21 +2,10 @@
 // stages of zone index 6 and 9 (gimmicks I): zone 6 takes the breakable
 // ground's two lights (gmGmkBreakGroundSetLights), zone 9 the gears' light
 // (gmGmkGearLightSet); and the spikes' light for zone 9 (gmGmkSpikeSetLight).
-// Also the gimmick light record those kinds fill.
 #pragma once
 #include <cstdint>
 
-#include "graphics/qxMath.h"
-
 struct GM_GAME_HOOKS;
-
-// The gimmick light: a parallel light with an active word.
-struct GM_GMK_LIGHT {
-  QX_RGBA color;
-  float intensity;
-  QX_VECTOR direction;
-  int32_t active;
-};
 
 void gmGmkZoneLights(int32_t zone);
 

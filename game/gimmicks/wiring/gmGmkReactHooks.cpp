@@ -1,4 +1,4 @@
-#include "game/gimmicks/common/gmGmkReactHooks.h"
+#include "game/gimmicks/wiring/gmGmkReactHooks.h"
 
 #include "game/gimmicks/casino/gmGmkCardCarrier.h"
 #include "game/gimmicks/course/gmGmkGravity.h"

@@ -1,8 +1,8 @@
-#include "game/gimmicks/common/gmGmkPlyHooks.h"
+#include "game/gimmicks/wiring/gmGmkPlyHooks.h"
 
 #include "game/gimmicks/course/gmGmkCameraLimitObj.h"
 #include "game/gimmicks/course/gmGmkGravity.h"
-#include "game/gimmicks/common/gmGmkReactHooks.h"
+#include "game/gimmicks/wiring/gmGmkReactHooks.h"
 #include "game/gimmicks/course/gmGmkScroll.h"
 #include "game/gimmicks/machinery/gmGmkSwitchWall.h"
 #include "game/gimmicks/sky/gmGmkTornado.h"

@@ -1,4 +1,4 @@
-#include "game/bosses/common/hooks/gmBossPlyHooks.h"
+#include "game/bosses/wiring/gmBossPlyHooks.h"
 
 #include "game/bosses/boss4/gmBoss4.h"
 #include "game/bosses/final/gmBossFinal.h"

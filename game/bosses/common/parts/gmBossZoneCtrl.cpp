@@ -1,5 +1,5 @@
 // The zone bosses' shared controller routines.
-#include "game/bosses/common/gmBossZoneCtrl.h"
+#include "game/bosses/common/parts/gmBossZoneCtrl.h"
 
 #include <cstdio>
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "game/gimmicks/casino/gmGmkSeesaw.h"
-#include "game/gimmicks/common/gmGmkStageHooks.h"
-#include "game/gimmicks/common/gmGmkZoneLights.h"
+#include "game/gimmicks/wiring/gmGmkStageHooks.h"
+#include "game/gimmicks/wiring/gmGmkZoneLights.h"
 #include "game/gimmicks/scenery/gmGmkSnowfall.h"
 #include "game/gimmicks/sky/gmGmkLightRing.h"
 #include "game/gimmicks/zone/gmGmkSnowBall.h"

@@ -1,25 +1,12 @@
-#include "game/bosses/common/hooks/gmBossRivalFight.h"
+#include "game/bosses/wiring/gmBossGmkHooks.h"
+
+#include <cstdint>
 
 #include "game/bosses/common/gmBossNodeOverride.h"
+#include "game/bosses/rival/gmBossRivalFight.h"
 #include "game/bosses/row4/gmBossRow4.h"
 #include "game/bosses/zone4/gmBossZone4.h"
 #include "game/gimmicks/common/gmGmkHooks.h"
-#include "game/objects/gmObjWork.h"
-#include "game/player/base/gmPlyWork.h"
-
-GM_BOSS_RIVAL_FIGHT gmBossRivalFight{};
-
-GM_OBJ_WORK* gmBossRivalFightObj() { return gmObjGet(gmBossRivalFight.obj); }
-
-uint32_t gmBossRivalFightFlags() {
-  const GM_OBJ_WORK* o = gmBossRivalFightObj();
-  return o ? o->word[0].u : 0;
-}
-
-GM_PLY_WORK* gmBossRivalFightRival() {
-  GM_OBJ_WORK* o = gmObjGet(gmBossRivalFight.rival);
-  return o ? gmPlyWork(o) : nullptr;
-}
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include "game/gimmicks/course/gmGmkGravity.h"
 #include "game/gimmicks/zone/gmGmkJet.h"
 #include "game/gimmicks/sky/gmGmkLightRing.h"
-#include "game/gimmicks/common/gmGmkPlyHooks.h"
+#include "game/gimmicks/wiring/gmGmkPlyHooks.h"
 #include "game/gimmicks/machinery/gmGmkPushRock.h"
-#include "game/gimmicks/common/gmGmkReactHooks.h"
+#include "game/gimmicks/wiring/gmGmkReactHooks.h"
 #include "game/player/base/gmPlyHooks.h"
 
 namespace gmtest {
