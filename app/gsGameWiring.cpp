@@ -47,6 +47,7 @@
 #include "game/objects/gmDrawExec.h"
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmMapCollide.h"
+#include "game/objects/gmObjTypeTable.h"
 #include "game/objects/gmSolid.h"
 #include "game/objects/gmStageHooks.h"
 #include "game/player/gmPlyCallbacks.h"
@@ -197,3 +198,5 @@ void gsGameWire(const GS_RUN_OPTIONS& options) {
     };
   }
 }
+
+std::string gsGameWiringFaults() { return gmObjTypeFaults(); }
