@@ -12,7 +12,6 @@
 #include "frontend/dmFrontScenes.h"
 #include "framework/kyFrame.h"
 #include "frontend/options/dmHelpOpt.h"
-#include "game/bosses/common/hooks/gmBossEneHooks.h"
 #include "game/bosses/final/gmBossFinalLight.h"
 #include "game/bosses/common/hooks/gmBossPlyHooks.h"
 #include "game/bosses/common/hooks/gmBossRivalFight.h"
@@ -159,7 +158,6 @@ void gsGameWire(const GS_RUN_OPTIONS& options) {
   gmEneTypesRegister();
   GM_ENE_HOOKS eneHooks{};
   gmGmkEneHooksFill(&eneHooks);
-  gmBossEneHooksFill(&eneHooks);
   gmEneHooksSet(eneHooks);
   gmGmkStageHooksFill(&stageHooks);
   gmBossStageHooksFill(&stageHooks);
