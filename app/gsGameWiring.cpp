@@ -12,7 +12,6 @@
 #include "frontend/dmFrontScenes.h"
 #include "framework/kyFrame.h"
 #include "frontend/options/dmHelpOpt.h"
-#include "game/bosses/wiring/gmBossEneHooks.h"
 #include "game/bosses/final/gmBossFinalLight.h"
 #include "game/bosses/wiring/gmBossPlyHooks.h"
 #include "game/bosses/wiring/gmBossGmkHooks.h"
@@ -47,6 +46,7 @@
 #include "game/objects/gmDrawExec.h"
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmMapCollide.h"
+#include "game/objects/gmObjTypeTable.h"
 #include "game/objects/gmSolid.h"
 #include "game/objects/gmStageHooks.h"
 #include "game/player/wiring/gmPlyCallbacks.h"
@@ -158,7 +158,6 @@ void gsGameWire(const GS_RUN_OPTIONS& options) {
   gmEneTypesRegister();
   GM_ENE_HOOKS eneHooks{};
   gmGmkEneHooksFill(&eneHooks);
-  gmBossEneHooksFill(&eneHooks);
   gmEneHooksSet(eneHooks);
   gmGmkStageHooksFill(&stageHooks);
   gmBossStageHooksFill(&stageHooks);
@@ -197,3 +196,5 @@ void gsGameWire(const GS_RUN_OPTIONS& options) {
     };
   }
 }
+
+std::string gsGameWiringFaults() { return gmObjTypeFaults(); }

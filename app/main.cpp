@@ -40,5 +40,16 @@ int main(int argc, char** argv) {
     return 1;
   }
   gsGameWire(options);
+  // A type row the wiring could not put in place is a kind that never
+  // spawns: said at once, and a debug build stops here so that it is mended
+  // before anyone plays.
+  const std::string faults = gsGameWiringFaults();
+  if (!faults.empty()) {
+    std::fputs(faults.c_str(), stderr);
+#ifndef NDEBUG
+    std::fputs("The program's wiring is incomplete (the lines above); a debug build does not start.\n", stderr);
+    return 1;
+#endif
+  }
   return gsMain(options);
 }

@@ -3,12 +3,12 @@
 #include <cmath>
 
 #include "framework/gsSnd.h"
-#include "game/enemies/gmEneHooks.h"
 #include "game/manager/base/gmDepth.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmEvtMgr.h"
+#include "game/objects/gmObjDamageFlash.h"
 #include "game/objects/gmObjSys.h"
 #include "graphics/qxMath.h"
 #include "shell/gmMathUtil.h"
@@ -58,7 +58,7 @@ void dawsonGo(GM_OBJ_WORK* o, int32_t no, GM_OBJ_FUNC fn) {
 }
 
 void dawsonFlash(GM_OBJ_WORK* o) {
-  if (const auto fn = gmEneHooks().flashColor) fn(kDawsonFlashRgb, o, 0.3f, 0.0f, 10000.0f);
+  gmObjSetFlashColor(kDawsonFlashRgb, o, 0.3f, 0.0f, 10000.0f);
 }
 
 void waitState(GM_OBJ_WORK* o);

@@ -4,13 +4,13 @@
 #include <cstdlib>
 
 #include "framework/kyArchive.h"
-#include "game/enemies/gmEneHooks.h"
 #include "game/manager/base/gmDepth.h"
 #include "game/manager/base/gmMain.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmModelSet.h"
+#include "game/objects/gmObjDamageFlash.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmResTable.h"
 #include "game/player/base/gmPlyWork.h"
@@ -54,11 +54,11 @@ void hariFlash(GM_OBJ_WORK* o) {
     h->colorTime -= kHariColorDuration;
     h->colorIndex = (h->colorIndex + 1) % 8;
   }
-  if (const auto fn = gmEneHooks().flashColor) fn(kHariColors[h->colorIndex].rgb, o, kHariFlashStrength, 0.0f, kHariFlashFar);
+  gmObjSetFlashColor(kHariColors[h->colorIndex].rgb, o, kHariFlashStrength, 0.0f, kHariFlashFar);
 }
 
 void hariFlashReset(GM_OBJ_WORK* o) {
-  if (const auto fn = gmEneHooks().flashReset) fn(o);
+  gmObjResetFlash(o);
 }
 
 // --- timed spikes ---

@@ -1,16 +1,10 @@
 // What the enemies ask of the folders above them, filled by those folders at
-// start-up: the model flash of the bosses' flash service and the shared
-// switches of the gimmicks. An empty slot means no flash and every switch
-// off.
+// start-up: the shared switches of the gimmicks. An empty slot means every
+// switch off.
 #pragma once
 #include <cstdint>
 
-struct GM_OBJ_WORK;
-
 struct GM_ENE_HOOKS {
-  // Tints the object's model: colour, intensity, offset, band width.
-  void (*flashColor)(const float rgb[3], GM_OBJ_WORK* obj, float a, float b, float c);
-  void (*flashReset)(GM_OBJ_WORK* obj);
   // 1 while shared switch n (0..63) is on.
   int (*switchOn)(int32_t n);
 };

@@ -4,12 +4,12 @@
 #include <cmath>
 
 #include "framework/gsSnd.h"
-#include "game/enemies/gmEneHooks.h"
 #include "game/manager/base/gmDepth.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmEvtMgr.h"
+#include "game/objects/gmObjDamageFlash.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmRand.h"
 #include "game/objects/gmStageHooks.h"
@@ -138,7 +138,7 @@ void kamaWarnEnter(GM_OBJ_WORK* o) {
   GM_ENE_KAMA* k = kama(o);
   o->speed.x = 0.0f;
   if (o->model) o->model->motionSpeed[0] = 1.0f;
-  if (const auto fn = gmEneHooks().flashReset) fn(o);
+  gmObjResetFlash(o);
   o->dispFlags |= kGmDispRenderState;
   k->colorIndex = 0;
   k->colorTime = 0.0f;
@@ -196,7 +196,7 @@ void kamaFlashStep(GM_OBJ_WORK* o) {
     k->colorTime -= kKamaFlash[k->colorIndex].duration;
     k->colorIndex = (k->colorIndex + 1) % 28;
   }
-  if (const auto fn = gmEneHooks().flashColor) fn(kKamaRed, o, kKamaFlash[k->colorIndex].strength, 0.0f, 10000.0f);
+  gmObjSetFlashColor(kKamaRed, o, kKamaFlash[k->colorIndex].strength, 0.0f, 10000.0f);
 }
 
 void kamaWarn(GM_OBJ_WORK* o) {

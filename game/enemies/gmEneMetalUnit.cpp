@@ -3,12 +3,12 @@
 #include <cmath>
 
 #include "framework/gsSnd.h"
-#include "game/enemies/gmEneHooks.h"
 #include "game/manager/base/gmDepth.h"
 #include "game/manager/play/gmGameCamera.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEvtLayer.h"
+#include "game/objects/gmObjDamageFlash.h"
 #include "game/objects/gmObjMath.h"
 #include "game/objects/gmObjSys.h"
 #include "graphics/qxMath.h"
@@ -38,7 +38,7 @@ void unitNodeTrack(GM_ENE_METAL_UNIT* u) { gmSnmNode(&u->snm, kUnitNode); }
 const KY_MATRIX* unitNode(GM_ENE_METAL_UNIT* u) { return gmSnmNode(&u->snm, kUnitNode); }
 
 void unitFlash(GM_OBJ_WORK* o, float strength) {
-  if (const auto fn = gmEneHooks().flashColor) fn(kUnitFlashRgb, o, strength, 0.0f, kUnitFlashFar);
+  gmObjSetFlashColor(kUnitFlashRgb, o, strength, 0.0f, kUnitFlashFar);
 }
 
 void unitSetExtraRot(GM_OBJ_WORK* o, const KY_MATRIX& m) {

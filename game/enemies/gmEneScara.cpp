@@ -3,13 +3,13 @@
 #include <cmath>
 
 #include "framework/gsSnd.h"
-#include "game/enemies/gmEneHooks.h"
 #include "game/manager/base/gmDepth.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmHitBox.h"
 #include "game/objects/gmMapColl.h"
+#include "game/objects/gmObjDamageFlash.h"
 #include "game/objects/gmObjSys.h"
 #include "graphics/qxMath.h"
 #include "shell/gmMathUtil.h"
@@ -280,7 +280,7 @@ void scaraBlink(GM_OBJ_WORK* o) {
   }
   const float s = 0.5f + 0.5f * qxSinAngle(QX_ANGLE((int32_t(o->timer) % 8) * 0x1FFF));
   const float rgb[3] = {1.0f, s, s};
-  if (const auto fn = gmEneHooks().flashColor) fn(rgb, o, 0.7f, 0.0f, 10000.0f);
+  gmObjSetFlashColor(rgb, o, 0.7f, 0.0f, 10000.0f);
   if (o->timer > 0.0f) return;
   o->timer = 0.0f;
   scaraExplode(o);

@@ -9,7 +9,7 @@
 #include "game/objects/gmObjWork.h"
 #include "graphics/qxMath.h"
 
-float gmBossFlashColor[3] = {1.0f, 1.0f, 1.0f};
+float gmObjFlashColor[3] = {1.0f, 1.0f, 1.0f};
 
 namespace {
 
@@ -19,26 +19,26 @@ constexpr float kFlashRange = 10000.0f;
 
 }  // namespace
 
-void gmBossResetFlash(GM_OBJ_WORK* obj) {
+void gmObjResetFlash(GM_OBJ_WORK* obj) {
   if (obj && obj->model) gmModelFlashDefaults(obj->model);
 }
 
-void gmBossFlashStart(GM_BOSS_FLASH* flash, GM_OBJ_WORK* obj, float strength) {
+void gmObjFlashStart(GM_OBJ_FLASH* flash, GM_OBJ_WORK* obj, float strength) {
   flash->active = 1;
-  flash->pulses = kGmBossFlashPulses;
+  flash->pulses = kGmObjFlashPulses;
   flash->delay = 0;
   flash->phase = 0;
   flash->strength = strength;
-  flash->step = kGmBossFlashStep;
-  gmBossFlashColor[0] = gmBossFlashColor[1] = gmBossFlashColor[2] = 1.0f;
-  gmBossResetFlash(obj);
+  flash->step = kGmObjFlashStep;
+  gmObjFlashColor[0] = gmObjFlashColor[1] = gmObjFlashColor[2] = 1.0f;
+  gmObjResetFlash(obj);
 }
 
-int gmBossFlashUpdate(GM_BOSS_FLASH* flash, GM_OBJ_WORK* obj) {
+int gmObjFlashUpdate(GM_OBJ_FLASH* flash, GM_OBJ_WORK* obj) {
   if (!flash->active) return 1;
   if (flash->pulses <= 0) {
     std::memset(flash, 0, sizeof *flash);
-    gmBossResetFlash(obj);
+    gmObjResetFlash(obj);
     return 1;
   }
   if (flash->delay > 0) {
@@ -51,11 +51,11 @@ int gmBossFlashUpdate(GM_BOSS_FLASH* flash, GM_OBJ_WORK* obj) {
     }
   }
   const float intensity = (1.0f - qxCosAngle(QX_ANGLE(flash->phase))) / 2.0f;
-  gmBossSetFlashColor(gmBossFlashColor, obj, intensity, 0.0f, kFlashRange);
+  gmObjSetFlashColor(gmObjFlashColor, obj, intensity, 0.0f, kFlashRange);
   return 0;
 }
 
-void gmBossSetFlashColor(const float color[3], GM_OBJ_WORK* obj, float a, float b, float c) {
+void gmObjSetFlashColor(const float color[3], GM_OBJ_WORK* obj, float a, float b, float c) {
   if (!obj || !obj->model) return;
   GM_MODEL* m = obj->model;
   m->flashOn = 1;

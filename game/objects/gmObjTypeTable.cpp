@@ -1,5 +1,8 @@
 #include "game/objects/gmObjTypeTable.h"
 
+#include <iterator>
+#include <string>
+
 GM_OBJ_WORK* gmObjCreateNull(GM_EVT_REC*, float, float, int32_t) { return nullptr; }
 
 namespace {
@@ -92,15 +95,53 @@ int32_t gObjTypeModelSlots[kGmObjTypeCount] = {};
 // The name of the row whose create function runs.
 const char* gObjTypeMaking = nullptr;
 
-}  // namespace
+// The ids the registrations since the last reset did not take as asked, one
+// line each up to kGmObjTypeFaultLines, then only counted.
+std::string gObjTypeFaults;
+int32_t gObjTypeFaultCount = 0;
 
-namespace {
+const char* familyText(GM_OBJ_FAMILY family) {
+  switch (family) {
+    case kGmObjFamilyEnemy: return "the enemies'";
+    case kGmObjFamilyGimmick: return "the gimmicks'";
+    case kGmObjFamilyBoss: return "the bosses'";
+    case kGmObjFamilyNullFn: return "the shared empty row's";
+    case kGmObjFamilyNone: break;
+  }
+  return "no family's";
+}
+
+// The run of the family runs that holds the id.
+const FAMILY_RUN& runOf(uint32_t id) {
+  for (const FAMILY_RUN& r : kFamilyRuns)
+    if (id <= r.last) return r;
+  return kFamilyRuns[std::size(kFamilyRuns) - 1];
+}
+
+void typeFault(const GM_OBJ_TYPE_REG& r, uint32_t id, const std::string& why) {
+  if (gObjTypeFaultCount++ >= kGmObjTypeFaultLines) return;
+  gObjTypeFaults += "object type row \"" + std::string(r.name ? r.name : "(unnamed)") + "\": id " + std::to_string(id) +
+                    " " + why + "\n";
+}
 
 bool typeTake(GM_OBJ_FAMILY family, uint32_t id, const GM_OBJ_TYPE_REG& r) {
-  if (id >= uint32_t(kGmObjTypeCount) || gmObjTypeTable[id].family != family) return false;
-  if (family == kGmObjFamilyNone || family == kGmObjFamilyNullFn) return false;
-  gmObjTypeTable[id].create = r.create;
-  if (r.viewSize) gmObjTypeTable[id].viewSize = r.viewSize;
+  if (id >= uint32_t(kGmObjTypeCount)) {
+    typeFault(r, id, "lies past the table's " + std::to_string(kGmObjTypeCount) + " ids: refused");
+    return false;
+  }
+  GM_OBJ_TYPE_ROW& row = gmObjTypeTable[id];
+  if (row.family != family || family == kGmObjFamilyNone || family == kGmObjFamilyNullFn) {
+    const FAMILY_RUN& run = runOf(id);
+    typeFault(r, id, "lies in " + std::string(familyText(row.family)) + " run " + std::to_string(run.first) + "-" +
+                         std::to_string(run.last) + ", not in " + familyText(family) + ": refused");
+    return false;
+  }
+  if (row.create && row.create != r.create) {
+    typeFault(r, id, "was row \"" + std::string(gObjTypeNames[id] ? gObjTypeNames[id] : "(unnamed)") +
+                         "\" already: the later row replaces it");
+  }
+  row.create = r.create;
+  if (r.viewSize) row.viewSize = r.viewSize;
   gObjTypeNames[id] = r.name;
   gObjTypeModelSlots[id] = r.modelSlot;
   return true;
@@ -117,10 +158,22 @@ int32_t gmObjTypeRegister(GM_OBJ_FAMILY family, const GM_OBJ_TYPE_REG* rows, int
       continue;
     }
     for (int32_t k = 0; k < r.runCount; ++k) {
+      if (r.runs[k].last < r.runs[k].first) {
+        typeFault(r, r.runs[k].first, "begins a run that ends before it (" + std::to_string(r.runs[k].last) + "): refused");
+      }
       for (uint32_t id = r.runs[k].first; id <= r.runs[k].last; ++id) taken += typeTake(family, id, r) ? 1 : 0;
     }
+    if (r.runCount <= 0) typeFault(r, r.id, "heads a range row of no runs: refused");
   }
   return taken;
+}
+
+std::string gmObjTypeFaults() {
+  std::string out = gObjTypeFaults;
+  if (gObjTypeFaultCount > kGmObjTypeFaultLines) {
+    out += "and " + std::to_string(gObjTypeFaultCount - kGmObjTypeFaultLines) + " more ids of object type rows\n";
+  }
+  return out;
 }
 
 void gmObjTypeReset() {
@@ -130,6 +183,8 @@ void gmObjTypeReset() {
   }
   for (const char*& name : gObjTypeNames) name = nullptr;
   for (int32_t& slot : gObjTypeModelSlots) slot = 0;
+  gObjTypeFaults.clear();
+  gObjTypeFaultCount = 0;
 }
 
 GM_OBJ_CREATE gmObjTypeCreate(uint32_t type) {

@@ -10,6 +10,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <string>
 
 struct GM_OBJ_WORK;
 struct GM_EVT_REC;
@@ -73,11 +74,21 @@ constexpr GM_OBJ_TYPE_REG gmObjTypeRange(const GM_OBJ_TYPE_IDS (&runs)[N], GM_OB
 }
 
 // Installs create functions and view sizes of one family. An id of 803 or
-// more or of another family is refused. Returns the ids taken (a range row
-// counts each of its ids).
+// more or outside the family's runs (gmObjTypeTable.cpp's family runs) is
+// refused; an id another create function of the family holds already is
+// taken by the later row. Each such id is noted (gmObjTypeFaults). Returns
+// the ids taken (a range row counts each of its ids).
 int32_t gmObjTypeRegister(GM_OBJ_FAMILY family, const GM_OBJ_TYPE_REG* rows, int32_t count);
+// The ids the registrations since the last reset refused or took over from
+// another row, one line each naming the row, the id and why ("object type
+// row "enemy Foo": id 60 lies in the gimmicks' run 60-67, not in the
+// enemies': refused"), then a count of any past kGmObjTypeFaultLines; empty
+// when every row was taken as asked. A refused kind never spawns: the
+// program's start says these lines (app/gsGameWiring.h).
+inline constexpr int32_t kGmObjTypeFaultLines = 32;
+std::string gmObjTypeFaults();
 // Every row back to its start: no create function (the shared null one for
-// its two types) and the default view size.
+// its two types) and the default view size; the noted faults forgotten.
 void gmObjTypeReset();
 
 // The row's create function; null for ids of 803 or more and unfilled rows.

@@ -14,6 +14,15 @@ namespace {
 
 #define GM_LIST(a) GM_LOAD_LIST{std::data(a), static_cast<int32_t>(std::size(a))}
 
+// An enemy kind's three load rows: its model, texture and motion archives
+// (base + "_MDL.KYB", "_TEX.KYB", "_MTN.KYB") in its model set's slot and
+// the two after it. A kind with a material archive adds its "_MAT.KYB" row
+// at slot + 3 after them.
+#define GM_ENE_ROWS(base, slot)                                                \
+  {base "_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, (slot)},     \
+  {base "_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, (slot) + 1}, \
+  {base "_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, (slot) + 2}
+
 constexpr GM_LOAD_DESC kCommonMain[] = {
     {"G_COM/RING/RING_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnRing, kGmResSlotRing},
     {"G_COM/RING/RING_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnRing, kGmResSlotRingTex},
@@ -202,24 +211,14 @@ constexpr GM_LOAD_DESC kStage0Eff[] = {
     {"CUTSCENE/SCENE01/VI2_EFF_CUT01.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 34},
 };
 constexpr GM_LOAD_DESC kEneCommon[] = {
-    {"G_COM/ENE/VI2_ENE_HARI_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneHari},
-    {"G_COM/ENE/VI2_ENE_HARI_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneHari + 1},
-    {"G_COM/ENE/VI2_ENE_HARI_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneHari + 2},
-    {"G_COM/ENE/VI2_ENE_URI_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneUri},
-    {"G_COM/ENE/VI2_ENE_URI_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneUri + 1},
-    {"G_COM/ENE/VI2_ENE_URI_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneUri + 2},
+    GM_ENE_ROWS("G_COM/ENE/VI2_ENE_HARI", kGmSlotEneHari),
+    GM_ENE_ROWS("G_COM/ENE/VI2_ENE_URI", kGmSlotEneUri),
 };
 constexpr GM_LOAD_DESC kStage0EneOwn[] = {
-    {"G_ZONE1/ENE/VI2_ENE_SHUNE_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneShune},
-    {"G_ZONE1/ENE/VI2_ENE_SHUNE_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneShune + 1},
-    {"G_ZONE1/ENE/VI2_ENE_SHUNE_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneShune + 2},
+    GM_ENE_ROWS("G_ZONE1/ENE/VI2_ENE_SHUNE", kGmSlotEneShune),
     {"G_ZONE1/ENE/VI2_ENE_SHUNE_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneShune + 3},
-    {"G_ZONE1/ENE/VI2_ENE_PIRA_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEnePirana},
-    {"G_ZONE1/ENE/VI2_ENE_PIRA_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEnePirana + 1},
-    {"G_ZONE1/ENE/VI2_ENE_PIRA_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEnePirana + 2},
-    {"G_ZONE1/ENE/VI2_ENE_HOPPER_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneHopper},
-    {"G_ZONE1/ENE/VI2_ENE_HOPPER_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneHopper + 1},
-    {"G_ZONE1/ENE/VI2_ENE_HOPPER_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneHopper + 2},
+    GM_ENE_ROWS("G_ZONE1/ENE/VI2_ENE_PIRA", kGmSlotEnePirana),
+    GM_ENE_ROWS("G_ZONE1/ENE/VI2_ENE_HOPPER", kGmSlotEneHopper),
 };
 constexpr auto kStage0Ene = gmRowsJoin(kEneCommon, kStage0EneOwn);
 constexpr GM_LOAD_DESC kZone1Base[] = {
@@ -321,12 +320,8 @@ constexpr GM_LOAD_DESC kStage4Eff[] = {
     {"G_ZONE2/EFF/VI2_EFF_ZONE2.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 5},
 };
 constexpr GM_LOAD_DESC kStage4EneOwn[] = {
-    {"G_ZONE2/ENE/VI2_ENE_SHY_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneShy},
-    {"G_ZONE2/ENE/VI2_ENE_SHY_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneShy + 1},
-    {"G_ZONE2/ENE/VI2_ENE_SHY_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneShy + 2},
-    {"G_ZONE2/ENE/VI2_ENE_SNOW_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneSnow},
-    {"G_ZONE2/ENE/VI2_ENE_SNOW_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneSnow + 1},
-    {"G_ZONE2/ENE/VI2_ENE_SNOW_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneSnow + 2},
+    GM_ENE_ROWS("G_ZONE2/ENE/VI2_ENE_SHY", kGmSlotEneShy),
+    GM_ENE_ROWS("G_ZONE2/ENE/VI2_ENE_SNOW", kGmSlotEneSnow),
 };
 constexpr auto kStage4Ene = gmRowsJoin(kEneCommon, kStage4EneOwn);
 constexpr GM_LOAD_DESC kZone2Base[] = {
@@ -398,12 +393,8 @@ constexpr GM_LOAD_DESC kStage6MapAct[] = {
 };
 constexpr auto kStage6Map = gmRowsJoin(kStage6MapAct, kMapZone2C, kStage4MapScenery);
 constexpr GM_LOAD_DESC kStage6EneOwn[] = {
-    {"G_ZONE1/ENE/VI2_ENE_PIRA_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEnePirana},
-    {"G_ZONE1/ENE/VI2_ENE_PIRA_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEnePirana + 1},
-    {"G_ZONE1/ENE/VI2_ENE_PIRA_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEnePirana + 2},
-    {"G_ZONE2/ENE/VI2_ENE_AZARA_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneAzara},
-    {"G_ZONE2/ENE/VI2_ENE_AZARA_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneAzara + 1},
-    {"G_ZONE2/ENE/VI2_ENE_AZARA_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneAzara + 2},
+    GM_ENE_ROWS("G_ZONE1/ENE/VI2_ENE_PIRA", kGmSlotEnePirana),
+    GM_ENE_ROWS("G_ZONE2/ENE/VI2_ENE_AZARA", kGmSlotEneAzara),
 };
 constexpr auto kStage6Ene = gmRowsJoin(kEneCommon, kStage6EneOwn, kStage4EneOwn);
 constexpr GM_LOAD_DESC kStage6GmkFrozen[] = {
@@ -472,15 +463,9 @@ constexpr GM_LOAD_DESC kStage8Eff[] = {
     {"CUTSCENE/COMMON/VI2_EFF_CUT_CMN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 33},
 };
 constexpr GM_LOAD_DESC kStage8EneOwn[] = {
-    {"G_ZONE3/ENE/VI2_ENE_SANDWORM_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneSandWorm},
-    {"G_ZONE3/ENE/VI2_ENE_SANDWORM_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneSandWorm + 1},
-    {"G_ZONE3/ENE/VI2_ENE_SANDWORM_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneSandWorm + 2},
-    {"G_ZONE3/ENE/VI2_ENE_ABRY_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneAbry},
-    {"G_ZONE3/ENE/VI2_ENE_ABRY_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneAbry + 1},
-    {"G_ZONE3/ENE/VI2_ENE_ABRY_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneAbry + 2},
-    {"G_ZONE3/ENE/VI2_ENE_SCARA_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneScara},
-    {"G_ZONE3/ENE/VI2_ENE_SCARA_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneScara + 1},
-    {"G_ZONE3/ENE/VI2_ENE_SCARA_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneScara + 2},
+    GM_ENE_ROWS("G_ZONE3/ENE/VI2_ENE_SANDWORM", kGmSlotEneSandWorm),
+    GM_ENE_ROWS("G_ZONE3/ENE/VI2_ENE_ABRY", kGmSlotEneAbry),
+    GM_ENE_ROWS("G_ZONE3/ENE/VI2_ENE_SCARA", kGmSlotEneScara),
     {"G_ZONE3/ENE/VI2_ENE_SCARA_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneScara + 3},
 };
 constexpr auto kStage8Ene = gmRowsJoin(kEneCommon, kStage8EneOwn);
@@ -582,15 +567,9 @@ constexpr GM_LOAD_DESC kStage12Eff[] = {
     {"CUTSCENE/SCENE03/VI2_EFF_CUT03.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 36},
 };
 constexpr GM_LOAD_DESC kStage12EneOwn[] = {
-    {"G_ZONE4/ENE/VI2_ENE_DAWSON_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneDawson},
-    {"G_ZONE4/ENE/VI2_ENE_DAWSON_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneDawson + 1},
-    {"G_ZONE4/ENE/VI2_ENE_DAWSON_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneDawson + 2},
-    {"G_ZONE4/ENE/VI2_ENE_VALKYN_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneMetalUnit},
-    {"G_ZONE4/ENE/VI2_ENE_VALKYN_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneMetalUnit + 1},
-    {"G_ZONE4/ENE/VI2_ENE_VALKYN_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneMetalUnit + 2},
-    {"G_ZONE4/ENE/VI2_ENE_KOKEKKO_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneKokekko},
-    {"G_ZONE4/ENE/VI2_ENE_KOKEKKO_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneKokekko + 1},
-    {"G_ZONE4/ENE/VI2_ENE_KOKEKKO_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneKokekko + 2},
+    GM_ENE_ROWS("G_ZONE4/ENE/VI2_ENE_DAWSON", kGmSlotEneDawson),
+    GM_ENE_ROWS("G_ZONE4/ENE/VI2_ENE_VALKYN", kGmSlotEneMetalUnit),
+    GM_ENE_ROWS("G_ZONE4/ENE/VI2_ENE_KOKEKKO", kGmSlotEneKokekko),
 };
 constexpr auto kStage12Ene = gmRowsJoin(kEneCommon, kStage12EneOwn);
 constexpr GM_LOAD_DESC kZone4Base[] = {
@@ -680,9 +659,7 @@ constexpr GM_LOAD_DESC kStage15MapAct[] = {
 constexpr auto kStage15Map = gmRowsJoin(kStage15MapAct, kMapZone4B, kStage14MapScenery);
 constexpr GM_LOAD_DESC kStage15Ene[] = {
     {"G_ZONE4/BOSS/VI2_BOSS04.KYB", gmLoadReadMode0, nullptr, gmLoadOnBoss, -1},
-    {"G_ZONE4/ENE/VI2_ENE_VALKYN_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneMetalUnit},
-    {"G_ZONE4/ENE/VI2_ENE_VALKYN_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneMetalUnit + 1},
-    {"G_ZONE4/ENE/VI2_ENE_VALKYN_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneMetalUnit + 2},
+    GM_ENE_ROWS("G_ZONE4/ENE/VI2_ENE_VALKYN", kGmSlotEneMetalUnit),
 };
 constexpr auto kStage15Gmk = gmRowsJoin(kCapsule, kZone4Tornado, kZone4MetalUnitToCloud);
 constexpr GM_LOAD_DESC kMapZoneF[] = {
@@ -826,12 +803,8 @@ constexpr GM_LOAD_DESC kStage26MapAct[] = {
 };
 constexpr auto kStage26Map = gmRowsJoin(kStage26MapAct, kMapZone4B, kStage14MapScenery);
 constexpr GM_LOAD_DESC kStage27Ene[] = {
-    {"G_KV1COM/ENE/KV1_ENE_HARI_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneHari},
-    {"G_KV1COM/ENE/KV1_ENE_HARI_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneHari + 1},
-    {"G_KV1COM/ENE/KV1_ENE_HARI_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneHari + 2},
-    {"G_COM/ENE/VI2_ENE_URI_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneUri},
-    {"G_COM/ENE/VI2_ENE_URI_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneUri + 1},
-    {"G_COM/ENE/VI2_ENE_URI_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneUri + 2},
+    GM_ENE_ROWS("G_KV1COM/ENE/KV1_ENE_HARI", kGmSlotEneHari),
+    GM_ENE_ROWS("G_COM/ENE/VI2_ENE_URI", kGmSlotEneUri),
 };
 constexpr auto kStage26Ene = gmRowsJoin(kRivalModels, kStage27Ene);
 constexpr GM_LOAD_DESC kStage26Gmk[] = {
@@ -882,18 +855,10 @@ constexpr GM_LOAD_DESC kStage28Eff[] = {
     {"CUTSCENE/COMMON/VI2_EFF_CUT_CMN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 33},
 };
 constexpr GM_LOAD_DESC kStage28Ene[] = {
-    {"G_KV1COM/ENE/KV1_ENE_HARI_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneHari},
-    {"G_KV1COM/ENE/KV1_ENE_HARI_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneHari + 1},
-    {"G_KV1COM/ENE/KV1_ENE_HARI_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneHari + 2},
-    {"G_KV1ZONE1/ENE/KV1_ENE_MOTORA_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneMotora},
-    {"G_KV1ZONE1/ENE/KV1_ENE_MOTORA_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneMotora + 1},
-    {"G_KV1ZONE1/ENE/KV1_ENE_MOTORA_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneMotora + 2},
-    {"G_KV1ZONE1/ENE/KV1_ENE_GABU_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneGabu},
-    {"G_KV1ZONE1/ENE/KV1_ENE_GABU_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneGabu + 1},
-    {"G_KV1ZONE1/ENE/KV1_ENE_GABU_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneGabu + 2},
-    {"G_KV1ZONE1/ENE/KV1_ENE_STING_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneSting},
-    {"G_KV1ZONE1/ENE/KV1_ENE_STING_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneSting + 1},
-    {"G_KV1ZONE1/ENE/KV1_ENE_STING_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneSting + 2},
+    GM_ENE_ROWS("G_KV1COM/ENE/KV1_ENE_HARI", kGmSlotEneHari),
+    GM_ENE_ROWS("G_KV1ZONE1/ENE/KV1_ENE_MOTORA", kGmSlotEneMotora),
+    GM_ENE_ROWS("G_KV1ZONE1/ENE/KV1_ENE_GABU", kGmSlotEneGabu),
+    GM_ENE_ROWS("G_KV1ZONE1/ENE/KV1_ENE_STING", kGmSlotEneSting),
     {"G_KV1ZONE1/ENE/KV1_ENE_MEREON_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneMereon},
     {"G_KV1ZONE1/ENE/KV1_ENE_MEREON_R_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneMereonRunner},
     {"G_KV1ZONE1/ENE/KV1_ENE_MEREON_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneMereon + 2},
@@ -940,15 +905,9 @@ constexpr GM_LOAD_DESC kStage29Eff[] = {
     {"CUTSCENE/COMMON/VI2_EFF_CUT_CMN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 33},
 };
 constexpr GM_LOAD_DESC kStage29Ene[] = {
-    {"G_KV1COM/ENE/KV1_ENE_HARI_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneHari},
-    {"G_KV1COM/ENE/KV1_ENE_HARI_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneHari + 1},
-    {"G_KV1COM/ENE/KV1_ENE_HARI_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneHari + 2},
-    {"G_KV1ZONE2/ENE/KV1_ENE_GARDON_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneGardon},
-    {"G_KV1ZONE2/ENE/KV1_ENE_GARDON_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneGardon + 1},
-    {"G_KV1ZONE2/ENE/KV1_ENE_GARDON_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneGardon + 2},
-    {"G_KV1ZONE2/ENE/KV1_ENE_HARO_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneHalogen},
-    {"G_KV1ZONE2/ENE/KV1_ENE_HARO_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneHalogen + 1},
-    {"G_KV1ZONE2/ENE/KV1_ENE_HARO_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneHalogen + 2},
+    GM_ENE_ROWS("G_KV1COM/ENE/KV1_ENE_HARI", kGmSlotEneHari),
+    GM_ENE_ROWS("G_KV1ZONE2/ENE/KV1_ENE_GARDON", kGmSlotEneGardon),
+    GM_ENE_ROWS("G_KV1ZONE2/ENE/KV1_ENE_HARO", kGmSlotEneHalogen),
 };
 constexpr GM_LOAD_DESC kStage29Gmk[] = {
     {"G_KV1ZONE2/GMK/KV1_GMK_LAND_2_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkLand2},
@@ -1006,21 +965,11 @@ constexpr GM_LOAD_DESC kStage30Eff[] = {
     {"CUTSCENE/SCENE06/VI2_EFF_CUT06.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 39},
 };
 constexpr GM_LOAD_DESC kStage30Ene[] = {
-    {"G_KV1COM/ENE/KV1_ENE_HARI_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneHari},
-    {"G_KV1COM/ENE/KV1_ENE_HARI_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneHari + 1},
-    {"G_KV1COM/ENE/KV1_ENE_HARI_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneHari + 2},
-    {"G_KV1ZONE3/ENE/KV1_ENE_MOGU_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneMogu},
-    {"G_KV1ZONE3/ENE/KV1_ENE_MOGU_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneMogu + 1},
-    {"G_KV1ZONE3/ENE/KV1_ENE_MOGU_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneMogu + 2},
-    {"G_KV1ZONE3/ENE/KV1_ENE_UNIDES_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneUnides},
-    {"G_KV1ZONE3/ENE/KV1_ENE_UNIDES_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneUnides + 1},
-    {"G_KV1ZONE3/ENE/KV1_ENE_UNIDES_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneUnides + 2},
-    {"G_KV1ZONE3/ENE/KV1_ENE_UNIUNI_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneUniuni},
-    {"G_KV1ZONE3/ENE/KV1_ENE_UNIUNI_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneUniuni + 1},
-    {"G_KV1ZONE3/ENE/KV1_ENE_UNIUNI_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneUniuni + 2},
-    {"G_KV1ZONE3/ENE/KV1_ENE_BUKU_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneBuku},
-    {"G_KV1ZONE3/ENE/KV1_ENE_BUKU_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneBuku + 1},
-    {"G_KV1ZONE3/ENE/KV1_ENE_BUKU_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneBuku + 2},
+    GM_ENE_ROWS("G_KV1COM/ENE/KV1_ENE_HARI", kGmSlotEneHari),
+    GM_ENE_ROWS("G_KV1ZONE3/ENE/KV1_ENE_MOGU", kGmSlotEneMogu),
+    GM_ENE_ROWS("G_KV1ZONE3/ENE/KV1_ENE_UNIDES", kGmSlotEneUnides),
+    GM_ENE_ROWS("G_KV1ZONE3/ENE/KV1_ENE_UNIUNI", kGmSlotEneUniuni),
+    GM_ENE_ROWS("G_KV1ZONE3/ENE/KV1_ENE_BUKU", kGmSlotEneBuku),
 };
 constexpr GM_LOAD_DESC kStage30Gmk[] = {
     {"G_KV1ZONE3/GMK/KV1_GMK_LAND_3_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkLand3},
@@ -1072,19 +1021,11 @@ constexpr GM_LOAD_DESC kStage31Eff[] = {
     {"CUTSCENE/SCENE05/VI2_EFF_CUT05.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 38},
 };
 constexpr GM_LOAD_DESC kStage31Ene[] = {
-    {"G_KV1COM/ENE/KV1_ENE_HARI_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneHari},
-    {"G_KV1COM/ENE/KV1_ENE_HARI_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneHari + 1},
-    {"G_KV1COM/ENE/KV1_ENE_HARI_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneHari + 2},
-    {"G_KV1ZONE4/ENE/KV1_ENE_T_STAR_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneTStar},
-    {"G_KV1ZONE4/ENE/KV1_ENE_T_STAR_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneTStar + 1},
-    {"G_KV1ZONE4/ENE/KV1_ENE_T_STAR_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneTStar + 2},
+    GM_ENE_ROWS("G_KV1COM/ENE/KV1_ENE_HARI", kGmSlotEneHari),
+    GM_ENE_ROWS("G_KV1ZONE4/ENE/KV1_ENE_T_STAR", kGmSlotEneTStar),
     {"G_KV1ZONE4/ENE/KV1_ENE_T_STAR_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneTStar + 3},
-    {"G_KV1ZONE4/ENE/KV1_ENE_KANI_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneKani},
-    {"G_KV1ZONE4/ENE/KV1_ENE_KANI_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneKani + 1},
-    {"G_KV1ZONE4/ENE/KV1_ENE_KANI_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneKani + 2},
-    {"G_KV1ZONE4/ENE/KV1_ENE_KAMA_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneKama},
-    {"G_KV1ZONE4/ENE/KV1_ENE_KAMA_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneKama + 1},
-    {"G_KV1ZONE4/ENE/KV1_ENE_KAMA_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneKama + 2},
+    GM_ENE_ROWS("G_KV1ZONE4/ENE/KV1_ENE_KANI", kGmSlotEneKani),
+    GM_ENE_ROWS("G_KV1ZONE4/ENE/KV1_ENE_KAMA", kGmSlotEneKama),
 };
 constexpr GM_LOAD_DESC kStage31Gmk[] = {
     {"G_KV1ZONE4/GMK/KV1_GMK_LAND_4_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkLand4},
@@ -1126,9 +1067,7 @@ constexpr GM_LOAD_DESC kStage32MapAct[] = {
 };
 constexpr auto kStage32Map = gmRowsJoin(kStage32MapAct, kMapCampaign4, kStage31MapScenery);
 constexpr GM_LOAD_DESC kStage32Ene[] = {
-    {"G_KV1COM/ENE/KV1_ENE_HARI_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneHari},
-    {"G_KV1COM/ENE/KV1_ENE_HARI_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneHari + 1},
-    {"G_KV1COM/ENE/KV1_ENE_HARI_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmSlotEneHari + 2},
+    GM_ENE_ROWS("G_KV1COM/ENE/KV1_ENE_HARI", kGmSlotEneHari),
 };
 constexpr GM_LOAD_DESC kPressPillar[] = {
     {"G_KV1ZONE4/GMK/KV1_GMK_P_PILLAR_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, kGmSlotGmkTrapPillar},
@@ -1239,4 +1178,5 @@ GM_LOAD_LIST gmLoadInputList(int32_t stage, bool keyboard) {
   return keyboard ? GM_LIST(kInputKeyboard) : GM_LIST(kInputPad);
 }
 
+#undef GM_ENE_ROWS
 #undef GM_LIST

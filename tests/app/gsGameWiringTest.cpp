@@ -6,7 +6,8 @@
 // its reason, under "Slots left empty on purpose"; the check reads that
 // list. A slot added to a table and filled by nothing fails here. The same
 // run checks the sequencer's scenes: each named one is installed, each one
-// installed has a name and successors, and each successor is installed. The run is a child process:
+// installed has a name and successors, and each successor is installed, and
+// that the object type table took every kind's row. The run is a child process:
 // its tables, scenes and types are for one run of a program. The same run
 // writes docs/hook-index.md, each slot with the function the program put in
 // it, by the slot's name in its table's header and the function's name in
@@ -278,6 +279,7 @@ struct WiringRun {
   bool ended = false;  // the child's run ended with 0 after system initialisation
   std::vector<std::string> nullSlots;
   std::vector<std::string> scenes;
+  std::vector<std::string> faults;  // what the wiring could not put in place
   std::map<std::string, std::vector<std::string>> words;  // table name to its words ("" for a null one)
 };
 
@@ -319,7 +321,7 @@ const WiringRun& wiringRun() {
     WiringRun r;
     ScopedTempCwd cwd;
     const std::string nullFile = cwd.path() + "/null.txt", scenesFile = cwd.path() + "/scenes.txt",
-                      wordsFile = cwd.path() + "/words.txt";
+                      wordsFile = cwd.path() + "/words.txt", faultsFile = cwd.path() + "/faults.txt";
     const pid_t child = fork();
     if (child == 0) {
       int code = 1;
@@ -332,6 +334,7 @@ const WiringRun& wiringRun() {
         options.gameArgs = {"/window"};
         gPlaceholderScene = gsSeqTable[kGsSceneSysInit].create;
         gsGameWire(options);
+        std::ofstream(faultsFile) << gsGameWiringFaults();
         gNullFile = nullFile;
         gScenesFile = scenesFile;
         gWordsFile = wordsFile;
@@ -345,6 +348,7 @@ const WiringRun& wiringRun() {
     r.ended = WIFEXITED(status) && WEXITSTATUS(status) == 0 && std::ifstream(nullFile) && std::ifstream(scenesFile);
     r.nullSlots = readLines(nullFile);
     r.scenes = readLines(scenesFile);
+    r.faults = readLines(faultsFile);
     for (const std::string& line : readLines(wordsFile)) {
       std::istringstream in(line);
       std::string table, name;
@@ -390,6 +394,17 @@ TEST(GameWiring, EveryNamedSceneIsInstalledWithANameAndInstalledSuccessors) {
   std::string faults;
   for (const std::string& line : run.scenes) faults += line + '\n';
   EXPECT_EQ(faults, "") << "scene entries left incomplete:\n" << faults;
+}
+
+// A kind's type row that the object type table refused (an id outside its
+// family's runs, say) would never spawn: the program's wiring leaves none,
+// and takes over no row of another kind.
+TEST(GameWiring, EveryObjectTypeRowIsTakenAsAsked) {
+  const WiringRun& run = wiringRun();
+  ASSERT_TRUE(run.ended) << "the run failed or ended before system initialisation did";
+  std::string faults;
+  for (const std::string& line : run.faults) faults += line + '\n';
+  EXPECT_EQ(faults, "") << "the wiring's faults:\n" << faults;
 }
 
 // A hook table's declaration, as its header gives it: where it is and its

@@ -121,7 +121,7 @@ struct GM_BOSS1_BODY_WORK {
   int32_t nodeEntry[4];
   GM_BOSS_NODE_OVERRIDE overrides;  // node 9
   int32_t node9Override;
-  GM_BOSS_FLASH flash;
+  GM_OBJ_FLASH flash;
   int32_t cueTimer, cueOn, cueCount;
   int32_t hurtLock;
   int32_t slideLength, slideFrame;

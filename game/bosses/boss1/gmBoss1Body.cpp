@@ -107,9 +107,9 @@ void b1bBodyMain(GM_OBJ_WORK* obj) {
   }
   if (st & kGmBoss1ReqFlash) {
     st = (st & ~kGmBoss1ReqFlash) | kGmBoss1Flashed;
-    gmBossFlashStart(&b->flash, obj, kB1bFlashStrength);
+    gmObjFlashStart(&b->flash, obj, kB1bFlashStrength);
   }
-  gmBossFlashUpdate(&b->flash, obj);
+  gmObjFlashUpdate(&b->flash, obj);
   obj->angle[1] = b->yaw;
   b1bNode9Override(obj);
 }

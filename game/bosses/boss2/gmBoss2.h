@@ -138,7 +138,7 @@ struct GM_BOSS2_WORK {
   GM_BOSS_WHITEOUT whiteout;
   GM_BOSS_EXPLOSION explosion;
   GS_SND_CUE* cue;
-  GM_BOSS_FLASH flash;
+  GM_OBJ_FLASH flash;
   int32_t counter;  // the states' frame counter
   uint32_t extFlags;  // kGmBoss2Ext...
   GM_OBJ_HANDLE held;  // the player the claw took
@@ -154,7 +154,7 @@ struct GM_BOSS2_PART_WORK {
 struct GM_BOSS2_BOMB_WORK {
   GM_STAGE_OBJ_WORK so;
   GM_MODEL modelBuf;
-  GM_BOSS_FLASH flash;
+  GM_OBJ_FLASH flash;
   GM_OBJ_FUNC step;
   int32_t counter;
 };

@@ -74,9 +74,9 @@ void b2bMain(GM_OBJ_WORK* obj) {
   }
   if (st & kGmBoss2ReqHurt) {
     st = (st & ~kGmBoss2ReqHurt) | kGmBoss2Hurt;
-    gmBossFlashStart(&b->flash, obj, kB2bFlashStrength);
+    gmObjFlashStart(&b->flash, obj, kB2bFlashStrength);
   }
-  gmBossFlashUpdate(&b->flash, obj);
+  gmObjFlashUpdate(&b->flash, obj);
   obj->angle[1] = b->yaw;
 }
 

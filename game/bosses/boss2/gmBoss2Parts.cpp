@@ -153,7 +153,7 @@ void b2pFragment(GM_OBJ_WORK* bomb, GM_OBJ_WORK* body, GM_OBJ_WORK* stage, float
 }
 void b2pBombBlink(GM_OBJ_WORK* o) {
   GM_BOSS2_BOMB_WORK* w = b2pBomb(o);
-  if (!gmBossFlashUpdate(&w->flash, o)) return;
+  if (!gmObjFlashUpdate(&w->flash, o)) return;
   GM_OBJ_WORK* body = gmObjGet(o->parent);
   GM_OBJ_WORK* stage = gmObjGet(o->owner);
   b2pFragment(o, body, stage, 1.0f);
@@ -168,7 +168,7 @@ void b2pBombFuse(GM_OBJ_WORK* o) {
   if (++w->counter < kB2pFuseFrames) return;
   w->counter = 0;
   w->step = b2pBombBlink;
-  gmBossFlashStart(&w->flash, o, kB2pBombFlash);
+  gmObjFlashStart(&w->flash, o, kB2pBombFlash);
   if (GM_BOSS2_EFF_WORK* e = gmBoss2EffCreate(kGmBoss2FuseSlot, 1, nullptr, 0, 0.0f, 0.0f, 0.0f)) {
     GM_OBJ_WORK* f = &e->eff.obj;
     f->pos = o->pos;

@@ -82,7 +82,7 @@ struct GM_BOSS3_WORK {
   GM_BOSS_NODE_LIST nodeList;
   GM_BOSS_NODE_TABLE nodeTable;  // node 2
   int32_t nodeEntry;
-  GM_BOSS_FLASH flash;
+  GM_OBJ_FLASH flash;
   int32_t boxLockout;   // frames the hurt box stays off
   int32_t damageTimer;  // 120 after a counted hit
   GM_BOSS_WHITEOUT whiteout;

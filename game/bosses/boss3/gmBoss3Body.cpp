@@ -76,9 +76,9 @@ void b3bMain(GM_OBJ_WORK* obj) {
   }
   if (st & kGmBoss3ReqFlash) {
     st = (st & ~kGmBoss3ReqFlash) | kGmBoss3Hurt;
-    gmBossFlashStart(&b->flash, obj, kB3bFlashStrength);
+    gmObjFlashStart(&b->flash, obj, kB3bFlashStrength);
   }
-  gmBossFlashUpdate(&b->flash, obj);
+  gmObjFlashUpdate(&b->flash, obj);
   obj->angle[1] = b->yaw;
 }
 

@@ -134,7 +134,7 @@ struct GM_BOSS4_BODY_WORK {
   int32_t aimFrames;
   GM_SNM_SYS snm;                // nodes 2, 7, 6, 5, 10
   GM_BOSS_NODE_OVERRIDE own;     // one entry, copied into the model at draw time
-  GM_BOSS_FLASH flash;
+  GM_OBJ_FLASH flash;
   int32_t sweepFrames, sweepFrame;
   GM_BOSS4_MOVE move;
   GM_BOSS4_TURN turn;

@@ -112,9 +112,9 @@ void b4bMain(GM_OBJ_WORK* obj) {
   if (b->damageTimer > 0) --b->damageTimer;
   if (st & kGmBoss4StReqFlash) {
     st = (st & ~kGmBoss4StReqFlash) | kGmBoss4StHurt;
-    gmBossFlashStart(&b->flash, obj, kB4bFlashStrength);
+    gmObjFlashStart(&b->flash, obj, kB4bFlashStrength);
   }
-  gmBossFlashUpdate(&b->flash, obj);
+  gmObjFlashUpdate(&b->flash, obj);
   obj->dispFlags = b->turn.side ? (obj->dispFlags | kGmDispMirrorX) : (obj->dispFlags & ~kGmDispMirrorX);
   obj->angle[1] = b->turn.yaw;
   const GM_PLY_WORK* p1 = gmPlyOfSlot(0);

@@ -91,14 +91,14 @@ void gmBoss4PulseStart(int32_t pulses, int32_t firstDelay, GM_BOSS4_PULSE* p, co
   p->step = int32_t(360.0f / float(framesPerPulse + 1) * kGmBossDegree);
   p->pause = pause;
   for (int i = 0; i < 3; ++i) p->colour[i] = colour[i];
-  gmBossResetFlash(obj);
+  gmObjResetFlash(obj);
 }
 
 int gmBoss4PulseStep(GM_BOSS4_PULSE* p, GM_OBJ_WORK* obj) {
   if (!p->active) return 1;
   if (p->pulses <= 0) {
     *p = GM_BOSS4_PULSE{};
-    gmBossResetFlash(obj);
+    gmObjResetFlash(obj);
     return 1;
   }
   if (p->delay > 0) {
@@ -111,7 +111,7 @@ int gmBoss4PulseStep(GM_BOSS4_PULSE* p, GM_OBJ_WORK* obj) {
       p->delay = p->pause;
     }
   }
-  gmBossSetFlashColor(p->colour, obj, (1.0f - b4cCos(p->phase)) / 2.0f, 0.0f, 10000.0f);
+  gmObjSetFlashColor(p->colour, obj, (1.0f - b4cCos(p->phase)) / 2.0f, 0.0f, 10000.0f);
   return 0;
 }
 

@@ -186,7 +186,7 @@ struct GM_BOSS_FINAL_WORK {
   int32_t poseSteps;
   QX_QUATERNION lidFrom, lidTo;
   float lidFrac, lidRate;
-  GM_BOSS_FLASH flash;
+  GM_OBJ_FLASH flash;
   float footA[2], footB[2];
   int32_t compOn, compRow, compFoot;
   GM_VEC3 drawnPos2;

@@ -129,7 +129,7 @@ void r4bMain(GM_OBJ_WORK* obj) {
   if (!(b->flags & kBfNoSteps)) {
     if (b->flags & kBfKillingBlow) {
       b->flags &= ~(kBfKillingBlow | kBfFlashNow);
-      gmBossFlashStart(&b->flash, obj, kR4bFlashStrength);
+      gmObjFlashStart(&b->flash, obj, kR4bFlashStrength);
       gmBossFinalChangeState(obj, 11, 0);
     } else if (gmBossFinalCheckWall(obj)) {
       gsSndPlayCue(nullptr, "FinalBoss12", 0);
@@ -141,9 +141,9 @@ void r4bMain(GM_OBJ_WORK* obj) {
   }
   if (b->flags & kBfFlashNow) {
     b->flags &= ~kBfFlashNow;
-    gmBossFlashStart(&b->flash, obj, kR4bFlashStrength);
+    gmObjFlashStart(&b->flash, obj, kR4bFlashStrength);
   }
-  gmBossFlashUpdate(&b->flash, obj);
+  gmObjFlashUpdate(&b->flash, obj);
   r4bEngine(obj);
 }
 

@@ -182,7 +182,7 @@ void gmGmkMetalMain(GM_OBJ_WORK* o) {
     if (w->unit[i].state) w->unit[i].state(w, i);
   if ((w->figureFlags & kGmDispEnded) && w->figureMotion != kGmMetalFigureIdle)
     gmGmkMetalFigureMotion(w, kGmMetalFigureIdle, 0.0f);
-  if (gmBossFlashUpdate(&w->flash, o)) gmBossSetFlashColor(kMetalTint, o, w->flashRest, 0.0f, kMetalTintRange);
+  if (gmObjFlashUpdate(&w->flash, o)) gmObjSetFlashColor(kMetalTint, o, w->flashRest, 0.0f, kMetalTintRange);
   if (!o->model) return;
   const GM_MODEL& src = *o->model;
   auto copy = [&src](GM_MODEL& m) {

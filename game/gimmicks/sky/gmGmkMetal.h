@@ -173,7 +173,7 @@ struct GM_GMK_METAL {
   GM_OBJ_HANDLE thruster[kGmMetalThrusters];  // zone effect 13
   int32_t phase;  // GM_METAL_PHASE
   GM_METAL_SWAY sway;
-  GM_BOSS_FLASH flash;
+  GM_OBJ_FLASH flash;
   float flashRest;  // the strength of the resting tint, 0.35
   int32_t hitPoints;
   // From the end point (638): the x the machine must pass before it turns

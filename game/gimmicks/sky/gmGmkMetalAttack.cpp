@@ -362,7 +362,7 @@ void gmGmkMetalHit(GM_GMK_METAL* w) {
     gmGmkMetalDefeat(w);
     return;
   }
-  gmBossFlashStart(&w->flash, gmGmkObj(w), 0.0f);
+  gmObjFlashStart(&w->flash, gmGmkObj(w), 0.0f);
   gmGmkMetalSetMotion(w, kGmMetalMotionHit, kMetalHitBlend, 1.0f, false);
   gmGmkMetalFigureMotion(w, kGmMetalFigureHit, kGmMetalBlend);
   if (!w->state) w->state = metalIdleAfterMotion;

@@ -5,15 +5,16 @@
 #include <vector>
 
 #include "game/enemies/gmEneHari.h"
-#include "game/enemies/gmEneHooks.h"
 #include "game/manager/base/gmDepth.h"
 #include "game/manager/base/gmMain.h"
 #include "game/objects/gmDraw.h"
 #include "tests/support/worlds/gmEneRunner.h"
+#include "tests/support/writers/media/txbWriter.h"
 
 namespace enetest {
 namespace {
 
+// The model's tint on each noted frame: its green, or -1 while untinted.
 std::vector<float> gFlashGreen;
 
 struct EneHariTest : EneRunTest {
@@ -21,14 +22,32 @@ struct EneHariTest : EneRunTest {
     EneRunTest::SetUp();
     gmStageFrame = 0;
     gFlashGreen.clear();
-    GM_ENE_HOOKS h{};
-    h.flashColor = [](const float rgb[3], GM_OBJ_WORK*, float, float, float) { gFlashGreen.push_back(rgb[1]); };
-    h.flashReset = [](GM_OBJ_WORK*) { gFlashGreen.push_back(-1.0f); };
-    gmEneHooksSet(h);
   }
   void TearDown() override {
-    gmEneHooksSet({});
+    gmEneHariRelease();
     EneRunTest::TearDown();
+  }
+  // The kind's archives with clips that end only when a test says, and its
+  // two colourings as the stage's enemy routine makes them: the texture
+  // archive's last entry is the second colouring's bundle, which the timed
+  // kinds draw.
+  void hariModels() {
+    ASSERT_NO_FATAL_FAILURE(kindLongClips(kGmEneHariMotionSlot));
+    KybArchive textures;
+    textures.members.push_back({.name = "HARI_B", .data = txbWrite({.textures = {{.name = "hari_b.dds"}}})});
+    place(kGmEneHariModelSlot + 1, kybWrite(textures));
+    gmEneHariLoad();
+    for (int i = 0; i < 400 && gmModelSetBuild() != 1; ++i) frame();
+    ASSERT_EQ(gmModelSetBuild(), 1);
+  }
+  // Checks that note the model's tint after every frame from first to last.
+  static void noteTints(EneRow& row, int first, int last) {
+    for (int f = first; f <= last; ++f) {
+      row.checks.push_back({f, nullptr, [](EneRunTest&, GM_OBJ_WORK* o) {
+                              ASSERT_NE(o->model, nullptr);
+                              gFlashGreen.push_back(o->model->flashOn ? o->model->flashColor[1] : -1.0f);
+                            }});
+    }
   }
   GM_ENE_HARI* make(uint16_t type, float x, float y, int8_t p0, int8_t p1, uint8_t p2, uint8_t p3, uint16_t flags = 0) {
     return reinterpret_cast<GM_ENE_HARI*>(gmEvtSpawnObj(type, x, y, flags, evtRec(type, flags, p0, p1, p2, p3).param, 0));
@@ -43,7 +62,7 @@ struct EneHariTest : EneRunTest {
 };
 
 TEST_F(EneHariTest, SpikeCycleOfTheFirstEdition) {
-  ASSERT_NO_FATAL_FAILURE(kindLongClips(kGmEneHariMotionSlot));  // clip ends come from the test
+  ASSERT_NO_FATAL_FAILURE(hariModels());  // clip ends come from the test
   // Rest 1 x 30 frames, spikes 0 -> 300 frames.
   EneRow row{"type 15", 15, evtRec(15, 0, 0, 0, 1, 0)};
   auto spiked = [](EneRunTest&, GM_OBJ_WORK* o) {
@@ -66,12 +85,13 @@ TEST_F(EneHariTest, SpikeCycleOfTheFirstEdition) {
          EXPECT_EQ(so->box[kGmEneBoxBody].resistance, 1);
        }},
   };
+  noteTints(row, 0, 391);
   run(row);
-  EXPECT_TRUE(gFlashGreen.empty());  // the first edition does not flash
+  EXPECT_EQ(gFlashGreen, std::vector<float>(392, -1.0f));  // the first edition does not flash
 }
 
 TEST_F(EneHariTest, ModuleTwoFlashesAndOnlyTheCoopHoldGetsThrough) {
-  ASSERT_NO_FATAL_FAILURE(kindLongClips(kGmEneHariMotionSlot));  // clip ends come from the test
+  ASSERT_NO_FATAL_FAILURE(hariModels());  // clip ends come from the test
   EneRow row{"type 381", 381, evtRec(381, 0x80, 0, 0, 1, 1)};
   row.checks = {
       {0, "HariRest", [](EneRunTest&, GM_OBJ_WORK* o) { EXPECT_EQ(o->pos.z, gmDepthLayer(4)); }},
@@ -90,14 +110,17 @@ TEST_F(EneHariTest, ModuleTwoFlashesAndOnlyTheCoopHoldGetsThrough) {
        }},
       {91 + 30, "HariRest", [](EneRunTest&, GM_OBJ_WORK* o) { EXPECT_EQ(gmStageObj(o)->box[0].accept, nullptr); }},
   };
+  noteTints(row, 29, 91);
   run(row);
-  // Reset when the warning starts, 60 steps of the 8-row cycle (moving on a
-  // row every frame, from the second row), reset at its end.
-  ASSERT_EQ(gFlashGreen.size(), 62u);
-  EXPECT_EQ(gFlashGreen.front(), -1.0f);
-  EXPECT_EQ(gFlashGreen.back(), -1.0f);
+  // Reset as the warning starts (frame 30), then a step of the 8-row cycle
+  // every frame from the second row; the 60th step (frame 90) ends in the
+  // reset.
+  ASSERT_EQ(gFlashGreen.size(), 63u);
   const float rows[8] = {1, 0.75f, 0.5f, 0.25f, 0, 0.25f, 0.5f, 0.75f};
-  for (int i = 0; i < 60; ++i) EXPECT_EQ(gFlashGreen[size_t(1 + i)], rows[(i + 1) % 8]) << i;
+  for (int f = 29; f <= 91; ++f) {
+    const float want = f >= 31 && f <= 89 ? rows[(f - 30) % 8] : -1.0f;
+    EXPECT_EQ(gFlashGreen[size_t(f - 29)], want) << "frame " << f;
+  }
   // Without flag 0x80 module two sits on depth layer 7.
   EXPECT_EQ(gmEvtSpawnObj(380, 0, 0, 0, evtRec(380).param, 0)->pos.z, gmDepthLayer(7));
 }

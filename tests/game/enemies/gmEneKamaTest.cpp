@@ -4,7 +4,6 @@
 
 #include <cmath>
 
-#include "game/enemies/gmEneHooks.h"
 #include "game/enemies/gmEneKama.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmStageHooks.h"
@@ -14,7 +13,6 @@ namespace enetest {
 namespace {
 
 int gAnimals = 0;
-int gFlashes = 0;
 
 struct EneKamaTest : EneRunTest {
   void SetUp() override {
@@ -25,14 +23,7 @@ struct EneKamaTest : EneRunTest {
       return nullptr;
     };
     gmStageHooksSet(h);
-    GM_ENE_HOOKS e{};
-    e.flashColor = [](const float[3], GM_OBJ_WORK*, float, float, float) { ++gFlashes; };
-    gmEneHooksSet(e);
-    gAnimals = gFlashes = 0;
-  }
-  void TearDown() override {
-    gmEneHooksSet({});
-    EneRunTest::TearDown();
+    gAnimals = 0;
   }
   static GM_ENE_KAMA* kama(GM_OBJ_WORK* o) { return reinterpret_cast<GM_ENE_KAMA*>(o); }
   // The blades of a Kama, right hand first.
@@ -111,8 +102,16 @@ TEST_F(EneKamaTest, EqualLimitsStillThrowAndBlowUp) {
   apply({0, 0, 950, 1000});
   frame();
   EXPECT_STREQ(gmEneStateName(k), "KamaWarn");
-  for (int i = 0; i < 180; ++i) frame();
-  EXPECT_EQ(gFlashes, 180);
+  ASSERT_NE(k->model, nullptr);
+  EXPECT_EQ(k->model->flashOn, 0) << "the warning starts from the model's own colours";
+  // Tinted red on every frame of the warning.
+  int tinted = 0;
+  for (int i = 0; i < 180; ++i) {
+    frame();
+    const float* c = k->model->flashColor;
+    tinted += k->model->flashOn == 1 && c[0] == 1.0f && c[1] == 0.0f && c[2] == 0.0f;
+  }
+  EXPECT_EQ(tinted, 180);
   EXPECT_STREQ(gmEneStateName(k), "KamaBlown");
   EXPECT_TRUE(k->dispFlags & kGmDispHidden);
   EXPECT_TRUE(gmStageObj(k)->stageFlags & kGmStageObjGone);

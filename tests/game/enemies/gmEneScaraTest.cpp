@@ -5,9 +5,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
-#include "game/enemies/gmEneHooks.h"
 #include "game/enemies/gmEneScara.h"
 #include "tests/game/objects/gmMapTestMap.h"
 #include "tests/support/worlds/gmEneRunner.h"
@@ -176,23 +176,30 @@ TEST_F(EneScaraTest, ScaraStillLinkedEndsWithItsNestAndBlinksOutAfterItsRun) {
   run(row);
   // Released, a Scara runs its time, blinks 30 frames and is gone.
   EneRow free{"free", kGmEneScaraNestType, evtRec(kGmEneScaraNestType, 0, -2, 0, 3)};
-  int flashes = 0;
-  static int* gFlashes = nullptr;
-  gFlashes = &flashes;
-  GM_ENE_HOOKS hooks{};
-  hooks.flashColor = [](const float rgb[3], GM_OBJ_WORK*, float a, float, float) {
-    EXPECT_FLOAT_EQ(rgb[0], 1.0f);
-    EXPECT_FLOAT_EQ(a, 0.7f);
-    ++*gFlashes;
-  };
-  gmEneHooksSet(hooks);
   free.checks = {{1, "NestWatch", [this](EneRunTest&, GM_OBJ_WORK* o) { touch(o, -10); }},
                  {40, nullptr, [](EneRunTest&, GM_OBJ_WORK*) { EXPECT_STREQ(gmEneStateName(scaras()[0]), "ScaraBlink"); }},
                  {80, nullptr, [](EneRunTest&, GM_OBJ_WORK*) { EXPECT_TRUE(scaras().empty()); }}};
+  // Each frame of the blink tints the Scara's model red (green and blue
+  // pulsing); nothing tints it before.
+  int tinted = 0;
+  for (int f = 2; f < 80; ++f) {
+    free.checks.push_back({f, nullptr, [&tinted](EneRunTest&, GM_OBJ_WORK*) {
+                             const std::vector<GM_OBJ_WORK*> s = scaras();
+                             if (s.empty()) return;
+                             ASSERT_NE(s[0]->model, nullptr);
+                             const bool blink = std::string(gmEneStateName(s[0])) == "ScaraBlink";
+                             if (!blink) {
+                               if (tinted == 0) EXPECT_EQ(s[0]->model->flashOn, 0) << gmEneStateName(s[0]);
+                               return;
+                             }
+                             if (!s[0]->model->flashOn) return;  // the frame it starts to blink
+                             EXPECT_EQ(s[0]->model->flashColor[0], 1.0f);
+                             ++tinted;
+                           }});
+  }
   end(run(free));
-  gmEneHooksSet({});
-  EXPECT_GE(flashes, 29);
-  EXPECT_LE(flashes, 31);
+  EXPECT_GE(tinted, 29);
+  EXPECT_LE(tinted, 31);
 }
 
 TEST_F(EneScaraTest, SandCellsSlowTheRunAndLetItSinkSlowly) {

@@ -2,7 +2,10 @@
 // rows that make nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "game/objects/gmObjTypeTable.h"
 
@@ -74,6 +77,63 @@ TEST(ObjTypeTableTest, RegistrationFillsOnlyItsOwnFamily) {
   gmObjTypeReset();
   EXPECT_EQ(gmObjTypeCreate(0), nullptr);
   EXPECT_EQ(gmObjTypeViewSize(0), 64);
+  EXPECT_EQ(gmObjTypeFaults(), "") << "a reset forgets the faults";
+}
+
+GM_OBJ_WORK* other(GM_EVT_REC*, float, float, int32_t) { return nullptr; }
+
+// A kind whose row is not taken never spawns: each id not taken as asked is
+// named with its row and why, so that the program's start can say it.
+TEST(ObjTypeTableTest, RowsNotTakenAsAskedAreNamed) {
+  static constexpr GM_OBJ_TYPE_IDS kRuns[] = {{14, 16}};
+  static constexpr GM_OBJ_TYPE_IDS kBackwards[] = {{7, 5}};
+  struct Case {
+    GM_OBJ_FAMILY family;
+    GM_OBJ_TYPE_REG row;
+    int32_t taken;
+    const char* faults;
+  };
+  const Case cases[] = {
+      {kGmObjFamilyEnemy, {3, logged, 0, "enemy Fine"}, 1, ""},
+      {kGmObjFamilyEnemy, {60, logged, 0, "enemy New"}, 0,
+       "object type row \"enemy New\": id 60 lies in the gimmicks' run 60-67, not in the enemies': refused\n"},
+      {kGmObjFamilyEnemy, {803, logged, 0, "enemy Far"}, 0,
+       "object type row \"enemy Far\": id 803 lies past the table's 803 ids: refused\n"},
+      {kGmObjFamilyGimmick, {16, logged, 0}, 0,
+       "object type row \"(unnamed)\": id 16 lies in no family's run 16-54, not in the gimmicks': refused\n"},
+      {kGmObjFamilyBoss, {360, logged, 0, "boss Null"}, 0,
+       "object type row \"boss Null\": id 360 lies in the shared empty row's run 360-360, not in the bosses': "
+       "refused\n"},
+      // A range row running past its family's end takes what lies inside.
+      {kGmObjFamilyEnemy, gmObjTypeRange(kRuns, logged, "enemy Wide"), 2,
+       "object type row \"enemy Wide\": id 16 lies in no family's run 16-54, not in the enemies': refused\n"},
+      {kGmObjFamilyEnemy, gmObjTypeRange(kBackwards, logged, "enemy Back"), 0,
+       "object type row \"enemy Back\": id 7 begins a run that ends before it (5): refused\n"},
+      // A second kind on an id a kind holds takes it over: said, not silent.
+      {kGmObjFamilyEnemy, {3, other, 0, "enemy Second"}, 1,
+       "object type row \"enemy Second\": id 3 was row \"enemy Fine\" already: the later row replaces it\n"},
+      // The same row again is no fault.
+      {kGmObjFamilyEnemy, {3, other, 0, "enemy Second"}, 1, ""},
+  };
+  gmObjTypeReset();
+  for (const Case& c : cases) {
+    const std::string before = gmObjTypeFaults();
+    EXPECT_EQ(gmObjTypeRegister(c.family, &c.row, 1), c.taken) << c.row.id;
+    EXPECT_EQ(gmObjTypeFaults().substr(before.size()), c.faults);
+  }
+  gmObjTypeReset();
+}
+
+// A registration that refuses a great many ids keeps a bounded note.
+TEST(ObjTypeTableTest, FaultLinesAreBounded) {
+  gmObjTypeReset();
+  std::vector<GM_OBJ_TYPE_REG> rows;
+  for (uint16_t id = 16; id <= 54; ++id) rows.push_back({id, logged, 0, "enemy Lost"});
+  EXPECT_EQ(gmObjTypeRegister(kGmObjFamilyEnemy, rows.data(), int32_t(rows.size())), 0);
+  const std::string faults = gmObjTypeFaults();
+  EXPECT_EQ(std::count(faults.begin(), faults.end(), '\n'), kGmObjTypeFaultLines + 1);
+  EXPECT_NE(faults.find("and 7 more ids of object type rows\n"), std::string::npos) << faults;
+  gmObjTypeReset();
 }
 
 }  // namespace

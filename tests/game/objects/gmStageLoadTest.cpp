@@ -1,9 +1,17 @@
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
+#include <map>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "framework/kyArchive.h"
+#include "framework/kyFileNames.h"
 #include "framework/kyHeap_local.h"
+#include "game/objects/gmStageRes.h"
 #include "platform/plDebug.h"
 #include "shell/gsSysSettings.h"
 #include "tests/game/objects/gmStageTestFixture.h"
@@ -227,6 +235,78 @@ TEST_F(StageLoadTest, ABossRowLeavesTheStagesOwnFilesAlone) {
   EXPECT_EQ(gmStageRowBossArchive(), nullptr);
   for (const auto& [slot, d] : enemies) EXPECT_EQ(gmStageModelArchives()[slot].data, d) << slot;
   EXPECT_EQ(gStageHookLog.charBuffers, chars0);
+}
+
+// What keeping a stage's slot files leaves behind: each file its lists keep
+// under a resource slot is handed to its callback as the loader does, the
+// resource sequence registers the loaded files, the stage is freed; a slot
+// the registration skipped or the free left is named with its file.
+std::set<std::string> slotFilesNotRegisteredOrFreed(int32_t stage) {
+  const GM_LOAD_CB slotKeepers[] = {gmLoadOnRing,         gmLoadOnEffectBank,   gmLoadOnEnemyModel,
+                                    gmLoadOnGimmickModel, gmLoadOnExtraTexture, gmLoadOnHeatHaze};
+  const std::vector<uint8_t> archive = kybWrite({});
+  std::set<std::string> faults;
+  for (bool keyboard : {false, true}) {
+    const uint16_t chars[2] = {0, 1};
+    GM_LOAD_LIST parts[kGmLoadParts];
+    gmLoadListOrder(stage, chars, 1, keyboard, parts);
+    std::map<int32_t, std::string> kept;  // slot to its file
+    for (const GM_LOAD_LIST& l : parts) {
+      for (int32_t i = 0; i < l.count; ++i) {
+        const GM_LOAD_DESC& d = l.desc[i];
+        if (std::find(std::begin(slotKeepers), std::end(slotKeepers), d.onLoaded) == std::end(slotKeepers)) continue;
+        GM_LOAD_ENTRY e{};
+        e.desc = &d;
+        std::snprintf(e.path, sizeof e.path, "%s", d.path);
+        e.size = uint32_t(archive.size());
+        e.buffer = kyHeapAlloc(e.size, 0);
+        std::memcpy(e.buffer, archive.data(), archive.size());
+        d.onLoaded(&e);
+        if (e.buffer) kyHeapFree(e.buffer);  // refused: the loader's step frees it
+        kept[d.param] = d.path;
+      }
+    }
+    gmResRegisterLoaded();
+    for (const auto& [slot, path] : kept) {
+      const GM_RES_SLOT* rs = gmResSlot(slot);
+      if (!gmStageModelArchives()[slot].data || !rs || rs->data != gmStageModelArchives()[slot].data)
+        faults.insert(path + " in slot " + std::to_string(slot) + " is not registered");
+    }
+    gmLoadFreeCommon();
+    gmLoadFreeStage();
+    for (const auto& [slot, path] : kept) {
+      GM_LOADED_BLOCK& b = gmStageModelArchives()[slot];
+      if (!b.data) continue;
+      faults.insert(path + " in slot " + std::to_string(slot) + " is not freed");
+      kyFileNoteGone(b.data);
+      kyHeapFree(b.data);
+      b = GM_LOADED_BLOCK{};
+    }
+  }
+  return faults;
+}
+
+// A file kept outside the ranges the stage's free and the resource
+// sequence walk (an enemy kind whose set was placed past the enemies' last
+// slot, say) would stay allocated after every stage, and its kind would draw
+// untextured and still: every slot the lists name lies inside them.
+TEST_F(StageLoadTest, EverySlotTheListsNameIsRegisteredAndFreed) {
+  std::string faults;
+  for (int32_t stage = 0; stage < kGmStageCount; ++stage) {
+    for (const std::string& f : slotFilesNotRegisteredOrFreed(stage)) faults += "stage " + std::to_string(stage) + ": " + f + "\n";
+  }
+  EXPECT_EQ(faults, "");
+  // The check itself: a kind's set one past the enemies' range is named.
+  static constexpr GM_LOAD_DESC kPast[] = {
+      {"G_COM/ENE/NEW_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, kGmResSlotEneLast + 1},
+  };
+  GM_STAGE_LISTS lists = gmStageLists(0);
+  lists.models = GM_LOAD_LIST{kPast, 1};
+  gmStageListsReplace(0, &lists);
+  EXPECT_EQ(slotFilesNotRegisteredOrFreed(0),
+            (std::set<std::string>{"G_COM/ENE/NEW_MDL.KYB in slot 1811 is not registered",
+                                   "G_COM/ENE/NEW_MDL.KYB in slot 1811 is not freed"}));
+  gmStageListsReplace(0, nullptr);
 }
 
 TEST_F(StageLoadTest, PathsAreFoundWhateverTheirCase) {

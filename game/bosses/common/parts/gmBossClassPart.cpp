@@ -242,7 +242,7 @@ void CPart::ApplyColour() {
         if (farD <= nearD) farD = nearD + kClassNearMin;
       }
     } else {
-      gmBossSetFlashColor(colour.pulse, object, s, colour.offset, colour.farLimit);
+      gmObjSetFlashColor(colour.pulse, object, s, colour.offset, colour.farLimit);
       return;
     }
   }

@@ -54,7 +54,7 @@ void gmBossPartInit(GM_OBJ_FUNC main, GM_OBJ_FUNC draw, GM_OBJ_WORK* obj, void (
   w->turnStart = 0;
   w->turnDelta = w->turnFrame = w->turnLength = 0;
   w->boxOffTimer = w->noDamageTimer = 0;
-  w->flash = GM_BOSS_FLASH{};
+  w->flash = GM_OBJ_FLASH{};
   w->cue = nullptr;
   w->tag = kGmBossPartTag;
 }
@@ -83,7 +83,7 @@ void gmBossPartUpdate(GM_OBJ_WORK* obj) {
       w->stateBits &= ~kGmBossPartNoDamage;
     }
   }
-  if ((w->stateBits & kGmBossPartFlashing) && gmBossFlashUpdate(&w->flash, obj)) {
+  if ((w->stateBits & kGmBossPartFlashing) && gmObjFlashUpdate(&w->flash, obj)) {
     w->stateBits &= ~kGmBossPartFlashing;
   }
 }

@@ -88,7 +88,7 @@ struct GM_BOSS_WORK {
   int32_t turnLength;
   int32_t boxOffTimer;    // frames left (kGmBossPartBoxOff)
   int32_t noDamageTimer;  // frames left (kGmBossPartNoDamage)
-  GM_BOSS_FLASH flash;
+  GM_OBJ_FLASH flash;
   GS_SND_CUE* cue;  // the part's own cue player, taken on first use
   uint32_t tag;     // kGmBossPartTag from gmBossPartInit to the destroy
 };

@@ -56,10 +56,10 @@ void gmBossPartSetAttackBox(GM_OBJ_WORK* obj, int16_t x1, int16_t x2, int16_t y1
 void gmBossPartStartFlash(GM_OBJ_WORK* obj, float strength) {
   GM_BOSS_WORK* w = gmBossPartOf(obj);
   if (!w) return;
-  gmBossFlashStart(&w->flash, obj, strength);
+  gmObjFlashStart(&w->flash, obj, strength);
   w->flash.pulses = kFlashPulses;
   w->flash.step = kFlashStep;
-  gmBossFlashColor[0] = gmBossFlashColor[1] = gmBossFlashColor[2] = kFlashGrey;
+  gmObjFlashColor[0] = gmObjFlashColor[1] = gmObjFlashColor[2] = kFlashGrey;
   w->stateBits |= kGmBossPartFlashing;
 }
 

@@ -559,7 +559,7 @@ TEST_F(GmkMetalTest, TintAndFlashReachTheCarriedModels) {
   EXPECT_EQ(o->model->flashOn, 1);
   EXPECT_EQ(std::vector<float>(o->model->flashColor, o->model->flashColor + 3),
             (std::vector<float>{0.56f, 0.71f, 1.0f}));
-  gmBossFlashStart(&w->flash, o, 1.0f);
+  gmObjFlashStart(&w->flash, o, 1.0f);
   steps(3);
   EXPECT_EQ(o->model->flashColor[0], 1.0f);
   for (const GM_MODEL* m : {&w->unit[0].model, &w->unit[7].model, &w->figure}) {

@@ -173,8 +173,8 @@ TEST_F(BossPartTest, TheFlashPulsesTwiceInGreyAndEndsOnThe63rdStep) {
   gmBossPartStartFlash(o, 1.0f);
   EXPECT_EQ(w->flash.pulses, 2);
   EXPECT_EQ(w->flash.step, 2184);
-  EXPECT_FLOAT_EQ(gmBossFlashColor[0], 0.8f);
-  EXPECT_FLOAT_EQ(gmBossFlashColor[2], 0.8f);
+  EXPECT_FLOAT_EQ(gmObjFlashColor[0], 0.8f);
+  EXPECT_FLOAT_EQ(gmObjFlashColor[2], 0.8f);
   for (int step = 1; step <= 62; ++step) {
     gmBossPartUpdate(o);
     ASSERT_TRUE(w->stateBits & kGmBossPartFlashing) << step;
