@@ -1,7 +1,7 @@
 #include "game/bosses/rival/gmBossRivalFight.h"
 
 #include "game/objects/gmObjWork.h"
-#include "game/player/gmPlyWork.h"
+#include "game/player/base/gmPlyWork.h"
 
 GM_BOSS_RIVAL_FIGHT gmBossRivalFight{};
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "game/objects/gmObjMath.h"
 #include "game/objects/gmObjSys.h"
 #include "game/player/base/gmPlyMotion.h"

@@ -1,6 +1,6 @@
 #include "game/player/wiring/gmPlyScoreHooks.h"
 
-#include "game/manager/flow/gmGameHooks.h"
+#include "game/manager/base/gmGameHooks.h"
 #include "game/objects/gmStageHooks.h"
 #include "game/player/base/gmPlyCoopLink.h"
 #include "game/player/base/gmPlyScore.h"

@@ -1,5 +1,5 @@
-#include "game/manager/flow/gmDepth.h"
-#include "game/manager/flow/gmGameGlobals.h"
+#include "game/manager/base/gmDepth.h"
+#include "game/manager/base/gmGameGlobals.h"
 #include "game/player/base/gmPlyState.h"
 #include "game/player/moves/gmPlyStateControl.h"
 #include "tests/game/player/gmPlyTestFixture.h"
