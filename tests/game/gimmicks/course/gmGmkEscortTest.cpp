@@ -8,6 +8,7 @@
 #include "framework/gsTask.h"
 #include "game/gimmicks/course/gmGmkEscort.h"
 #include "game/gimmicks/wiring/gmGmkTypes.h"
+#include "game/player/draw/gmPlyBanks.h"
 #include "game/manager/base/gmMain.h"
 #include "game/manager/base/gmGameGlobals.h"
 #include "game/objects/gmObjTypeTable.h"
