@@ -223,7 +223,7 @@ int gsAppInit(const char* const* vector, int count, void* instance) {
   gReached = kStepRender;
 
   logCall("kyInputInit");
-  kyInputInit(0, 0);
+  kyInputInit();
   gReached = kStepInput;
 
   logCall("kyThreadCreate");
