@@ -640,7 +640,6 @@ void kyEffectSetTimeStep(float scale, int divisor) {
 float kyEffectTimeScale() { return gEffectSys.timeScale; }
 float kyEffectFrameStep() { return gEffectSys.frameStep; }
 void kyEffectEnable(int on) { gEffectSys.enabled = on; }
-int kyEffectEnabled() { return gEffectSys.enabled; }
 
 KY_EFFECT_POOL_STATS kyEffectPoolStats() {
   return {gEffectSys.instances.used, gEffectSys.links.used, gEffectSys.emitters.used, gEffectSys.particles.used};

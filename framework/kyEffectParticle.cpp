@@ -168,11 +168,6 @@ uint32_t kyParticleNodeFlags(const KY_PARTICLE_NODE& n) {
   return v;
 }
 
-float kyParticleNodeLife(int kind, const KY_PARTICLE_NODE& n) {
-  if (kind < 0 || kind >= kKyParticleKindCount) return 0.0f;
-  return KY_PN_READER{n, &kyPnLayouts[kind]}.f(kyPnLayouts[kind].life);
-}
-
 int32_t kyParticleFrameCount(int kind, const KY_PARTICLE_NODE& n) {
   if (kind < 0 || kind >= kKyParticleKindCount) return 0;
   const KY_PN_LAYOUT& l = kyPnLayouts[kind];

@@ -93,9 +93,6 @@ extern const uint32_t kKyParticleNodeBytes[kKyParticleKindCount];
 // Node kind (0x2xx) and flags of the head.
 uint16_t kyParticleNodeKind(const KY_PARTICLE_NODE& n);
 uint32_t kyParticleNodeFlags(const KY_PARTICLE_NODE& n);
-// Life and start delay in frames of a particle kind's node (0 when the kind
-// is unknown or the node too short).
-float kyParticleNodeLife(int kind, const KY_PARTICLE_NODE& n);
 // Frames of the node's animation that may be read: the frame count when it
 // is above 0 and all its frames lie inside the node's bytes, else the number
 // that do; 0 means no animation.

@@ -271,8 +271,6 @@ void qxSetSamplerState(uint32_t stage, PlSamplerState state, uint32_t value) {
   plDeviceSetSamplerState(device, stage, state, value);
 }
 
-void qxSetCullMode(uint32_t cull) { plDeviceSetRenderState(device, PL_RS_CULLMODE, cull); }
-
 bool qxGLToDevice(uint32_t glValue, uint32_t* deviceValue) {
   for (const GLMapping& m : kGLTable) {
     if (m.gl == glValue) {

@@ -112,7 +112,6 @@ void qxSetScissorRect(int32_t left, int32_t top, int32_t right, int32_t bottom);
 // Clears depth to the value and stencil to 0 over the whole target.
 void qxClearDepthStencil(float depth);
 void qxSetSamplerState(uint32_t stage, PlSamplerState state, uint32_t value);
-void qxSetCullMode(uint32_t cull);
 // Blend factors and equation in OpenGL numbering.
 void qxSetBlendState(uint32_t enable, uint32_t srcFactor, uint32_t dstFactor, uint32_t equation);
 // Compare in OpenGL numbering (GL_NEVER 512 .. GL_ALWAYS 519).

@@ -234,32 +234,12 @@ void qxLightSet(int slot, const QX_LIGHT* light, int kind) {
   s->ambient = QX_RGBA{};
 }
 
-void qxLightSetKind(int slot, int kind) {
-  if (QX_LIGHT_SLOT* s = slotAt(slot)) s->kind = kind;
-}
-
 void qxLightSetColor(int slot, float r, float g, float b) {
   if (QX_LIGHT_SLOT* s = slotAt(slot)) {
     s->color.r = r;
     s->color.g = g;
     s->color.b = b;
   }
-}
-
-void qxLightSetAlpha(int slot, float a) {
-  if (QX_LIGHT_SLOT* s = slotAt(slot)) s->color.a = a;
-}
-
-void qxLightSetDirection(int slot, float x, float y, float z) {
-  if (QX_LIGHT_SLOT* s = slotAt(slot)) s->direction = {x, y, z};
-}
-
-void qxLightSetPosition(int slot, float x, float y, float z) {
-  if (QX_LIGHT_SLOT* s = slotAt(slot)) s->position = {x, y, z};
-}
-
-void qxLightSetTarget(int slot, float x, float y, float z) {
-  if (QX_LIGHT_SLOT* s = slotAt(slot)) s->target = {x, y, z};
 }
 
 void qxLightSetAngles(int slot, int order, QX_ANGLE ax, QX_ANGLE ay, QX_ANGLE az) {
@@ -269,10 +249,6 @@ void qxLightSetAngles(int slot, int order, QX_ANGLE ax, QX_ANGLE ay, QX_ANGLE az
     s->angles[1] = ay;
     s->angles[2] = az;
   }
-}
-
-void qxLightSetIntensity(int slot, float value) {
-  if (QX_LIGHT_SLOT* s = slotAt(slot)) s->intensity = value;
 }
 
 void qxLightSetRange(int slot, float start, float end) {
@@ -304,14 +280,6 @@ void qxLightSetSpotAngles(int slot, QX_ANGLE inner, QX_ANGLE outer, float expone
 
 void qxLightSetDiffuseColor(int slot, float r, float g, float b, float a) {
   if (QX_LIGHT_SLOT* s = slotAt(slot)) s->diffuse = {r, g, b, a};
-}
-
-void qxLightSetSpecularColor(int slot, float r, float g, float b, float a) {
-  if (QX_LIGHT_SLOT* s = slotAt(slot)) s->specular = {r, g, b, a};
-}
-
-void qxLightSetAmbientColor(int slot, float r, float g, float b, float a) {
-  if (QX_LIGHT_SLOT* s = slotAt(slot)) s->ambient = {r, g, b, a};
 }
 
 void qxSetAmbientLight(float r, float g, float b) {

@@ -301,18 +301,3 @@ size_t qxTextureToDds(uint8_t* dst, size_t dstSize, const uint8_t* texels, size_
 void qxUntwiddle8(void* dst, const void* src, int width, int height) {
   untwiddleChain<1>(dst, src, width, height, 1);
 }
-void qxUntwiddle16(void* dst, const void* src, int width, int height) {
-  untwiddleChain<2>(dst, src, width, height, 1);
-}
-void qxUntwiddle32(void* dst, const void* src, int width, int height) {
-  untwiddleChain<4>(dst, src, width, height, 1);
-}
-void qxUntwiddleMips8(void* dst, const void* src, int width, int height, int levelCount) {
-  untwiddleChain<1>(dst, src, width, height, levelCount);
-}
-void qxUntwiddleMips16(void* dst, const void* src, int width, int height, int levelCount) {
-  untwiddleChain<2>(dst, src, width, height, levelCount);
-}
-void qxUntwiddleMips32(void* dst, const void* src, int width, int height, int levelCount) {
-  untwiddleChain<4>(dst, src, width, height, levelCount);
-}

@@ -1053,12 +1053,6 @@ PlResult plDeviceCreate(uint32_t adapter, PlDeviceType type, uint32_t behaviorFl
   return kPlOk;
 }
 
-uint32_t plDeviceAddRef(PlDevice* dev) {
-  HlDevice* d = devOf(dev);
-  Guard g(d, "plDeviceAddRef");
-  return ++d->refs;
-}
-
 uint32_t plDeviceRelease(PlDevice* dev) {
   HlDevice* d = devOf(dev);
   {
@@ -1219,9 +1213,6 @@ PlResult plDeviceGetSamplerState(PlDevice* dev, uint32_t sampler, PlSamplerState
 PlResult plDeviceSetTextureStageState(PlDevice* dev, uint32_t stage, PlTextureStageState state, uint32_t value) {
   return memberAccess(dev, "plDeviceSetTextureStageState", stageStateAt(stage, state), &value, nullptr);
 }
-PlResult plDeviceGetTextureStageState(PlDevice* dev, uint32_t stage, PlTextureStageState state, uint32_t* value) {
-  return memberAccess(dev, "plDeviceGetTextureStageState", stageStateAt(stage, state), nullptr, value);
-}
 
 PlResult plDeviceSetTexture(PlDevice* dev, uint32_t sampler, PlBaseTexture* t) {
   return slotSet(
@@ -1286,9 +1277,6 @@ PlResult plDeviceSetVertexDecl(PlDevice* dev, PlVertexDecl* decl) {
     declMirror(d);
   });
 }
-PlResult plDeviceGetVertexDecl(PlDevice* dev, PlVertexDecl** out) {
-  return slotGet(dev, "plDeviceGetVertexDecl", declAt, out);
-}
 
 // A format in place of a declaration: the declaration slot is emptied.
 PlResult plDeviceSetFVF(PlDevice* dev, uint32_t fvf) {
@@ -1296,9 +1284,6 @@ PlResult plDeviceSetFVF(PlDevice* dev, uint32_t fvf) {
     d->rec.state.fvf = fvf;
     declMirror(d);
   });
-}
-PlResult plDeviceGetFVF(PlDevice* dev, uint32_t* out) {
-  return memberAccess(dev, "plDeviceGetFVF", fvfAt, nullptr, out);
 }
 
 PlResult plDeviceCreateVertexBuffer(PlDevice* dev, uint32_t length, uint32_t usage, uint32_t fvf, PlPool pool,
@@ -1368,11 +1353,6 @@ PlResult plVertexBufferGetDesc(PlVertexBuffer* b, PlBufferDesc* out) {
   return bufferDesc(c, as<HlVB>(c)->b, out);
 }
 
-PlResult plIndexBufferGetDesc(PlIndexBuffer* b, PlBufferDesc* out) {
-  HL_OBJECT_CALL(b, "plIndexBufferGetDesc");
-  return bufferDesc(c, as<HlIB>(c)->b, out);
-}
-
 PlResult plDeviceSetStreamSource(PlDevice* dev, uint32_t stream, PlVertexBuffer* b, uint32_t offset,
                                  uint32_t stride) {
   return slotSet(dev, "plDeviceSetStreamSource", streamAt(stream), com(b), anyObject,
@@ -1380,22 +1360,10 @@ PlResult plDeviceSetStreamSource(PlDevice* dev, uint32_t stream, PlVertexBuffer*
                    d->rec.state.stream[stream] = c ? PlStreamBinding{c->handle, offset, stride} : PlStreamBinding{};
                  });
 }
-PlResult plDeviceGetStreamSource(PlDevice* dev, uint32_t stream, PlVertexBuffer** out, uint32_t* offset,
-                                 uint32_t* stride) {
-  return deviceCall(dev, "plDeviceGetStreamSource", [&](HlDevice* d) {
-    if (PlResult r = takeSlot(streamAt(stream)(d), out); plFailed(r)) return r;
-    if (offset) *offset = d->rec.state.stream[stream].offset;
-    if (stride) *stride = d->rec.state.stream[stream].stride;
-    return kPlOk;
-  });
-}
 
 PlResult plDeviceSetIndices(PlDevice* dev, PlIndexBuffer* b) {
   return slotSet(dev, "plDeviceSetIndices", indicesAt, com(b), anyObject,
                  [](HlDevice* d, const HlCommon* c) { d->rec.state.indices = handleOf(c); });
-}
-PlResult plDeviceGetIndices(PlDevice* dev, PlIndexBuffer** out) {
-  return slotGet(dev, "plDeviceGetIndices", indicesAt, out);
 }
 
 // ===========================================================================
@@ -1443,9 +1411,6 @@ PlResult plDeviceGetVertexShader(PlDevice* dev, PlVertexShader** out) {
 PlResult plDeviceSetPixelShader(PlDevice* dev, PlPixelShader* s) {
   return slotSet(dev, "plDeviceSetPixelShader", pixelShaderAt, com(s), anyObject,
                  [](HlDevice* d, const HlCommon*) { setShaderMirror(d); });
-}
-PlResult plDeviceGetPixelShader(PlDevice* dev, PlPixelShader** out) {
-  return slotGet(dev, "plDeviceGetPixelShader", pixelShaderAt, out);
 }
 
 PlResult plDeviceSetVertexShaderConstantF(PlDevice* dev, uint32_t start, const float* data, uint32_t n) {
@@ -1531,32 +1496,6 @@ PlResult plDeviceDrawPrimitiveUP(PlDevice* dev, PlPrimitiveType type, uint32_t p
   bindSlot(d->stream[0], nullptr);
   d->rec.state.stream[0] = PlStreamBinding{0, 0, stride};
   PlResult res = recordDraw(d, "plDeviceDrawPrimitiveUP", std::move(r), &up, nullptr, 0, 0);
-  d->rec.state.stream[0] = PlStreamBinding{};
-  return res;
-}
-
-PlResult plDeviceDrawIndexedPrimitiveUP(PlDevice* dev, PlPrimitiveType type, uint32_t minIndex, uint32_t numVertices,
-                                        uint32_t primCount, const void* indices, PlFormat indexFormat,
-                                        const void* vertices, uint32_t stride) {
-  HlDevice* d = devOf(dev);
-  Guard g(d, "plDeviceDrawIndexedPrimitiveUP");
-  if (!vertices || !indices || stride == 0 || (indexFormat != PL_FMT_INDEX16 && indexFormat != PL_FMT_INDEX32))
-    return kPlErrInvalidCall;
-  uint32_t idxBytes = indexFormat == PL_FMT_INDEX32 ? 4 : 2;
-  PlDrawRecord r;
-  r.kind = PL_DRAW_INDEXED_UP;
-  r.primType = type;
-  r.primCount = primCount;
-  r.minIndex = minIndex;
-  r.numVertices = numVertices;
-  StreamView up{static_cast<const uint8_t*>(vertices), (size_t(minIndex) + numVertices) * stride, stride};
-  bindSlot(d->stream[0], nullptr);
-  bindSlot(d->indices, nullptr);
-  d->rec.state.indices = 0;
-  d->rec.state.stream[0] = PlStreamBinding{0, 0, stride};
-  PlResult res = recordDraw(d, "plDeviceDrawIndexedPrimitiveUP", std::move(r), &up,
-                            static_cast<const uint8_t*>(indices),
-                            size_t(plPrimitiveVertexCount(type, primCount)) * idxBytes, idxBytes);
   d->rec.state.stream[0] = PlStreamBinding{};
   return res;
 }

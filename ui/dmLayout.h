@@ -277,7 +277,5 @@ void dmLayout2DAlphaBlend();
 // drawn in recording order with no depth write and clamped texture
 // coordinates; the caller sets the vertices.
 void dmLayoutQuadBatch(KY_PRIM_BATCH* batch, QX_TEXLIST* texList, int32_t texIndex, int32_t count, float depth);
-// dmLayoutCommandMode = *value.
-void dmLayoutSetImmediate(const int32_t* value);
 // The DRAW task of dmLayoutSubmit (render thread).
 int dmLayoutDrawTask(KY_TCB* task);

@@ -344,7 +344,3 @@ void dmLayoutQuadBatch(KY_PRIM_BATCH* batch, QX_TEXLIST* texList, int32_t texInd
                          .equation = KY_GL_FUNC_ADD, .alphaTest = 0, .noDepthWrite = 1, .depthTest = 0,
                          .noSort = 1, .clampU = 1, .clampV = 1};
 }
-
-void dmLayoutSetImmediate(const int32_t* value) {
-  dmLayoutCommandMode = *value;
-}

@@ -455,13 +455,6 @@ void gmLightsLoad(uint32_t mask, int force) {
   gExecLoadedMask.store(mask);
 }
 
-void gmLightsLoadDefault() {
-  kyCsEnter(&gExecLightCs);
-  const uint32_t mask = gmDrawState.lightMask;
-  kyCsLeave(&gExecLightCs);
-  gmLightsLoad(mask, 1);
-}
-
 void gmLightsLoadLit(uint32_t mask, const float color[4]) {
   kyCsEnter(&gExecLightCs);
   for (int i = 0; i < kGmStageLights; ++i) {

@@ -84,7 +84,6 @@ void gmLightSetSpot2(int n, const QX_RGBA* color, float intensity, const QX_VECT
                      const QX_ANGLE* angles, QX_ANGLE a, QX_ANGLE b, float start, float end);
 // Render thread.
 void gmLightsLoad(uint32_t mask, int force);
-void gmLightsLoadDefault();
 void gmLightsLoadLit(uint32_t mask, const float color[4]);
 // The mask loaded into the graphics library last (render thread).
 uint32_t gmLightsLoadedMask();

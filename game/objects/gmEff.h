@@ -124,7 +124,6 @@ void gmEffResetColor(GM_EFF_WORK* eff);
 // parent's z angle and move angle.
 void gmEffFollowParent(GM_OBJ_WORK* obj);
 void gmEffSetFromMatrix(GM_EFF_WORK* eff, int withRotation, const KY_MATRIX* matrix, const KY_MATRIX* parent);
-void gmEffHomingStep(GM_EFF_WORK* eff, GM_OBJ_WORK* target);
 GM_EFF_WORK* gmEffWaterLine(const GM_VEC3* point);
 // The stage's water-line model (its set-up sets it).
 extern GM_MODEL* gmEffWaterLineModel;

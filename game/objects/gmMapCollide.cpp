@@ -388,10 +388,6 @@ bool collideEdgeClear(int q, float x, float y, float foot, float lxA, float lxB,
 
 }  // namespace
 
-float gmMapProbe(GM_OBJ_WORK* obj, const GM_MAP_PROBE* probe) {
-  return collideProbeLifted(obj, probe, 0.0f);
-}
-
 float gmMapProbeCellSolidsA(const GM_MAP_PROBE* probe) {
   const float a = gmMapProbeCell(probe);
   const float b = gmSolidProbeA(probe);

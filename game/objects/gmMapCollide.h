@@ -31,10 +31,6 @@ inline constexpr uint32_t kGmMoveNoAngle = 0x10000000;
 inline constexpr uint32_t kGmMoveKeepX = 0x20000000;
 inline constexpr uint32_t kGmMoveDeep = 0x40000000;
 
-// The map probe of objects: the map (or 64 with kGmMoveSolidsOnly), then the
-// nearer of that and the solids unless kGmMoveSolidsOff. The solids' angle
-// and attribute are taken only when a solid is the nearer surface.
-float gmMapProbe(GM_OBJ_WORK* obj, const GM_MAP_PROBE* probe);
 // The nearer of the cell probe and one of the solids-only probes.
 float gmMapProbeCellSolidsA(const GM_MAP_PROBE* probe);
 float gmMapProbeCellSolidsB(const GM_MAP_PROBE* probe);
