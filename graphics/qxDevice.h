@@ -122,8 +122,6 @@ void qxSetDepthState(uint32_t enable, uint32_t compare, uint32_t writeEnable);
 void qxSetBlendFactorGL(PlRenderState state, uint32_t glValue);
 void qxSetBlendOpGL(PlRenderState state, uint32_t glValue);
 void qxSetCompareGL(PlRenderState state, uint32_t glValue);
-// The shared table: true and *deviceValue for a listed OpenGL value.
-bool qxGLToDevice(uint32_t glValue, uint32_t* deviceValue);
 // Blend operation the library's own equation values 0xF005 and 0xF006 map to.
 constexpr uint32_t kQxBlendOpLibrary = 6;
 

@@ -3,6 +3,10 @@
 #include <cstring>
 
 namespace {
+void qxLightSetAngles(int slot, int order, QX_ANGLE ax, QX_ANGLE ay, QX_ANGLE az);
+void qxLightSetAttenuation(int slot, float constant, float linear, float quadratic);
+// Cone angles (stored in radians) and spot exponent.
+void qxLightSetSpotAngles(int slot, QX_ANGLE inner, QX_ANGLE outer, float exponent);
 
 // Render thread only: the slots live for the whole run, a light for one pass.
 QX_LIGHT_SLOT slots[kQxLightSlots];
@@ -242,6 +246,7 @@ void qxLightSetColor(int slot, float r, float g, float b) {
   }
 }
 
+namespace {
 void qxLightSetAngles(int slot, int order, QX_ANGLE ax, QX_ANGLE ay, QX_ANGLE az) {
   if (QX_LIGHT_SLOT* s = slotAt(slot)) {
     s->order = order;
@@ -250,6 +255,7 @@ void qxLightSetAngles(int slot, int order, QX_ANGLE ax, QX_ANGLE ay, QX_ANGLE az
     s->angles[2] = az;
   }
 }
+}  // namespace
 
 void qxLightSetRange(int slot, float start, float end) {
   QX_LIGHT_SLOT* s = slotAt(slot);
@@ -262,6 +268,7 @@ void qxLightSetRange(int slot, float start, float end) {
   s->attenuation[2] = start <= kTiny ? kHuge : 1.0f / (start * start);
 }
 
+namespace {
 void qxLightSetAttenuation(int slot, float constant, float linear, float quadratic) {
   if (QX_LIGHT_SLOT* s = slotAt(slot)) {
     s->attenuation[0] = constant;
@@ -277,6 +284,7 @@ void qxLightSetSpotAngles(int slot, QX_ANGLE inner, QX_ANGLE outer, float expone
     s->spotExponent = exponent;
   }
 }
+}  // namespace
 
 void qxLightSetDiffuseColor(int slot, float r, float g, float b, float a) {
   if (QX_LIGHT_SLOT* s = slotAt(slot)) s->diffuse = {r, g, b, a};

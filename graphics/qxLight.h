@@ -124,13 +124,9 @@ void qxLightEnable(int slot, int on);
 // 1, 2, 4, 8, 16, 32 changes only the slot's kind.
 void qxLightSet(int slot, const QX_LIGHT* light, int kind);
 void qxLightSetColor(int slot, float r, float g, float b);
-void qxLightSetAngles(int slot, int order, QX_ANGLE ax, QX_ANGLE ay, QX_ANGLE az);
 // Fall-off range; also sets the attenuation to (1, 0, 1/start^2), or
 // (1, 0, 1e12) for a start at or below 1e-12.
 void qxLightSetRange(int slot, float start, float end);
-void qxLightSetAttenuation(int slot, float constant, float linear, float quadratic);
-// Cone angles (stored in radians) and spot exponent.
-void qxLightSetSpotAngles(int slot, QX_ANGLE inner, QX_ANGLE outer, float exponent);
 void qxLightSetDiffuseColor(int slot, float r, float g, float b, float a);
 // Global ambient light (red, green, blue).
 void qxSetAmbientLight(float r, float g, float b);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 namespace {
+QX_GBIX_INFO qxGbixInfo(const uint8_t* header);
 
 // ---- Pixel formats: one row per format id --------------------------------
 struct PixelFormat {
@@ -203,8 +204,7 @@ void untwiddleChain(void* dst, const void* src, int width, int height, int level
   }
 }
 
-}  // namespace
-
+// header points at the 64 header bytes.
 QX_GBIX_INFO qxGbixInfo(const uint8_t* header) {
   uint32_t format = texReadU32(header + kQxGbixFormatOffset);
   QX_GBIX_INFO info;
@@ -215,6 +215,7 @@ QX_GBIX_INFO qxGbixInfo(const uint8_t* header) {
   info.levels = static_cast<uint8_t>(readU16(header + kQxGbixLevelsOffset) & 0xF);
   return info;
 }
+}  // namespace
 
 int qxTexturePixelBits(int pixelFormat) { return pixelBits(pixelFormat); }
 

@@ -41,8 +41,6 @@ struct QX_GBIX_INFO {
   uint16_t height;
   uint8_t levels;  // as the header has it (0 and 1 both mean one level)
 };
-// header points at the 64 header bytes.
-QX_GBIX_INFO qxGbixInfo(const uint8_t* header);
 
 // Bits per texel of a pixel format; 0 for an unsupported one (22, 27-255).
 int qxTexturePixelBits(int pixelFormat);

@@ -811,7 +811,6 @@ auto stageStateAt(uint32_t stage, uint32_t state) {
 }
 PlRect* scissorAt(HlDevice* d) { return &d->rec.state.scissor; }
 PlViewport* viewportAt(HlDevice* d) { return &d->rec.state.viewport; }
-uint32_t* fvfAt(HlDevice* d) { return &d->rec.state.fvf; }
 PlCaps* capsAt(HlDevice* d) { return &d->caps; }
 auto textureAt(uint32_t sampler) {
   return [sampler](HlDevice* d) { return sampler < kPlMaxSamplers ? &d->texture[sampler] : nullptr; };

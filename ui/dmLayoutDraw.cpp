@@ -13,6 +13,7 @@
 #include "ui/dmLayout_local.h"
 
 namespace {
+int dmLayoutDrawTask(KY_TCB* task);
 
 // Blend factors and equation (OpenGL numbering).
 constexpr uint32_t kSrcColor = 768, kDstColor = 774;
@@ -228,6 +229,8 @@ int dmLayoutSubmitRange(int32_t first, int32_t count) {
   return kyDrawTaskPush(dmLayoutDrawTask, dmLayoutDrawPriority, reinterpret_cast<uintptr_t>(trailer)) ? 1 : 0;
 }
 
+namespace {
+// The DRAW task of dmLayoutSubmit (render thread).
 int dmLayoutDrawTask(KY_TCB* task) {
   const auto* trailer = reinterpret_cast<const DrawTrailer*>(kyDrawTaskUser(task)[0]);
   if (!trailer) return 0;
@@ -277,6 +280,7 @@ int dmLayoutDrawTask(KY_TCB* task) {
   kyRenderStatePop();
   return 0;
 }
+}  // namespace
 
 // --- anchoring and projection ---------------------------------------------------------
 

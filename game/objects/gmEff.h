@@ -182,9 +182,7 @@ int gmEffBossLoadPoll();
 int gmEffBossReleasePoll();
 // The extra bank: the rows whose set mask has the set's bit (the stage's
 // set-up loads and releases it with the zone index).
-void gmEffExtLoad(int32_t set);
 int gmEffExtLoadPoll();
-void gmEffExtRelease(int32_t set);
 int gmEffExtReleasePoll();
 int32_t gmEffBankRegister(KY_ARCHIVE* archive, int32_t texEntry, int32_t texBundleSlot, int32_t texListSlot,
                           int32_t modelEntry, int32_t modelFileSlot, int32_t modelSlot);
