@@ -1,4 +1,5 @@
-// The frame loop shared by the OpenGL benchmarks: a Scene with
+// The device of the platform's own benches, and the frame loop shared by
+// the OpenGL benchmarks: a Scene with
 // start(gl, recording) and frame() is run once for its uploads and program
 // links, then timed; frames per second and the render thread's CPU time per
 // frame are reported as counters, with the CPU time of all the process's
@@ -9,35 +10,44 @@
 
 #include <memory>
 
-#include "framework/kyDevice.h"
-#include "framework/kyDraw.h"
-#include "framework/kyMalloc.h"
-#include "framework/kyMatrixStack.h"
-#include "framework/kyRender.h"
-#include "framework/kyRenderTarget.h"
-#include "framework/kyTask.h"
+#include "platform/plDeviceGl.h"
 #include "platform/plDeviceRecord.h"
-#include "platform/plRegion.h"
+#include "platform/plWindow.h"
+#include "tests/support/harness/glDisplay.h"
 
-// The framework under a bench that draws through the render pass: memory,
-// tasks, matrix stacks, draw lists and the render set-up (false: not up).
-inline bool benchFrameworkInit() {
-  plHeadlessConfigReset();
-  kyRenderTargetRegistryClear();
-  if (!plRegionInit() || kyHeapInit(64u << 20) != 1 || !kyTaskManagerCreate(64, 64)) return false;
-  return kyMatrixStacksInit() == 1 && kyDrawMemInit(0x20000, 0x100000, 0x100000) == 1 && kyRenderInit(0) == 1;
-}
+// The device the platform's own benches draw on: OpenGL on a window of a
+// private X server, or the headless device; presents do not wait for a
+// retrace. `open` says whether the device of that kind came up; the
+// destructor gives back the device, the window and the server (a scene's
+// own objects go first, in its destructor).
+struct BenchDevice {
+  GlTestDisplay display;
+  PlWindowHandle window = 0;
+  PlDevice* device = nullptr;
+  PlPresentParams params{};
 
-// Ends what benchFrameworkInit and the display set-up made.
-inline void benchFrameworkTerm() {
-  kyRenderTerm();
-  kyDrawMemTerm();
-  kyMatrixStacksTerm();
-  kyDisplayTerm();
-  kyRenderTargetRegistryClear();
-  kyTaskManagerDestroy(kyDefaultTaskManager);
-  kyHeapTerm();
-}
+  bool open(bool gl, bool recording, uint32_t width, uint32_t height) {
+    plHeadlessConfigReset();
+    plHeadlessConfig().refreshHz = 0;
+    if (gl) {
+      display.start();
+      if (!display.up()) return false;
+      window = glTestWindow("bench", int32_t(width), int32_t(height));
+    }
+    params = glTestPresentParams(window, int32_t(width), int32_t(height));
+    params.presentationInterval = PL_PRESENT_INTERVAL_IMMEDIATE;
+    if (plFailed(plDeviceCreate(0, PL_DEVTYPE_HAL, 0, &params, &device))) return false;
+    if (gl != plDeviceIsOpenGl(device)) return false;
+    plHeadlessSetRecording(device, recording);
+    return true;
+  }
+
+  ~BenchDevice() {
+    if (device) plDeviceRelease(device);
+    if (window) plWindowDestroy(window);
+    display.stop();
+  }
+};
 
 inline double benchClockSeconds(clockid_t clock) {
   timespec t{};

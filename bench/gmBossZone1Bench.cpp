@@ -8,23 +8,15 @@
 // the fastest and the median of 2 000 frames of each.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
-#include <vector>
-
-#include "framework/kyRenderRequest.h"
+#include "bench/bossFrameBench.h"
 #include "game/objects/gmDrawExec.h"
 #include "game/bosses/zone1/gmBossZone1.h"
-#include "tests/support/worlds/gmBossWorld.h"
 #include "tests/support/worlds/gmBossZone1Fixture.h"
 
 namespace {
 
-constexpr int kFrames = 2000;
-
-class Zone1Frame : public bosstest::BossWorld {
+class Zone1Frame : public BossFrameWorld {
  public:
-  void TestBody() override {}
   bool start() {
     SetUp();
     if (::testing::Test::HasFatalFailure()) return false;
@@ -49,49 +41,11 @@ class Zone1Frame : public bosstest::BossWorld {
     gmDrawHandlersInstall();
     return gmBossZone1Child(c, kZ1Body) != nullptr;
   }
-  void stop() { TearDown(); }
-  // One frame; the game and the render halves in milliseconds.
-  void frame(double* game, double* render) {
-    kyInputUpdate();
-    kyFileUpdate();
-    const auto t0 = std::chrono::steady_clock::now();
-    uitest::gameFrame();
-    const auto t1 = std::chrono::steady_clock::now();
-    // The render thread's pass over that list: the object layer's frame
-    // draw (camera, lights, the models with their palettes and the override
-    // hook), then the requests.
-    kyDrawListAcquire();
-    uitest::renderPassReset();
-    gmDrawFrameTask();
-    kyRenderRequestsRun();
-    const auto t2 = std::chrono::steady_clock::now();
-    *game = std::chrono::duration<double, std::milli>(t1 - t0).count();
-    *render = std::chrono::duration<double, std::milli>(t2 - t1).count();
-  }
   GM_OBJ_HANDLE ctrl{};
 };
 
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
 void BM_Zone1FourArmFrame(benchmark::State& state) {
-  for (auto _ : state) {
-    Zone1Frame world;
-    if (!world.start()) {
-      state.SkipWithError("the zone 1 boss did not come up");
-      world.stop();
-      return;
-    }
-    std::vector<double> game(kFrames), render(kFrames);
-    for (int f = 0; f < kFrames; ++f) world.frame(&game[size_t(f)], &render[size_t(f)]);
-    state.counters["game_min_ms"] = *std::min_element(game.begin(), game.end());
-    state.counters["game_median_ms"] = median(game);
-    state.counters["render_min_ms"] = *std::min_element(render.begin(), render.end());
-    state.counters["render_median_ms"] = median(render);
-    world.stop();
-  }
+  bossFrameRun<Zone1Frame>(state, "the zone 1 boss did not come up");
 }
 BENCHMARK(BM_Zone1FourArmFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -6,11 +6,7 @@
 // fastest and the median of 2 000 frames of each.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
-#include <vector>
-
-#include "framework/kyRenderRequest.h"
+#include "bench/bossFrameBench.h"
 #include "game/bosses/common/parts/gmBossPartList.h"
 #include "game/bosses/zone4/gmBossZone4.h"
 #include "game/bosses/zone4/gmBossZone4Body.h"
@@ -20,15 +16,11 @@
 #include "game/objects/gmDrawExec.h"
 #include "game/objects/gmEvtMgr.h"
 #include "tests/support/writers/stages/bossZone4Writer.h"
-#include "tests/support/worlds/gmBossWorld.h"
 
 namespace {
 
-constexpr int kFrames = 2000;
-
-class Zone4Frame : public bosstest::BossWorld {
+class Zone4Frame : public BossFrameWorld {
  public:
-  void TestBody() override {}
   bool start() {
     SetUp();
     if (::testing::Test::HasFatalFailure()) return false;
@@ -77,44 +69,10 @@ class Zone4Frame : public bosstest::BossWorld {
     for (int32_t id = 3; id <= 63; ++id) alive += list->Find(id) != nullptr;
     return alive == 61;
   }
-  void stop() { TearDown(); }
-  void frame(double* game, double* render) {
-    kyInputUpdate();
-    kyFileUpdate();
-    const auto t0 = std::chrono::steady_clock::now();
-    uitest::gameFrame();
-    const auto t1 = std::chrono::steady_clock::now();
-    kyDrawListAcquire();
-    uitest::renderPassReset();
-    gmDrawFrameTask();
-    kyRenderRequestsRun();
-    const auto t2 = std::chrono::steady_clock::now();
-    *game = std::chrono::duration<double, std::milli>(t1 - t0).count();
-    *render = std::chrono::duration<double, std::milli>(t2 - t1).count();
-  }
 };
 
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
 void BM_Zone4BusyFrame(benchmark::State& state) {
-  for (auto _ : state) {
-    Zone4Frame world;
-    if (!world.start()) {
-      state.SkipWithError("the zone 4 fight's parts did not all come up");
-      world.stop();
-      return;
-    }
-    std::vector<double> game(kFrames), render(kFrames);
-    for (int f = 0; f < kFrames; ++f) world.frame(&game[size_t(f)], &render[size_t(f)]);
-    state.counters["game_min_ms"] = *std::min_element(game.begin(), game.end());
-    state.counters["game_median_ms"] = median(game);
-    state.counters["render_min_ms"] = *std::min_element(render.begin(), render.end());
-    state.counters["render_median_ms"] = median(render);
-    world.stop();
-  }
+  bossFrameRun<Zone4Frame>(state, "the zone 4 fight's parts did not all come up");
 }
 BENCHMARK(BM_Zone4BusyFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
 

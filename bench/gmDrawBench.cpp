@@ -36,6 +36,7 @@
 #include "platform/plClock.h"
 #include "platform/plDeviceRecord.h"
 #include "platform/plRegion.h"
+#include "bench/benchFramework.h"
 #include "tests/support/writers/common/kybWriter.h"
 #include "tests/support/writers/graphics/modelWriter.h"
 #include "tests/support/writers/graphics/motionWriter.h"
@@ -62,42 +63,15 @@ ModelFileDesc figure() {
   return f;
 }
 
-void passRequests() {
-  kyDrawListSwap();
-  kyDrawListAcquire();
-  kyRenderRequestsRun();
-}
-
 struct DrawSetUp {
+  BenchFramework framework;
   std::unique_ptr<RegionBytes> archiveBytes;
   std::vector<GM_MODEL> models = std::vector<GM_MODEL>(kModels);
   bool ok = false;
 
   DrawSetUp() {
     plClockSetManual(true);
-    plHeadlessConfigReset();
-    plRegionInit();
-    kyHeapInit(64u << 20);
-    kyTaskManagerCreate(512, 64);
-    kyMatrixStacksInit();
-    kyDrawMemInit(0x20000, 0x200000, 0x400000);
-    kyRenderInit(0);
-    kyRenderTargetRegistryClear();
-    kyDisplayInitConfig(KY_DISPLAY_CONFIG{});
-    kyDeviceResourcesInit(0);
-    qxSetInitHooks(QX_INIT_HOOKS{});
-    qxInit(kyDevice(), &kyPresentParams(), 4, 4);
-    qxPrimStateReset();
-    qxVertexDeclInvalidate();
-    qxPrimResourcesCreate();
-    qxVertexRingSet(kyVertexRing(), kKyVertexRingBytes);
-    qxRenderBackendInstall();
-    kyRenderExecutorsInstall();
-    kyTexListRequestsInstall();
-    qxModelLinkInstall();
-    kyShaderRequestsInstall();
-    kyModelRequestsInstall();
-    plHeadlessSetRecording(kyDevice(), false);
+    if (!framework.start() || !framework.startDisplay() || !framework.startGraphics()) return;
     gmObjSysCreate(960, 720, 4, 0xEFFB, 0.0f, 100.0f);
     gmDrawStateReset();
     gmDrawKeyOrderSet(0, kKey, 1);
@@ -111,7 +85,7 @@ struct DrawSetUp {
     if (!gmKybPrepare(archive, archiveBytes->size())) return;
     GM_MODEL& first = models[0];
     gmModelInit(&first, nullptr, 0, archive, nullptr, 0, 0, 0);
-    for (int i = 0; i < 8 && !gmModelPoll(&first); ++i) passRequests();
+    for (int i = 0; i < 8 && !gmModelPoll(&first); ++i) benchPassRequests();
     if (!gmModelPoll(&first)) return;
     for (int i = 0; i < kModels; ++i) {
       GM_MODEL& m = models[size_t(i)];
@@ -131,19 +105,10 @@ struct DrawSetUp {
     for (GM_MODEL& m : models) gmModelReleaseAnims(&m);
     GM_MODEL& first = models[0];
     gmModelReleaseStart(&first);
-    for (int i = 0; i < 8 && !gmModelReleaseData(&first); ++i) passRequests();
+    for (int i = 0; i < 8 && !gmModelReleaseData(&first); ++i) benchPassRequests();
     kyDrawHandlerSet(nullptr);
     kyDrawSortedHandlerSet(nullptr);
     gmResTableEnd(false);
-    kyDrawBackendSet(KY_DRAW_BACKEND{});
-    qxPrimResourcesRelease();
-    qxVertexRingSet(nullptr, 0);
-    kyDisplayTerm();
-    kyRenderTerm();
-    kyDrawMemTerm();
-    kyMatrixStacksTerm();
-    kyTaskManagerDestroy(kyDefaultTaskManager);
-    kyHeapTerm();
   }
 
   void record() {

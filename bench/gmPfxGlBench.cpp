@@ -9,6 +9,7 @@
 
 #include <memory>
 
+#include "bench/benchFramework.h"
 #include "bench/glFrameBench.h"
 #include "framework/kyDevice.h"
 #include "framework/kyDraw.h"
@@ -43,6 +44,7 @@ constexpr int32_t kW = 1280, kH = 720;
 struct Scene {
   GlTestDisplay display;
   PlWindowHandle window = 0;
+  BenchFramework framework;
   bool up = false;
   GM_PFX_MANAGER* m = nullptr;
   KY_RENDER_TARGET scene{};
@@ -68,24 +70,14 @@ struct Scene {
     display.start();
     if (!display.up()) return false;
     plClockSetManual(true);
-    if (!benchFrameworkInit()) return false;
+    if (!framework.start()) return false;
     window = glTestWindow("post effect bench", kW, kH);
     KY_DISPLAY_CONFIG cfg;
     cfg.window = reinterpret_cast<void*>(static_cast<uintptr_t>(window));
     cfg.displayWidth = cfg.renderWidth = kW;
     cfg.displayHeight = cfg.renderHeight = kH;
-    if (kyDisplayInitConfig(cfg) != 1) return false;
-    up = true;
-    if (!plDeviceIsOpenGl(kyDevice()) || kyDeviceResourcesInit(0) != 1) return false;
-    qxSetInitHooks(QX_INIT_HOOKS{});
-    if (qxInit(kyDevice(), &kyPresentParams(), 4, 4) != 0) return false;
-    qxPrimStateReset();
-    qxVertexDeclInvalidate();
-    if (qxPrimResourcesCreate() != 0) return false;
-    qxVertexRingSet(kyVertexRing(), kKyVertexRingBytes);
-    qxRenderBackendInstall();
-    kyRenderExecutorsInstall();
-    kyShaderRequestsInstall();
+    up = framework.startDisplay(cfg);
+    if (!up || !plDeviceIsOpenGl(kyDevice()) || !framework.startGraphics()) return false;
     kyScreen = KY_SCREEN{};
     kyScreen.renderWidth = kyScreen.displayWidth = float(kW);
     kyScreen.renderHeight = kyScreen.displayHeight = float(kH);
@@ -127,11 +119,8 @@ struct Scene {
     if (up) {
       kyRenderTargetRelease(&scene);
       renderFrame(false);
-      kyDrawBackendSet(KY_DRAW_BACKEND{});
-      qxPrimResourcesRelease();
-      qxVertexRingSet(nullptr, 0);
-      benchFrameworkTerm();
     }
+    framework.stop();
     if (window) plWindowDestroy(window);
     display.stop();
     plHeadlessConfigReset();

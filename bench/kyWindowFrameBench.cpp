@@ -10,6 +10,7 @@
 
 #include <memory>
 
+#include "bench/benchFramework.h"
 #include "bench/glFrameBench.h"
 #include "framework/kyDevice.h"
 #include "framework/kyDraw.h"
@@ -33,20 +34,20 @@ PlFormat gMainFormat = PL_FMT_A8R8G8B8;
 struct WindowFrame {
   GlTestDisplay display;
   PlWindowHandle window = 0;
+  BenchFramework framework;
   bool up = false;
 
   bool start(bool gl, bool) {
     if (!gl) return false;
     display.start();
     if (!display.up()) return false;
-    if (!benchFrameworkInit()) return false;
+    if (!framework.start()) return false;
     window = glTestWindow("window frame bench", kFrameW, kFrameH);
     KY_DISPLAY_CONFIG cfg;
     cfg.window = reinterpret_cast<void*>(static_cast<uintptr_t>(window));
     cfg.targetFrameRate = 0.0f;  // presents without a retrace wait
-    if (kyDisplayInitConfig(cfg) != 1) return false;
-    up = true;
-    if (!plDeviceIsOpenGl(kyDevice()) || kyDeviceResourcesInit(0) != 1) return false;
+    up = framework.startDisplay(cfg);
+    if (!up || !plDeviceIsOpenGl(kyDevice())) return false;
     kyScreen = KY_SCREEN{};
     kyScreen.renderWidth = kyScreen.displayWidth = float(kFrameW);
     kyScreen.renderHeight = kyScreen.displayHeight = float(kFrameH);
@@ -66,8 +67,8 @@ struct WindowFrame {
       kyRenderTargetDestroy(&kyMainTarget);
       kyDrawListSwap();
       kyRenderPassRun();
-      benchFrameworkTerm();
     }
+    framework.stop();
     if (window) plWindowDestroy(window);
     display.stop();
     plHeadlessConfigReset();

@@ -29,8 +29,7 @@ constexpr int kCommands = 8189;
 constexpr uint32_t kW = 1280, kH = 720;
 
 struct Scene {
-  GlTestDisplay display;
-  PlWindowHandle window = 0;
+  BenchDevice bench;
   PlDevice* device = nullptr;
   PlVertexBuffer* ring = nullptr;
   PlBaseTexture* texture = nullptr;
@@ -39,19 +38,9 @@ struct Scene {
   std::vector<QX_PRIM2D_TEX_VERTEX> quads;
 
   bool start(bool gl, bool recording) {
-    plHeadlessConfigReset();
-    plHeadlessConfig().refreshHz = 0;
-    if (gl) {
-      display.start();
-      if (!display.up()) return false;
-      window = glTestWindow("bench", int32_t(kW), int32_t(kH));
-    }
-    PlPresentParams p = glTestPresentParams(window, int32_t(kW), int32_t(kH));
-    p.presentationInterval = PL_PRESENT_INTERVAL_IMMEDIATE;
-    if (plFailed(plDeviceCreate(0, PL_DEVTYPE_HAL, 0, &p, &device))) return false;
-    if (gl != plDeviceIsOpenGl(device)) return false;
-    plHeadlessSetRecording(device, recording);
-    qxInit(device, &p, 4, 4);
+    if (!bench.open(gl, recording, kW, kH)) return false;
+    device = bench.device;
+    qxInit(device, &bench.params, 4, 4);
     QX_MATRIX proj;
     qxMatrixPerspective(&proj, 8191, 16.0f / 9.0f, 0.5f, 10000.0f);
     qxSetProjection(&proj, QX_PROJ_PERSPECTIVE);
@@ -96,12 +85,7 @@ struct Scene {
     qxVertexRingSet(nullptr, 0);
     if (ring) plRelease(ring);
     if (texture) plRelease(texture);
-    if (device) {
-      qxPrimResourcesRelease();
-      plDeviceRelease(device);
-    }
-    if (window) plWindowDestroy(window);
-    display.stop();
+    if (device) qxPrimResourcesRelease();
   }
 };
 

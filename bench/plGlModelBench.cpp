@@ -39,8 +39,7 @@ constexpr int kDraws = 50;
 constexpr uint32_t kW = 1280, kH = 720;
 
 struct Scene {
-  GlTestDisplay display;
-  PlWindowHandle window = 0;
+  BenchDevice bench;
   PlDevice* device = nullptr;
   std::vector<uint64_t> tableBytes;
   std::unique_ptr<ModelRecordBlock> model;
@@ -49,19 +48,9 @@ struct Scene {
   std::vector<QX_MATRIX> palettes;
 
   bool start(bool gl, bool recording) {
-    plHeadlessConfigReset();
-    plHeadlessConfig().refreshHz = 0;
-    if (gl) {
-      display.start();
-      if (!display.up()) return false;
-      window = glTestWindow("bench", int32_t(kW), int32_t(kH));
-    }
-    PlPresentParams p = glTestPresentParams(window, int32_t(kW), int32_t(kH));
-    p.presentationInterval = PL_PRESENT_INTERVAL_IMMEDIATE;
-    if (plFailed(plDeviceCreate(0, PL_DEVTYPE_HAL, 0, &p, &device))) return false;
-    if (gl != plDeviceIsOpenGl(device)) return false;
-    plHeadlessSetRecording(device, recording);
-    qxInit(device, &p, 4, 4);
+    if (!bench.open(gl, recording, kW, kH)) return false;
+    device = bench.device;
+    qxInit(device, &bench.params, 4, 4);
     qxVertexDeclInvalidate();
     QX_SHADER_CONFIG config{};
     config.MAX_PARALLEL_LIGHT = 1;
@@ -135,12 +124,7 @@ struct Scene {
     if (object) qxObjectReleaseBuffers(object);
     if (block) plRegionFree(block);
     qxMeshHooksSet(QX_MESH_HOOKS{});
-    if (device) {
-      qxShaderReleaseAll();
-      plDeviceRelease(device);
-    }
-    if (window) plWindowDestroy(window);
-    display.stop();
+    if (device) qxShaderReleaseAll();
   }
 };
 

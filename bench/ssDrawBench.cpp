@@ -35,6 +35,7 @@
 #include "special_stage/base/ssFileSet.h"
 #include "special_stage/draw/ssLightEnv.h"
 #include "special_stage/base/ssMode.h"
+#include "bench/benchFramework.h"
 #include "tests/support/writers/common/kybWriter.h"
 #include "tests/support/writers/graphics/modelWriter.h"
 #include "tests/support/writers/common/regionBytes.h"
@@ -46,13 +47,8 @@ constexpr int kSections = 8;
 constexpr int kRings = 256;
 constexpr int kSorted = 20;
 
-void passRequests() {
-  kyDrawListSwap();
-  kyDrawListAcquire();
-  kyRenderRequestsRun();
-}
-
 struct SsFrameSetUp {
+  BenchFramework framework;
   std::vector<std::unique_ptr<RegionBytes>> blocks;
   AO_MODEL_CTRL section{};
   std::vector<QX_MATRIX> rings = std::vector<QX_MATRIX>(kRings);
@@ -62,29 +58,7 @@ struct SsFrameSetUp {
 
   SsFrameSetUp() {
     plClockSetManual(true);
-    plHeadlessConfigReset();
-    plRegionInit();
-    kyHeapInit(64u << 20);
-    kyTaskManagerCreate(512, 64);
-    kyMatrixStacksInit();
-    kyDrawMemInit(0x20000, 0x200000, 0x400000);
-    kyRenderInit(0);
-    kyRenderTargetRegistryClear();
-    kyDisplayInitConfig(KY_DISPLAY_CONFIG{});
-    kyDeviceResourcesInit(0);
-    qxSetInitHooks(QX_INIT_HOOKS{});
-    qxInit(kyDevice(), &kyPresentParams(), 4, 4);
-    qxPrimStateReset();
-    qxVertexDeclInvalidate();
-    qxPrimResourcesCreate();
-    qxVertexRingSet(kyVertexRing(), kKyVertexRingBytes);
-    qxRenderBackendInstall();
-    kyRenderExecutorsInstall();
-    kyTexListRequestsInstall();
-    qxModelLinkInstall();
-    kyShaderRequestsInstall();
-    kyModelRequestsInstall();
-    plHeadlessSetRecording(kyDevice(), false);
+    if (!framework.start() || !framework.startDisplay() || !framework.startGraphics()) return;
     ssStageIndex = 0;
 
     SsKitOptions options;
@@ -96,13 +70,13 @@ struct SsFrameSetUp {
     }
     ssCharCreate();
     ssCharLoadAll();
-    for (int i = 0; i < 10 && !ssCharReadyAll(); ++i) passRequests();
+    for (int i = 0; i < 10 && !ssCharReadyAll(); ++i) benchPassRequests();
     // The section and ring model: the sample model from the lead's archive.
     KY_ARCHIVE_ENTRY* e = nullptr;
     void* model = kyArchiveEntry(static_cast<const KY_ARCHIVE*>(ssFileSlot[0]), 0, &e);
     aoModelCtrlInit(&section, model, e ? e->size : 0, nullptr, 0x20000, 14);
     aoModelCtrlLoad(&section, nullptr, 0);
-    for (int i = 0; i < 10 && !aoModelCtrlIsLoaded(&section); ++i) passRequests();
+    for (int i = 0; i < 10 && !aoModelCtrlIsLoaded(&section); ++i) benchPassRequests();
     for (int i = 0; i < kRings; ++i) {
       qxMatrixTranslation(&rings[size_t(i)], float(i % 16) * 4.0f - 32.0f, float(i / 16) * 4.0f - 32.0f, -80.0f);
       ringLists[size_t(i)] = &rings[size_t(i)];
@@ -115,20 +89,11 @@ struct SsFrameSetUp {
     ssDrawHooksRemove();
     ssCharReleaseAll();
     aoModelCtrlUnload(&section);
-    for (int i = 0; i < 10 && !ssCharReleasedAll(); ++i) passRequests();
-    passRequests();
+    for (int i = 0; i < 10 && !ssCharReleasedAll(); ++i) benchPassRequests();
+    benchPassRequests();
     aoModelCtrlRelease(&section);
     ssCharDestroy();
     for (void*& slot : ssFileSlot) slot = nullptr;
-    kyDrawBackendSet(KY_DRAW_BACKEND{});
-    qxPrimResourcesRelease();
-    qxVertexRingSet(nullptr, 0);
-    kyDisplayTerm();
-    kyRenderTerm();
-    kyDrawMemTerm();
-    kyMatrixStacksTerm();
-    kyTaskManagerDestroy(kyDefaultTaskManager);
-    kyHeapTerm();
   }
 
   void record() {

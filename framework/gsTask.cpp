@@ -4,6 +4,11 @@
 #include "framework/kyDebugRepeat.h"
 #include "framework/kyMalloc.h"
 
+namespace {
+void gsTaskSysMain(GS_TASK_HEAD* head);
+void gsTaskSysDestroy(GS_TASK_HEAD* head);
+}  // namespace
+
 int32_t gsPauseLevel = -1;
 int32_t gsPauseLevelRequest = -1;
 
@@ -82,6 +87,7 @@ GS_TASK_HEAD* gsTaskSysCreate() {
   return head;
 }
 
+namespace {
 void gsTaskSysMain(GS_TASK_HEAD*) {
   gsPauseLevel = gsPauseLevelRequest;
 }
@@ -91,3 +97,4 @@ void gsTaskSysDestroy(GS_TASK_HEAD*) {
   gsPauseLevel = 0;
   gsPauseLevelRequest = 0;
 }
+}  // namespace

@@ -48,5 +48,3 @@ int gsTaskRunDestroy(KY_TCB* task);
 
 // Creates "GS_TASKMT_SYS" unless it exists; both levels become -1. Returns its head.
 GS_TASK_HEAD* gsTaskSysCreate();
-void gsTaskSysMain(GS_TASK_HEAD* head);
-void gsTaskSysDestroy(GS_TASK_HEAD* head);

@@ -14,6 +14,10 @@
 #include "framework/kyWindow.h"
 #include "platform/plWindow.h"
 
+namespace {
+int kyDisplayInit(KY_SCREEN* screen, int32_t refreshRate, uint32_t flags);
+}  // namespace
+
 KY_CS kyDeviceLock;
 std::atomic<int> kyDeviceLost{0};
 std::atomic<int> kyDeviceWasReset{0};
@@ -160,6 +164,10 @@ int kyDisplayModeFind(uint32_t adapter, PlFormat format, int32_t width, int32_t 
   return found ? 1 : 0;
 }
 
+namespace {
+// The same from the screen record, the configured refresh rate and the
+// launch flags; the adapter is the user configuration's "Display", and going
+// full screen turns the window into a pop-up and hides the cursor.
 int kyDisplayInit(KY_SCREEN* screen, int32_t refreshRate, uint32_t flags) {
   KY_DISPLAY_CONFIG c;
   if (screen) {
@@ -179,6 +187,7 @@ int kyDisplayInit(KY_SCREEN* screen, int32_t refreshRate, uint32_t flags) {
   c.enterFullScreen = windowEnterFullScreen;
   return kyDisplayInitConfig(c);
 }
+}  // namespace
 
 void kyDisplayHooksInstall() {
   kyDisplayHooksSet({kyRenderTargetRegistryClear, displayInitHook, deviceResourcesInitHook, kyDisplayTerm});
@@ -220,6 +229,9 @@ int kyDeviceResourcesInit(int reset) {
   return ok ? 1 : 0;
 }
 
+namespace {
+// kyScreenTarget and the vertex ring; with reset 0 the device-destroyed hook
+// runs between the two.
 void kyDefaultPoolRelease(int reset) {
   kyRenderTargetDestroy(&kyScreenTarget);
   if (reset == 0 && gDeviceHooks.onDeviceDestroyed) gDeviceHooks.onDeviceDestroyed();
@@ -231,6 +243,8 @@ void kyDefaultPoolRelease(int reset) {
   }
 }
 
+// Gives the device up, and with it the render side's hold on it: the open
+// scene ends, the copy shaders are released and no target stays current.
 void kyDeviceRelease() {
   // What the render side keeps of this device must not outlive it: the open
   // scene, the copy shaders made on it and the current target (whose record
@@ -243,6 +257,7 @@ void kyDeviceRelease() {
   if (gDevice) plDeviceRelease(gDevice);
   gDevice = nullptr;
 }
+}  // namespace
 
 void kyDisplayTerm() {
   // The render thread has ended: the device belongs to this thread again.
@@ -255,12 +270,16 @@ void kyDisplayTerm() {
   kyWindowDestroy();
 }
 
+namespace {
+// After a successful device reset: every registered target, the back-buffer
+// record, kyScreenTarget, then kyDeviceResourcesInit (1).
 void kyDeviceRecreateTargets() {
   kyRenderTargetsRecreate();
   kyBackBufferTargetInit(gConfig.displayWidth, gConfig.displayHeight);
   screenTargetSetup();
   kyDeviceResourcesInit(1);
 }
+}  // namespace
 
 bool kyDeviceTryReset() {
   if (!gDevice) return false;

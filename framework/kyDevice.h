@@ -101,10 +101,6 @@ int kyDisplayModeFind(uint32_t adapter, PlFormat format, int32_t width, int32_t 
 // the render-target requests. 1 on success; 0 when no device could be
 // created (a message says so, nothing is left behind) — start-up cannot go on.
 int kyDisplayInitConfig(const KY_DISPLAY_CONFIG& config);
-// The same from the screen record, the configured refresh rate and the
-// launch flags; the adapter is the user configuration's "Display", and going
-// full screen turns the window into a pop-up and hides the cursor.
-int kyDisplayInit(KY_SCREEN* screen, int32_t refreshRate, uint32_t flags);
 // Installs the functions above in the window's display hooks
 // (framework/kyDisplayHooks.h). The window's slot gives no result back, so
 // start-up checks kyDevice() after kyWindowInit: null means no device.
@@ -113,20 +109,11 @@ void kyDisplayHooksInstall();
 // when reset is 0. 1 on success, 0 when there is no device, the library
 // refused it or the vertex ring could not be made (every step still runs).
 int kyDeviceResourcesInit(int reset);
-// kyScreenTarget and the vertex ring; with reset 0 the device-destroyed hook
-// runs between the two.
-void kyDefaultPoolRelease(int reset);
-// Gives the device up, and with it the render side's hold on it: the open
-// scene ends, the copy shaders are released and no target stays current.
-void kyDeviceRelease();
 // The whole teardown (the render thread has ended): default pool with the
 // hook, library objects, back-buffer record, registered targets' objects,
 // the device, then the window (kyWindowDestroy).
 void kyDisplayTerm();
 
-// After a successful device reset: every registered target, the back-buffer
-// record, kyScreenTarget, then kyDeviceResourcesInit (1).
-void kyDeviceRecreateTargets();
 // Under kyDeviceLock on the game thread: true when the device is usable.
 // A device waiting for its reset is reset (every default-pool object is
 // released first, then rebuilt) and false is returned, so the next call

@@ -16,6 +16,8 @@
 #include "platform/plTrig.h"
 
 namespace {
+bool kyEffectNodeKnown(const KY_EFFECT_NODE* node);
+void kyEffectEListRemove(KY_EFFECT_EMITTER* e);
 
 // A fixed array with a ring of free pointers: take reads at the take index,
 // give-back stores at the give-back index, both wrapping.
@@ -274,6 +276,8 @@ const KY_EFFECT_PARTICLE_KIND* kyEffectParticleKindOf(const KY_EFFECT_NODE* node
   return k->init ? k : nullptr;
 }
 
+namespace {
+// Whether creation and emission take part for node (known class and kind).
 bool kyEffectNodeKnown(const KY_EFFECT_NODE* node) {
   switch (node->nodeClass()) {
     case KY_EFFECT_CLASS_EMITTER: return node->kindNumber() < kKyEffectEmitterKinds;
@@ -282,6 +286,7 @@ bool kyEffectNodeKnown(const KY_EFFECT_NODE* node) {
     default: return false;
   }
 }
+}  // namespace
 
 float KY_EFFECT_NODE::f(uint32_t off) const {
   if (off > span || span - off < 4) return 0.0f;
@@ -303,11 +308,14 @@ void kyEffectEListAppend(KY_EFFECT_ELIST* l, KY_EFFECT_EMITTER* e) {
   last->next = e;
   l->tailPrev = e;
 }
+
+namespace {
 void kyEffectEListRemove(KY_EFFECT_EMITTER* e) {
   e->prev->next = e->next;
   e->next->prev = e->prev;
   e->next = e->prev = nullptr;
 }
+}  // namespace
 
 KY_EFFECT_EMITTER* kyEffectEmitterNew(KY_EFFECT_SPAWN* spawn) {
   const KY_EFFECT_NODE* node = spawn->node;
@@ -640,7 +648,6 @@ void kyEffectSetTimeStep(float scale, int divisor) {
 float kyEffectTimeScale() { return gEffectSys.timeScale; }
 float kyEffectFrameStep() { return gEffectSys.frameStep; }
 void kyEffectEnable(int on) { gEffectSys.enabled = on; }
-int kyEffectEnabled() { return gEffectSys.enabled; }
 
 KY_EFFECT_POOL_STATS kyEffectPoolStats() {
   return {gEffectSys.instances.used, gEffectSys.links.used, gEffectSys.emitters.used, gEffectSys.particles.used};

@@ -199,7 +199,6 @@ void kyEffectSetTimeStep(float scale, int divisor);
 float kyEffectTimeScale();
 float kyEffectFrameStep();
 void kyEffectEnable(int on);
-int kyEffectEnabled();
 
 // --- for the particle kinds ---------------------------------------------
 // A new particle for group (from its node), as a dying particle's follow-up

@@ -9,6 +9,9 @@
 #include "platform/plTrig.h"
 
 namespace {
+void kyEffectQuatToMatrix(KY_MATRIX* m, const float* q);
+void kyEffectTransformPoint(float* dst, const KY_MATRIX* m, const float* v);
+void kyEffectTransformDir(float* dst, const KY_MATRIX* m, const float* v);
 
 // Accumulator ticks one child record may take in one step. Rates come from
 // data files; a huge rate would otherwise spin here for ever (a rate near
@@ -279,6 +282,8 @@ void kyEffectQuatRotate(float* d, const float* q, const float* v) {
   d[0] = r[0], d[1] = r[1], d[2] = r[2];
 }
 
+namespace {
+// Rotation of q, no translation.
 void kyEffectQuatToMatrix(KY_MATRIX* m, const float* q) {
   float x = q[0], y = q[1], z = q[2], w = q[3];
   float* e = m->m;
@@ -288,6 +293,7 @@ void kyEffectQuatToMatrix(KY_MATRIX* m, const float* q) {
   e[12] = 0, e[13] = 0, e[14] = 0, e[15] = 1;
 }
 
+// Column-vector transforms: point (with translation) and direction.
 void kyEffectTransformPoint(float* d, const KY_MATRIX* m, const float* v) {
   const float* e = m->m;
   float r[3];
@@ -301,3 +307,4 @@ void kyEffectTransformDir(float* d, const KY_MATRIX* m, const float* v) {
   for (int i = 0; i < 3; ++i) r[i] = e[i] * v[0] + e[4 + i] * v[1] + e[8 + i] * v[2];
   d[0] = r[0], d[1] = r[1], d[2] = r[2];
 }
+}  // namespace

@@ -91,12 +91,14 @@ KY_PARTICLE_QUAT_HOOKS quatHooks{};
 void kyParticleQuatHooksSet(const KY_PARTICLE_QUAT_HOOKS& hooks) { quatHooks = hooks; }
 const KY_PARTICLE_QUAT_HOOKS& kyParticleQuatHooks() { return quatHooks; }
 
+namespace {
 void kyPnQuatFromAxisAngle(float* out, const float* axis, float angle) {
   if (quatHooks.quatFromAxisAngle)
     quatHooks.quatFromAxisAngle(out, axis, angle);
   else
     quatFromAxisAngleMath(out, axis, angle);
 }
+}  // namespace
 
 void kyPnQuatMatrix(KY_MATRIX* m, const float* q, const float* t) {
   float x = q[0], y = q[1], z = q[2], w = q[3];
@@ -157,20 +159,19 @@ void KY_PN_READER::color(int off, uint8_t* out) const {
 float KY_PN_READER::frameDuration(int32_t index) const { return f(l->frames + 20 * index); }
 void KY_PN_READER::frameRect(int32_t index, float* rect) const { floats(l->frames + 20 * index + 4, rect, 4); }
 
+namespace {
+// Node kind (0x2xx) of the head.
 uint16_t kyParticleNodeKind(const KY_PARTICLE_NODE& n) {
   uint16_t v = 0;
   if (n.size >= 4) std::memcpy(&v, n.bytes + 2, 2);
   return v;
 }
+}  // namespace
+
 uint32_t kyParticleNodeFlags(const KY_PARTICLE_NODE& n) {
   uint32_t v = 0;
   if (n.size >= 8) std::memcpy(&v, n.bytes + 4, 4);
   return v;
-}
-
-float kyParticleNodeLife(int kind, const KY_PARTICLE_NODE& n) {
-  if (kind < 0 || kind >= kKyParticleKindCount) return 0.0f;
-  return KY_PN_READER{n, &kyPnLayouts[kind]}.f(kyPnLayouts[kind].life);
 }
 
 int32_t kyParticleFrameCount(int kind, const KY_PARTICLE_NODE& n) {

@@ -90,12 +90,8 @@ struct KY_PARTICLE_NODE {
 inline KY_PARTICLE_NODE kyParticleNodeOf(const KY_EFFECT_NODE* node) { return {node->bytes(), node->span}; }
 // Smallest node each kind reads, frames not counted.
 extern const uint32_t kKyParticleNodeBytes[kKyParticleKindCount];
-// Node kind (0x2xx) and flags of the head.
-uint16_t kyParticleNodeKind(const KY_PARTICLE_NODE& n);
+// Flags of the head.
 uint32_t kyParticleNodeFlags(const KY_PARTICLE_NODE& n);
-// Life and start delay in frames of a particle kind's node (0 when the kind
-// is unknown or the node too short).
-float kyParticleNodeLife(int kind, const KY_PARTICLE_NODE& n);
 // Frames of the node's animation that may be read: the frame count when it
 // is above 0 and all its frames lie inside the node's bytes, else the number
 // that do; 0 means no animation.
@@ -160,8 +156,5 @@ struct KY_PARTICLE_DRAW {
 int kyParticleDraw(int kind, KY_EFFECT_PARTICLE* first, int32_t count, const KY_PARTICLE_NODE& n,
                    const KY_PARTICLE_DRAW& d);
 
-// The death follow-up: the group's follow-up group gets a new particle at
-// the dying one's position and velocity, taking over its looks.
-void kyEffectSpawnOnDeath(KY_EFFECT_EMITTER* group, const KY_EFFECT_PARTICLE* dying);
 // Installs the five kinds in the effect system's dispatch table.
 void kyEffectParticleKindsInstall();

@@ -4,6 +4,7 @@
 #include "framework/kyEffectParticle.h"
 
 namespace {
+void kyEffectSpawnOnDeath(KY_EFFECT_EMITTER* group, const KY_EFFECT_PARTICLE* dying);
 
 const float kZero[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 
@@ -38,8 +39,8 @@ void drawKind(KY_EFFECT_EMITTER* group) {
   kyParticleDraw(Kind, group->live.headNext, group->liveCount, kyParticleNodeOf(group->node), d);
 }
 
-}  // namespace
-
+// The death follow-up: the group's follow-up group gets a new particle at
+// the dying one's position and velocity, taking over its looks.
 void kyEffectSpawnOnDeath(KY_EFFECT_EMITTER* group, const KY_EFFECT_PARTICLE* dying) {
   KY_EFFECT_EMITTER* g = group->followUp;
   if (!g) return;
@@ -49,6 +50,7 @@ void kyEffectSpawnOnDeath(KY_EFFECT_EMITTER* group, const KY_EFFECT_PARTICLE* dy
   if (!born) return;  // particle pool empty: the follow-up is dropped
   kyParticleTakeOver(born, kyParticleNodeOf(g->node), dying, kyParticleNodeOf(group->node));
 }
+}  // namespace
 
 void kyEffectParticleKindsInstall() {
   static const KY_EFFECT_PARTICLE_KIND rows[kKyParticleKindCount] = {

@@ -25,7 +25,6 @@ struct KY_PN_READER {
   void frameRect(int32_t index, float* rect) const;
 };
 
-void kyPnQuatFromAxisAngle(float* out, const float* axis, float angle);
 // The rotation matrix of a unit quaternion with translation t.
 void kyPnQuatMatrix(KY_MATRIX* m, const float* q, const float* t);
 // d = a·b (b applied first).

@@ -22,25 +22,17 @@ extern const KY_EFFECT_MODIFIER_FN kyEffectModifierKinds[kKyEffectModifierKinds]
 
 // The particle kind row of a class-2 node, or null for an unknown kind.
 const KY_EFFECT_PARTICLE_KIND* kyEffectParticleKindOf(const KY_EFFECT_NODE* node);
-// Whether creation and emission take part for node (known class and kind).
-bool kyEffectNodeKnown(const KY_EFFECT_NODE* node);
 
 // A new emitter for spawn->node (class 1) with its state and child records;
 // null, with nothing left taken, when the pools cannot hold it all.
 KY_EFFECT_EMITTER* kyEffectEmitterNew(KY_EFFECT_SPAWN* spawn);
 // Appends e to list l.
 void kyEffectEListAppend(KY_EFFECT_ELIST* l, KY_EFFECT_EMITTER* e);
-void kyEffectEListRemove(KY_EFFECT_EMITTER* e);
 
 // --- math on float[4] (x, y, z, w) ---
 // a ⊗ b: rotates by b first, then by a.
 void kyEffectQuatMul(float* dst, const float* a, const float* b);
 // v (3 floats) rotated by q into dst (3 floats); dst may be v.
 void kyEffectQuatRotate(float* dst, const float* q, const float* v);
-// Rotation of q, no translation.
-void kyEffectQuatToMatrix(KY_MATRIX* m, const float* q);
-// Column-vector transforms: point (with translation) and direction.
-void kyEffectTransformPoint(float* dst, const KY_MATRIX* m, const float* v);
-void kyEffectTransformDir(float* dst, const KY_MATRIX* m, const float* v);
 // Whether data was relocated by kyEffectRelocate (marked and sealed).
 bool kyEffectDataValid(const KY_EFFECT_DATA* data);

@@ -31,7 +31,7 @@ bool validPlayer(int player) {
 
 }  // namespace
 
-void kyInputInit(int, int) {
+void kyInputInit() {
   kyInputConfigLoad(&gInputConfig, gRows);
   for (Devices& d : gDevices) d = Devices{};
   kyPadInit(kyPads, kKyPadCount);

@@ -6,8 +6,8 @@
 #include "framework/kyInputConfig.h"
 
 // Reads Keyboard.cfg, takes its pads, vibrate settings and key rows, and sets
-// up the four pad records (start-up passes 0, 0; both are unused).
-void kyInputInit(int unused0, int unused1);
+// up the four pad records.
+void kyInputInit();
 // The pad step on the four records; once per frame, before kyKeyboardUpdate.
 void kyInputUpdate();
 

@@ -221,8 +221,6 @@ int kyRenderBeginScene(KY_RENDER_TARGET* target, uint32_t clearFlags, const KY_C
 // Ends the open scene, if any.
 void kyRenderEndScene();
 int kyRenderSceneOpen();
-// Clears the whole current target when flags are not 0.
-void kyRenderClear(uint32_t clearFlags, const KY_COLOR_BYTES* color, float depth, uint32_t stencil);
 
 // The frame render step: switches to the back buffer and draws colour surface
 // `index` of the target (null: the target that was current) over the whole

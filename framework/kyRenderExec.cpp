@@ -317,9 +317,11 @@ void execSortedPrim3D(const KY_DRAW_CMD* cmd, uint32_t, uint32_t) { execSortedPr
 
 // ---- exported executors ---------------------------------------------------------------------
 
+namespace {
 void kyExecDrawTask(const KY_DRAW_CMD* cmd, uint32_t, uint32_t) {
   kyDrawTaskStart(blockOf<KY_DRAW_TASK_BLOCK>(cmd));
 }
+}  // namespace
 
 void kyExecModel(const KY_DRAW_CMD* cmd, uint32_t a, uint32_t b) {
   const auto* block = blockOf<KY_MODEL_DRAW>(cmd);
@@ -340,7 +342,10 @@ void kyExecModelTinted(const KY_DRAW_CMD* cmd, uint32_t a, uint32_t b) {
   kyRenderStatePop();
 }
 
+namespace {
 void kyExecPrim2D(const KY_DRAW_CMD* cmd, uint32_t, uint32_t) { primBatch(cmd, false); }
+}  // namespace
+
 void kyExecPrim3D(const KY_DRAW_CMD* cmd, uint32_t, uint32_t) { primBatch(cmd, true); }
 
 void kyRenderExecutorsInstall() {

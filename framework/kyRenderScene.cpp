@@ -43,7 +43,6 @@ constexpr char kBlitPsSource[] =
     "mov oC0, r0\n";
 constexpr PlAsmConstant kBlitSampler = {"s_Tex", PL_RS_SET_SAMPLER, 0, 1, PL_PC_OBJECT, PL_PT_SAMPLER2D, 1, 1, 1};
 
-
 // One pre-transformed, textured vertex.
 struct BlitVertex {
   float x, y, z, rhw, u, v;
@@ -67,11 +66,14 @@ int kyRenderSceneOpen() {
   return gSceneOpen ? 1 : 0;
 }
 
+namespace {
+// Clears the whole current target when flags are not 0.
 void kyRenderClear(uint32_t clearFlags, const KY_COLOR_BYTES* color, float depth, uint32_t stencil) {
   PlDevice* d = kyDevice();
   if (!clearFlags || !d) return;
   plDeviceClear(d, 0, nullptr, clearFlags, kyRenderPackColor(color ? *color : gClearColor), depth, stencil);
 }
+}  // namespace
 
 int kyRenderBeginScene(KY_RENDER_TARGET* target, uint32_t clearFlags, const KY_COLOR_BYTES* color, float depth,
                        uint32_t stencil) {

@@ -394,8 +394,6 @@ const KY_DRAW_BACKEND& kyDrawBackend();
 void kyRenderExecutorsInstall();
 
 // The executors themselves, for the immediate draws and the tests.
-void kyExecDrawTask(const KY_DRAW_CMD* cmd, uint32_t a, uint32_t b);
 void kyExecModel(const KY_DRAW_CMD* cmd, uint32_t a, uint32_t b);
 void kyExecModelTinted(const KY_DRAW_CMD* cmd, uint32_t a, uint32_t b);
-void kyExecPrim2D(const KY_DRAW_CMD* cmd, uint32_t a, uint32_t b);
 void kyExecPrim3D(const KY_DRAW_CMD* cmd, uint32_t a, uint32_t b);

@@ -1,7 +1,6 @@
 #include "framework/kyShaderInclude.h"
 
 #include <atomic>
-#include <string>
 
 #include "framework/kyFile.h"
 #include "framework/kyMalloc.h"
@@ -9,7 +8,6 @@
 namespace {
 CKyDxInclude gHandler;
 std::atomic<KY_SHADER_INCLUDE_CALLBACK> gCallback{nullptr};
-std::string gFolder;
 }  // namespace
 
 PlResult CKyDxInclude::open(PlIncludeType type, const char* fileName, const void* parentData, const void** data,
@@ -32,15 +30,12 @@ CKyDxInclude* kyShaderIncludeHandler() { return &gHandler; }
 
 void kyShaderIncludeCallbackSet(KY_SHADER_INCLUDE_CALLBACK fn) { gCallback.store(fn); }
 
-void kyShaderIncludeFolderSet(const char* folder) { gFolder = folder ? folder : ""; }
-
 PlResult kyShaderIncludeOpen(int request, int argCount, KY_SHADER_INCLUDE_ARGS* args) {
   if (!args) return kPlErrFail;
   if (request == 0 && argCount == 5) {
     if (!args->fileName || !args->data || !args->bytes) return kPlErrFail;
-    std::string path = gFolder + args->fileName;
     void* buffer = nullptr;
-    uint32_t size = kyFileLoad(path.c_str(), &buffer, kKyFileLoadAligned);
+    uint32_t size = kyFileLoad(args->fileName, &buffer, kKyFileLoadAligned);
     if (size == 0 || !buffer) return kPlErrFail;
     *args->data = buffer;
     *args->bytes = size;

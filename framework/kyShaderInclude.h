@@ -31,10 +31,7 @@ CKyDxInclude* kyShaderIncludeHandler();
 // Null removes the callback; without one open and close return kPlOk and
 // give nothing.
 void kyShaderIncludeCallbackSet(KY_SHADER_INCLUDE_CALLBACK fn);
-// Open: the include folder followed by the file name, loaded whole into an
-// aligned buffer (kPlErrFail when it cannot be read). Close: frees it.
+// Open: the file name (relative to the working folder, as every data file
+// is), loaded whole into an aligned buffer (kPlErrFail when it cannot be read). Close: frees it.
 // Any other request: kPlErrFail.
 PlResult kyShaderIncludeOpen(int request, int argCount, KY_SHADER_INCLUDE_ARGS* args);
-// The folder put in front of included names ("" until set; the game never
-// sets it).
-void kyShaderIncludeFolderSet(const char* folder);

@@ -6,6 +6,7 @@
 #include "platform/plAlloc.h"
 
 namespace {
+void kySoundUpdate();
 
 constexpr uint32_t kBlock1Size = 6u << 20;
 constexpr uint32_t kBlock2Size = 2u << 20;
@@ -212,6 +213,9 @@ void kySoundTerm() {
   gUp = false;
 }
 
+namespace {
+// The frame step: the kit's server step, the output's step, the audio
+// object's status, and the update call of every player not stopped.
 void kySoundUpdate() {
   if (!gUp) return;
   plAudioServerStep();
@@ -221,6 +225,7 @@ void kySoundUpdate() {
     if (plPlayerStatus(p) != kPlPlayerStopped) plPlayerUpdate(p);
   }
 }
+}  // namespace
 
 void kySoundCueSheetLoad(const char* path, int slot, uint16_t priority) {
   if (!gUp || slot < 0 || slot >= kKySoundSlots) return;

@@ -44,9 +44,6 @@ struct KY_SOUND_SYS {
 void kySoundInit(const PlAudioRendererConfig* config);
 // Takes everything down in the kit's order and removes the sound step.
 void kySoundTerm();
-// The frame step: the kit's server step, the output's step, the audio
-// object's status, and the update call of every player not stopped.
-void kySoundUpdate();
 
 // Starts loading a cue sheet into slot 0 to 3 (an occupied slot is released
 // first) and creates "# LOAD CUESHEET #" at `priority`, which polls the load:

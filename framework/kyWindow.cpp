@@ -14,6 +14,8 @@
 #include "framework/kyUserConfig.h"
 
 namespace {
+int64_t kyWindowProc(PlWindowHandle window, const PlMessage& msg);
+void kyWindowQuit();
 
 KY_WINDOW* gWin = nullptr;
 KY_IDLE_STEP gIdleStep = nullptr;
@@ -162,6 +164,8 @@ KY_WINDOW* kyWindowRecord() {
   return gWin;
 }
 
+namespace {
+// The window procedure.
 int64_t kyWindowProc(PlWindowHandle window, const PlMessage& msg) {
   switch (msg.type) {
     case PlMsg::Create:
@@ -202,6 +206,7 @@ int64_t kyWindowProc(PlWindowHandle window, const PlMessage& msg) {
   }
   return plWindowDefaultProc(window, msg);
 }
+}  // namespace
 
 void kyWindowOnEvent(int32_t type, KY_WINDOW_EVENT*) {
   switch (type) {
@@ -261,9 +266,12 @@ void kyWindowSetCloseHook(KY_CLOSE_HOOK hook) {
   gCloseHook = hook;
 }
 
+namespace {
+// Posts the quit message (exit code 0).
 void kyWindowQuit() {
   plPostQuitMessage(0);
 }
+}  // namespace
 
 const char* kyWindowDroppedFile() {
   return gDroppedFile.c_str();

@@ -52,8 +52,6 @@ void kyWindowDestroy();
 // The record, null before kyWindowRegisterClass and after kyWindowDestroy.
 KY_WINDOW* kyWindowRecord();
 
-// The window procedure.
-int64_t kyWindowProc(PlWindowHandle window, const PlMessage& msg);
 // The event callback the window installs.
 void kyWindowOnEvent(int32_t type, KY_WINDOW_EVENT* event);
 
@@ -73,8 +71,6 @@ void kyWindowSetQuitting();
 // Clears the inactive, move-or-size and quitting bits and the dropped path.
 // A program lives through one window; tests live through several.
 void kyWindowStateReset();
-// Posts the quit message (exit code 0).
-void kyWindowQuit();
 // What a confirmed close does in place of destroying the window at once: the
 // hook's owner lets the game unload what it holds while the render thread
 // still runs, then destroys the window itself. Null: destroy at once.

@@ -3,6 +3,8 @@
 #include "graphics/qxDevice.h"
 
 namespace {
+void qxMatrixLookAtAxes(QX_MATRIX* m, const QX_VECTOR* eye, const QX_VECTOR* xAxis,
+                        const QX_VECTOR* yAxis, const QX_VECTOR* zAxis);
 
 // Render thread only.
 QX_MATRIX projection;
@@ -26,8 +28,8 @@ void lookAt(QX_MATRIX* m, const QX_CAMERA* c, const QX_VECTOR* up) {
   qxMatrixLookAtAxes(m, &c->position, &x, &y, &z);
 }
 
-}  // namespace
-
+// View matrix from an eye and three axes: the axes become rows 0-2 of the
+// rotation, the translation is -axis·eye for each.
 void qxMatrixLookAtAxes(QX_MATRIX* m, const QX_VECTOR* eye, const QX_VECTOR* xAxis,
                         const QX_VECTOR* yAxis, const QX_VECTOR* zAxis) {
   float* e = m->m;
@@ -41,6 +43,7 @@ void qxMatrixLookAtAxes(QX_MATRIX* m, const QX_VECTOR* eye, const QX_VECTOR* xAx
   e[3] = e[7] = e[11] = 0.0f;
   e[15] = 1.0f;
 }
+}  // namespace
 
 void qxCameraViewUp(QX_MATRIX* m, const QX_CAMERA* camera) { lookAt(m, camera, &camera->up); }
 

@@ -34,10 +34,6 @@ struct QX_SIDE_PLANES {
   float side2[2];
 };
 
-// View matrix from an eye and three axes: the axes become rows 0-2 of the
-// rotation, the translation is -axis·eye for each.
-void qxMatrixLookAtAxes(QX_MATRIX* m, const QX_VECTOR* eye, const QX_VECTOR* xAxis,
-                        const QX_VECTOR* yAxis, const QX_VECTOR* zAxis);
 // Look-at with an up vector.
 void qxCameraViewUp(QX_MATRIX* m, const QX_CAMERA* camera);
 // Look-at with a point that lies "up" from the position.

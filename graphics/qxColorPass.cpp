@@ -13,6 +13,8 @@
 #include "graphics/qxVertexFormat.h"
 
 namespace {
+void qxDrawMeshFlat(const QX_VERTEX_LIST_ENTRY* vertexList, const QX_PRIM_LIST_ENTRY* primList,
+                    QX_DRAW_CONTEXT* ctx, const float* color, int mode);
 
 constexpr float kWhite[4] = {1, 1, 1, 1};
 constexpr float kRigid[4] = {0, 0, 1, 1};
@@ -153,6 +155,12 @@ void qxStripDeclsRelease() {
 
 // ---- Drawing ----------------------------------------------------------------------------
 
+namespace {
+// One strip of `count` indices through the vertex ring, in overlapping pieces
+// when it is longer than the ring holds. Each vertex is copied with the
+// output stride's layout (16 rigid, 28 and 32 skinned: the source's leading
+// position and blend data, then the colour), colour A (0xAARRGGBB) at even
+// and colour B at odd positions of its piece.
 void qxDrawStripBatched(uint32_t outStride, const uint16_t* indices, uint32_t n, const uint8_t* vertices,
                         uint32_t stride, uint32_t colorA, uint32_t colorB) {
   const StripKind* kind = stripKindOfStride(outStride);
@@ -176,6 +184,7 @@ void qxDrawStripBatched(uint32_t outStride, const uint16_t* indices, uint32_t n,
   if (r > 0) drawStripPiece(*kind, indices + q * l - 2, r + 2, vertices, stride, colorA, colorB);
 }
 
+// The mesh drawn in one colour (r, g, b, a) through the flat permutation.
 void qxDrawMeshFlat(const QX_VERTEX_LIST_ENTRY* vl, const QX_PRIM_LIST_ENTRY* pl, QX_DRAW_CONTEXT* ctx,
                     const float* color, int mode) {
   qxVertexListSelectDecl(vl);
@@ -183,6 +192,8 @@ void qxDrawMeshFlat(const QX_VERTEX_LIST_ENTRY* vl, const QX_PRIM_LIST_ENTRY* pl
   qxDrawMeshStrips(vl, pl);
 }
 
+// The pass routines (QX_MESH_DRAW), as object drawing calls them for one mesh
+// when the draw flags' pass value is 0x1000 .. 0x7000.
 void qxDrawPassWire(const QX_VERTEX_LIST_ENTRY* vl, const QX_PRIM_LIST_ENTRY* pl, QX_DRAW_CONTEXT* ctx,
                     int mode) {
   qxDrawMeshFlat(vl, pl, ctx, kWhite, mode);
@@ -268,6 +279,7 @@ void qxDrawPassStripColor(const QX_VERTEX_LIST_ENTRY* vle, const QX_PRIM_LIST_EN
   }
   if (vb) plVertexBufferUnlock(vb);
 }
+}  // namespace
 
 QX_MESH_DRAW qxColorPassRoutine(uint32_t drawFlags) {
   static constexpr QX_MESH_DRAW kRoutines[8] = {

@@ -271,8 +271,8 @@ void qxSetSamplerState(uint32_t stage, PlSamplerState state, uint32_t value) {
   plDeviceSetSamplerState(device, stage, state, value);
 }
 
-void qxSetCullMode(uint32_t cull) { plDeviceSetRenderState(device, PL_RS_CULLMODE, cull); }
-
+namespace {
+// The shared table: true and *deviceValue for a listed OpenGL value.
 bool qxGLToDevice(uint32_t glValue, uint32_t* deviceValue) {
   for (const GLMapping& m : kGLTable) {
     if (m.gl == glValue) {
@@ -282,8 +282,6 @@ bool qxGLToDevice(uint32_t glValue, uint32_t* deviceValue) {
   }
   return false;
 }
-
-namespace {
 
 void setMapped(PlRenderState state, uint32_t glValue) {
   uint32_t value;

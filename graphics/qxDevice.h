@@ -112,7 +112,6 @@ void qxSetScissorRect(int32_t left, int32_t top, int32_t right, int32_t bottom);
 // Clears depth to the value and stencil to 0 over the whole target.
 void qxClearDepthStencil(float depth);
 void qxSetSamplerState(uint32_t stage, PlSamplerState state, uint32_t value);
-void qxSetCullMode(uint32_t cull);
 // Blend factors and equation in OpenGL numbering.
 void qxSetBlendState(uint32_t enable, uint32_t srcFactor, uint32_t dstFactor, uint32_t equation);
 // Compare in OpenGL numbering (GL_NEVER 512 .. GL_ALWAYS 519).
@@ -123,8 +122,6 @@ void qxSetDepthState(uint32_t enable, uint32_t compare, uint32_t writeEnable);
 void qxSetBlendFactorGL(PlRenderState state, uint32_t glValue);
 void qxSetBlendOpGL(PlRenderState state, uint32_t glValue);
 void qxSetCompareGL(PlRenderState state, uint32_t glValue);
-// The shared table: true and *deviceValue for a listed OpenGL value.
-bool qxGLToDevice(uint32_t glValue, uint32_t* deviceValue);
 // Blend operation the library's own equation values 0xF005 and 0xF006 map to.
 constexpr uint32_t kQxBlendOpLibrary = 6;
 

@@ -52,6 +52,8 @@ int qxIKLawOfCosines(float* sin1, float* cos1, float* sin2, float* cos2, float a
   return 1;
 }
 
+namespace {
+// Turns the x and z axes of m by the sine s and cosine c, in place.
 void qxMatrixTurnY(QX_MATRIX* m, float s, float c) {
   for (int j = 0; j < 3; ++j) {
     float x = m->m[j], z = m->m[8 + j];
@@ -60,6 +62,7 @@ void qxMatrixTurnY(QX_MATRIX* m, float s, float c) {
   }
 }
 
+// Turns the x and y axes of m by the sine s and cosine c, in place.
 void qxMatrixTurnZ(QX_MATRIX* m, float s, float c) {
   for (int j = 0; j < 3; ++j) {
     float x = m->m[j], y = m->m[4 + j];
@@ -67,6 +70,7 @@ void qxMatrixTurnZ(QX_MATRIX* m, float s, float c) {
     m->m[4 + j] = y * c - x * s;
   }
 }
+}  // namespace
 
 void qxMatrixAim(QX_MATRIX* m, const QX_VECTOR* v) {
   const float h = v->x * v->x + v->y * v->y;

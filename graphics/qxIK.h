@@ -16,11 +16,6 @@
 // unchanged.
 int qxIKLawOfCosines(float* sin1, float* cos1, float* sin2, float* cos2, float a, float b, float c);
 
-// Turns the x and z axes of m by the sine s and cosine c, in place.
-void qxMatrixTurnY(QX_MATRIX* m, float s, float c);
-// Turns the x and y axes of m by the sine s and cosine c, in place.
-void qxMatrixTurnZ(QX_MATRIX* m, float s, float c);
-
 // Turns m about its own z and then its y axis so that its x axis points along
 // v (given in m's own frame). For v on the z axis the z turn has no direction
 // to take and is skipped; the y turn alone still aims along ±z. A zero v

@@ -3,6 +3,10 @@
 #include <cstring>
 
 namespace {
+void qxLightSetAngles(int slot, int order, QX_ANGLE ax, QX_ANGLE ay, QX_ANGLE az);
+void qxLightSetAttenuation(int slot, float constant, float linear, float quadratic);
+// Cone angles (stored in radians) and spot exponent.
+void qxLightSetSpotAngles(int slot, QX_ANGLE inner, QX_ANGLE outer, float exponent);
 
 // Render thread only: the slots live for the whole run, a light for one pass.
 QX_LIGHT_SLOT slots[kQxLightSlots];
@@ -234,10 +238,6 @@ void qxLightSet(int slot, const QX_LIGHT* light, int kind) {
   s->ambient = QX_RGBA{};
 }
 
-void qxLightSetKind(int slot, int kind) {
-  if (QX_LIGHT_SLOT* s = slotAt(slot)) s->kind = kind;
-}
-
 void qxLightSetColor(int slot, float r, float g, float b) {
   if (QX_LIGHT_SLOT* s = slotAt(slot)) {
     s->color.r = r;
@@ -246,22 +246,7 @@ void qxLightSetColor(int slot, float r, float g, float b) {
   }
 }
 
-void qxLightSetAlpha(int slot, float a) {
-  if (QX_LIGHT_SLOT* s = slotAt(slot)) s->color.a = a;
-}
-
-void qxLightSetDirection(int slot, float x, float y, float z) {
-  if (QX_LIGHT_SLOT* s = slotAt(slot)) s->direction = {x, y, z};
-}
-
-void qxLightSetPosition(int slot, float x, float y, float z) {
-  if (QX_LIGHT_SLOT* s = slotAt(slot)) s->position = {x, y, z};
-}
-
-void qxLightSetTarget(int slot, float x, float y, float z) {
-  if (QX_LIGHT_SLOT* s = slotAt(slot)) s->target = {x, y, z};
-}
-
+namespace {
 void qxLightSetAngles(int slot, int order, QX_ANGLE ax, QX_ANGLE ay, QX_ANGLE az) {
   if (QX_LIGHT_SLOT* s = slotAt(slot)) {
     s->order = order;
@@ -270,10 +255,7 @@ void qxLightSetAngles(int slot, int order, QX_ANGLE ax, QX_ANGLE ay, QX_ANGLE az
     s->angles[2] = az;
   }
 }
-
-void qxLightSetIntensity(int slot, float value) {
-  if (QX_LIGHT_SLOT* s = slotAt(slot)) s->intensity = value;
-}
+}  // namespace
 
 void qxLightSetRange(int slot, float start, float end) {
   QX_LIGHT_SLOT* s = slotAt(slot);
@@ -286,6 +268,7 @@ void qxLightSetRange(int slot, float start, float end) {
   s->attenuation[2] = start <= kTiny ? kHuge : 1.0f / (start * start);
 }
 
+namespace {
 void qxLightSetAttenuation(int slot, float constant, float linear, float quadratic) {
   if (QX_LIGHT_SLOT* s = slotAt(slot)) {
     s->attenuation[0] = constant;
@@ -301,17 +284,10 @@ void qxLightSetSpotAngles(int slot, QX_ANGLE inner, QX_ANGLE outer, float expone
     s->spotExponent = exponent;
   }
 }
+}  // namespace
 
 void qxLightSetDiffuseColor(int slot, float r, float g, float b, float a) {
   if (QX_LIGHT_SLOT* s = slotAt(slot)) s->diffuse = {r, g, b, a};
-}
-
-void qxLightSetSpecularColor(int slot, float r, float g, float b, float a) {
-  if (QX_LIGHT_SLOT* s = slotAt(slot)) s->specular = {r, g, b, a};
-}
-
-void qxLightSetAmbientColor(int slot, float r, float g, float b, float a) {
-  if (QX_LIGHT_SLOT* s = slotAt(slot)) s->ambient = {r, g, b, a};
 }
 
 void qxSetAmbientLight(float r, float g, float b) {

@@ -123,23 +123,11 @@ void qxLightEnable(int slot, int on);
 // Loads a slot from a light record of the given kind; a kind outside
 // 1, 2, 4, 8, 16, 32 changes only the slot's kind.
 void qxLightSet(int slot, const QX_LIGHT* light, int kind);
-void qxLightSetKind(int slot, int kind);
 void qxLightSetColor(int slot, float r, float g, float b);
-void qxLightSetAlpha(int slot, float a);
-void qxLightSetDirection(int slot, float x, float y, float z);
-void qxLightSetPosition(int slot, float x, float y, float z);
-void qxLightSetTarget(int slot, float x, float y, float z);
-void qxLightSetAngles(int slot, int order, QX_ANGLE ax, QX_ANGLE ay, QX_ANGLE az);
-void qxLightSetIntensity(int slot, float value);
 // Fall-off range; also sets the attenuation to (1, 0, 1/start^2), or
 // (1, 0, 1e12) for a start at or below 1e-12.
 void qxLightSetRange(int slot, float start, float end);
-void qxLightSetAttenuation(int slot, float constant, float linear, float quadratic);
-// Cone angles (stored in radians) and spot exponent.
-void qxLightSetSpotAngles(int slot, QX_ANGLE inner, QX_ANGLE outer, float exponent);
 void qxLightSetDiffuseColor(int slot, float r, float g, float b, float a);
-void qxLightSetSpecularColor(int slot, float r, float g, float b, float a);
-void qxLightSetAmbientColor(int slot, float r, float g, float b, float a);
 // Global ambient light (red, green, blue).
 void qxSetAmbientLight(float r, float g, float b);
 // The matrix that brings light positions and directions into view space.

@@ -6,6 +6,7 @@
 #include "graphics/qxShaderKey.h"
 
 namespace {
+bool qxMaterialMotionTargets(int32_t material, const QX_MOTION* motion);
 
 constexpr uint32_t kObjectBytes = sizeof(QX_OBJECT);
 constexpr uint32_t kEntryBytes = sizeof(QX_MATERIAL_ENTRY);
@@ -94,13 +95,13 @@ void applyTrack(QX_MATERIAL* m, const QX_TRACK& t, float local) {
   }
 }
 
-}  // namespace
-
+// The material a track names (texture tracks: the low 16 bits).
 int32_t qxMaterialTrackMaterial(const QX_TRACK& track) {
   return (track.target & QX_MTARGET_TEXTURE) ? static_cast<int32_t>(static_cast<uint32_t>(track.index) & 0xFFFF)
                                              : track.index;
 }
 
+// Whether any track of the motion names the material.
 bool qxMaterialMotionTargets(int32_t material, const QX_MOTION* motion) {
   if (!motion || motion->trackCount <= 0 || !motion->tracks) return false;
   const QX_TRACK* tracks = motion->tracks.get();
@@ -108,6 +109,7 @@ bool qxMaterialMotionTargets(int32_t material, const QX_MOTION* motion) {
     if (qxMaterialTrackMaterial(tracks[i]) == material) return true;
   return false;
 }
+}  // namespace
 
 uint32_t qxObjectCloneSize(const QX_OBJECT* object, const QX_MOTION* motion) {
   if (!object || object->materialCount < 0) return 0;
@@ -149,12 +151,16 @@ QX_OBJECT* qxObjectCloneMaterials(void* buffer, const QX_OBJECT* object, const Q
   return clone;
 }
 
+namespace {
+// Copies the source's colour blocks, logic blocks and texture entries back
+// into the clone's copies of the animated materials.
 void qxMaterialsRestore(QX_OBJECT* clone, const QX_OBJECT* object, const QX_MOTION*) {
   if (!clone || !object) return;
   for (int32_t i = 0; i < object->materialCount; ++i)
     if (QX_MATERIAL* copy = clonedMaterial(clone, object, i))
       restoreMaterial(copy, object->materials.get()[i].header.get());
 }
+}  // namespace
 
 int qxObjectApplyMaterialMotion(QX_OBJECT* clone, const QX_OBJECT* object, const QX_MOTION* motion, float frame) {
   if (!clone || !object || !motion || !(motion->flags & QX_MOTION_MATERIAL)) return 0;

@@ -47,18 +47,11 @@ enum : uint32_t {
 // clears it for the rest of that draw, even when it writes 0.
 constexpr uint32_t kQxTextureNoOffset = 0x40000000;
 
-// The material a track names (texture tracks: the low 16 bits).
-int32_t qxMaterialTrackMaterial(const QX_TRACK& track);
-// Whether any track of the motion names the material.
-bool qxMaterialMotionTargets(int32_t material, const QX_MOTION* motion);
 // Bytes of the clone; a null motion counts every material as animated.
 uint32_t qxObjectCloneSize(const QX_OBJECT* object, const QX_MOTION* materialMotion);
 // Lays the clone out in clone (qxObjectCloneSize bytes, data region, 4-byte
 // aligned) and returns it as an object. A null motion clones every material.
 QX_OBJECT* qxObjectCloneMaterials(void* clone, const QX_OBJECT* object, const QX_MOTION* materialMotion);
-// Copies the source's colour blocks, logic blocks and texture entries back
-// into the clone's copies of the animated materials.
-void qxMaterialsRestore(QX_OBJECT* clone, const QX_OBJECT* object, const QX_MOTION* materialMotion);
 // Applies the material motion at frame to the clone: nothing without
 // QX_MOTION_MATERIAL or when the frame does not map into the motion's play
 // range (the clone keeps its values); otherwise the animated materials are

@@ -99,6 +99,8 @@ void qxMaterialSetHeaderStates(const QX_DRAW_CONTEXT* ctx, uint32_t headerFlags)
   cache.headerFlags = headerFlags;
 }
 
+namespace {
+// Fog off, writes on, alpha blending factors, no alpha test, depth test on.
 void qxMaterialSetPlainStates() {
   qxFogApply(0);
   rs(PL_RS_ZWRITEENABLE, 1);
@@ -113,6 +115,7 @@ void qxMaterialSetPlainStates() {
   rs(PL_RS_ZENABLE, 1);
   rs(PL_RS_ZFUNC, PL_CMP_LESSEQUAL);
 }
+}  // namespace
 
 void qxMaterialSetColors(int mode, const QX_DRAW_CONTEXT* ctx, const QX_COLOR_BLOCK* block) {
   QX_MATERIAL_COLORS c;

@@ -482,19 +482,8 @@ void qxMatrixSetTranslation(QX_MATRIX* m, const QX_VECTOR* v) {
   m->m[14] = v->z;
 }
 
-void qxMatrixSetTranslation4(QX_MATRIX* m, const QX_VECTOR4* v) {
-  m->m[12] = v->x;
-  m->m[13] = v->y;
-  m->m[14] = v->z;
-  m->m[15] = v->w;
-}
-
 void qxMatrixGetTranslation(QX_VECTOR* dst, const QX_MATRIX* m) {
   *dst = {m->m[12], m->m[13], m->m[14]};
-}
-
-void qxMatrixGetTranslation4(QX_VECTOR4* dst, const QX_MATRIX* m) {
-  *dst = {m->m[12], m->m[13], m->m[14], 1.0f};
 }
 
 // ---- Quaternions ------------------------------------------------------------

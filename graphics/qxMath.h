@@ -148,9 +148,7 @@ QX_MATRIX* qxMatrixPreScale(QX_MATRIX* dst, float x, float y, float z, const QX_
 // 12, 13, 14, 15 and an affine M (its elements 3, 7, 11, 15 are not read).
 QX_MATRIX* qxMatrixMulProjection(QX_MATRIX* dst, const QX_MATRIX* proj, const QX_MATRIX* m);
 void qxMatrixSetTranslation(QX_MATRIX* m, const QX_VECTOR* v);
-void qxMatrixSetTranslation4(QX_MATRIX* m, const QX_VECTOR4* v);
 void qxMatrixGetTranslation(QX_VECTOR* dst, const QX_MATRIX* m);
-void qxMatrixGetTranslation4(QX_VECTOR4* dst, const QX_MATRIX* m);
 
 // ---- Vectors --------------------------------------------------------------
 // Inline: they run per vertex and per object in tight loops, where a call

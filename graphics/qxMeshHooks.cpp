@@ -5,6 +5,10 @@
 #include "graphics/qxMeshSetup.h"
 #include "graphics/qxShaderMatrix.h"
 
+namespace {
+// Fills the per-mesh slots object drawing calls (graphics/qxObject.h):
+// skinning palette, world matrices, bone matrices, the material callback,
+// the material upload, the flat shader and the colour passes.
 void qxMeshHooksFill(QX_MESH_HOOKS* h) {
   h->setSkinPalette = qxShaderSetSkinPalette;
   h->resetWorld = [](QX_DRAW_CONTEXT*) { qxShaderSetBaseMatrix(nullptr); };
@@ -17,6 +21,7 @@ void qxMeshHooksFill(QX_MESH_HOOKS* h) {
   h->selectFlat = qxShaderSelectFlat;
   for (uint32_t pass = 0; pass < 8; ++pass) h->colorPass[pass] = qxColorPassRoutine(pass << 12);
 }
+}  // namespace
 
 void qxMeshHooksInstall() {
   QX_MESH_HOOKS h{};

@@ -114,8 +114,6 @@ void qxMaterialResetCache();
 void qxMaterialSetHeaderStates(const QX_DRAW_CONTEXT* ctx, uint32_t headerFlags);
 // Unbinds every stage the device offers.
 void qxTextureStagesClear();
-// Fog off, writes on, alpha blending factors, no alpha test, depth test on.
-void qxMaterialSetPlainStates();
 // Mode 0 fills the first record (the second gets the defaults), 1 the second
 // (the first gets the defaults), 2 both; the selector takes the mode.
 // Remembers the block.
@@ -132,10 +130,6 @@ void qxMaterialSetLogic(const QX_DRAW_CONTEXT* ctx, const QX_LOGIC_BLOCK* block)
 int qxTextureStagesSetup(const QX_DRAW_CONTEXT* ctx, const QX_TEXTURE_ENTRY* entries, int count);
 // One material texture at a stage (null unbinds it).
 void qxTextureStageSetup(int stage, const QX_DRAW_CONTEXT* ctx, const QX_TEXTURE_ENTRY* entry);
-// Shadow slot 0-1 / global slot 0-5 at a stage: its matrix, sampler block and
-// texture.
-void qxShadowStageSetup(int stage, const QX_DRAW_CONTEXT* ctx, int slot);
-void qxGlobalStageSetup(int stage, const QX_DRAW_CONTEXT* ctx, int slot);
 // The library's own material set-up of a mesh (the default material
 // callback); always returns 1 (draw).
 int32_t qxMaterialCallbackDefault(QX_DRAW_CONTEXT* ctx);
@@ -145,10 +139,6 @@ int qxTextureStageCount();
 
 // ---- Flat colour ------------------------------------------------------------------
 
-// The state of a flat-coloured draw: the default state with VTX_COLOR =
-// vertexColor and, for a shader material, the transform mode of the format.
-void qxShaderFlatState(uint32_t vertexFormat, QX_SHADER_STATE* state, const void* materialEntry,
-                       uint32_t passBits, int vertexColor);
 // Binds the flat permutation of the current mesh (mode 1: rigid) with the
 // colour (r, g, b, a) as its diffuse material; no shaders when it is not
 // built. The mesh selection binds its own shaders again afterwards.
@@ -156,9 +146,5 @@ void qxShaderSelectFlat(QX_DRAW_CONTEXT* ctx, const float* color, int mode, int 
 
 // ---- Object drawing ---------------------------------------------------------------
 
-// Fills the per-mesh slots object drawing calls (graphics/qxObject.h):
-// skinning palette, world matrices, bone matrices, the material callback,
-// the material upload, the flat shader and the colour passes.
-void qxMeshHooksFill(QX_MESH_HOOKS* hooks);
 // qxMeshHooksSet with a filled table.
 void qxMeshHooksInstall();

@@ -8,6 +8,9 @@
 #include "graphics/qxShaderTable.h"
 #include "platform/plDevice.h"
 
+namespace {
+// The state of a flat-coloured draw: the default state with VTX_COLOR =
+// vertexColor and, for a shader material, the transform mode of the format.
 void qxShaderFlatState(uint32_t vertexFormat, QX_SHADER_STATE* state, const void* materialEntry,
                        uint32_t passBits, int vertexColor) {
   qxShaderStateInit(state);
@@ -16,6 +19,7 @@ void qxShaderFlatState(uint32_t vertexFormat, QX_SHADER_STATE* state, const void
   if (e && (e->flags & kQxMaterialShaded))
     state->VTX_TFM_MODE = (passBits & kQxPassRigid) ? 0 : qxSkinKind(vertexFormat);
 }
+}  // namespace
 
 void qxShaderSelectFlat(QX_DRAW_CONTEXT* ctx, const float* color, int mode, int vertexColor) {
   QX_SHADER_STATE state;

@@ -12,6 +12,9 @@
 #include "graphics/qxVertexFormat.h"
 
 namespace {
+uint32_t qxMaterialCopy(QX_MATERIAL_ENTRY* destination, const QX_MATERIAL_ENTRY* source, int count);
+uint32_t qxSubobjectCopy(QX_SUBOBJECT* destination, const QX_SUBOBJECT* source, int count);
+PlVertexDecl* qxVertexListDecl(const QX_VERTEX_LIST_ENTRY* entry, int skinning);
 
 // Lays records out one after the other from a base; with a null base only
 // the sizes are added up. The sum is kept in 64 bits: records that many
@@ -217,6 +220,12 @@ void prepareInPlace(QX_OBJECT* object, uint32_t flags) {
 
 // ---- material and subobject copies ----------------------------------------------------
 
+namespace {
+// Copies count material entries with their headers, colour, logic and
+// texture blocks (blocks shared between headers stay shared); entries without
+// the shader flag are left as the destination holds them. Null destination:
+// measures. Returns the bytes used from the destination on (UINT32_MAX when
+// they do not fit in 32 bits).
 uint32_t qxMaterialCopy(QX_MATERIAL_ENTRY* dst, const QX_MATERIAL_ENTRY* src, int count) {
   Layout L{reinterpret_cast<uint8_t*>(dst)};
   L.take(8u * static_cast<uint32_t>(count));
@@ -267,6 +276,9 @@ uint32_t qxMaterialCopy(QX_MATERIAL_ENTRY* dst, const QX_MATERIAL_ENTRY* src, in
   return measured(L.used);
 }
 
+// Copies count subobjects, then each one's meshes and value list. Null
+// destination: measures. Returns the bytes used (UINT32_MAX when they do not
+// fit in 32 bits).
 uint32_t qxSubobjectCopy(QX_SUBOBJECT* dst, const QX_SUBOBJECT* src, int count) {
   Layout L{reinterpret_cast<uint8_t*>(dst)};
   L.take(20u * static_cast<uint32_t>(count));
@@ -284,6 +296,7 @@ uint32_t qxSubobjectCopy(QX_SUBOBJECT* dst, const QX_SUBOBJECT* src, int count) 
   }
   return measured(L.used);
 }
+}  // namespace
 
 // ---- preparation and release -------------------------------------------------------------
 
@@ -322,10 +335,14 @@ void qxObjectReleaseBuffers(QX_OBJECT* object) {
 
 // ---- declarations ----------------------------------------------------------------------------
 
+namespace {
+// The declaration of a vertex-list entry (one more cache reference), or null
+// when the entry is not a plain list.
 PlVertexDecl* qxVertexListDecl(const QX_VERTEX_LIST_ENTRY* entry, int skinning) {
   if (!entry || !isPlain(*entry)) return nullptr;
   return qxVertexDeclGet(entry->plain()->format, skinning);
 }
+}  // namespace
 
 PlVertexDecl* qxVertexListGetDecl(const QX_VERTEX_LIST* list) { return fromHandle<PlVertexDecl>(list->vertexDecl); }
 PlVertexBuffer* qxVertexListGetBuffer(const QX_VERTEX_LIST* list) {

@@ -35,20 +35,6 @@ uint32_t qxObjectPrepare(void* destination, const QX_OBJECT* source, uint32_t fl
 // the object and clears their slots and ownership flags.
 void qxObjectReleaseBuffers(QX_OBJECT* object);
 
-// Copies count material entries with their headers, colour, logic and
-// texture blocks (blocks shared between headers stay shared); entries without
-// the shader flag are left as the destination holds them. Null destination:
-// measures. Returns the bytes used from the destination on (UINT32_MAX when
-// they do not fit in 32 bits).
-uint32_t qxMaterialCopy(QX_MATERIAL_ENTRY* destination, const QX_MATERIAL_ENTRY* source, int count);
-// Copies count subobjects, then each one's meshes and value list. Null
-// destination: measures. Returns the bytes used (UINT32_MAX when they do not
-// fit in 32 bits).
-uint32_t qxSubobjectCopy(QX_SUBOBJECT* destination, const QX_SUBOBJECT* source, int count);
-
-// The declaration of a vertex-list entry (one more cache reference), or null
-// when the entry is not a plain list.
-PlVertexDecl* qxVertexListDecl(const QX_VERTEX_LIST_ENTRY* entry, int skinning);
 // The device objects of a plain list, null when it has none.
 PlVertexDecl* qxVertexListGetDecl(const QX_VERTEX_LIST* list);
 PlVertexBuffer* qxVertexListGetBuffer(const QX_VERTEX_LIST* list);

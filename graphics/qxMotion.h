@@ -216,7 +216,3 @@ QX_MATRIX* qxObjectCalcNodeMatrixTRS(QX_MATRIX* out, const QX_OBJECT* object, in
 // motion without QX_MOTION_NODE: -1; a frame that does not map: the rest-pose
 // test.
 int qxObjectClipCheckAt(const QX_OBJECT* object, const QX_MOTION* motion, float frame, const QX_MATRIX* base);
-// The same test with the root matrix built by the motion walk's node step at
-// an already mapped motion frame: translation, rotation and scale from the
-// motion, no inverse bind.
-int qxObjectClipCheckMotion(const QX_OBJECT* object, const QX_MOTION* motion, float frame, const QX_MATRIX* base);

@@ -59,6 +59,10 @@ void qxMotionCalcNodeHide(uint32_t* state, const QX_OBJECT* object, const QX_MOT
   }
 }
 
+namespace {
+// The same test with the root matrix built by the motion walk's node step at
+// an already mapped motion frame: translation, rotation and scale from the
+// motion, no inverse bind.
 int qxObjectClipCheckMotion(const QX_OBJECT* object, const QX_MOTION* motion, float frame, const QX_MATRIX* base) {
   QX_MATRIX b, m;
   if (base)
@@ -77,6 +81,7 @@ int qxObjectClipCheckMotion(const QX_OBJECT* object, const QX_MOTION* motion, fl
   const uint32_t r = qxClipSphereMatrix(&c, object->sphereRadius, &m);
   return static_cast<int>((r | ((r >> 4) & 1)) & 3);
 }
+}  // namespace
 
 int qxObjectClipCheckAt(const QX_OBJECT* object, const QX_MOTION* motion, float frame, const QX_MATRIX* base) {
   if (!motion) return qxObjectClipCheck(object, base);

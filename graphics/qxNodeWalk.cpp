@@ -4,6 +4,8 @@
 #include "graphics/qxObject.h"
 
 namespace {
+void qxNodeClipUpdate(uint32_t* state, const QX_NODE* nodes, int node, const QX_MATRIX* m, float rootScale,
+                      uint32_t clipMode);
 
 thread_local QX_WALK_CONTEXT walkContext;
 
@@ -17,6 +19,8 @@ QX_WALK_CONTEXT* qxWalkContext() { return &walkContext; }
 
 void qxNodeTranslate(QX_MATRIX* m, float x, float y, float z) { qxMatrixTranslate(m, m, x, y, z); }
 
+namespace {
+// In place m·Rz·Ry·Rx, m·Ry·Rz·Rx, m·Ry·Rx·Rz; a zero angle is skipped.
 void qxNodeRotateXYZ(QX_MATRIX* m, QX_ANGLE ax, QX_ANGLE ay, QX_ANGLE az) {
   if (az) qxMatrixRotateZ(m, m, az);
   if (ay) qxMatrixRotateY(m, m, ay);
@@ -34,6 +38,7 @@ void qxNodeRotateZXY(QX_MATRIX* m, QX_ANGLE ax, QX_ANGLE ay, QX_ANGLE az) {
   if (ax) qxMatrixRotateX(m, m, ax);
   if (az) qxMatrixRotateZ(m, m, az);
 }
+}  // namespace
 
 void qxNodeRotate(QX_MATRIX* m, uint32_t nodeFlags, QX_ANGLE ax, QX_ANGLE ay, QX_ANGLE az) {
   switch (nodeFlags & QX_NODE_ROT_ORDER) {
@@ -150,6 +155,8 @@ void qxObjectCalcNodeMatrices(QX_MATRIX* palette, uint32_t* state, const QX_OBJE
 
 // ---- hide and view update ------------------------------------------------------------
 
+namespace {
+// ORs bits into the state word of every node below node (not node itself).
 void qxNodeMarkSubtree(uint32_t* state, const QX_NODE* nodes, int node, uint32_t bits) {
   for (int c = nodes[node].child; c != -1; c = nodes[c].sibling) {
     state[c] |= bits;
@@ -157,6 +164,7 @@ void qxNodeMarkSubtree(uint32_t* state, const QX_NODE* nodes, int node, uint32_t
   }
 }
 
+// The per-node hide and view update of the walks.
 void qxNodeClipUpdate(uint32_t* state, const QX_NODE* nodes, int i, const QX_MATRIX* m, float rootScale,
                       uint32_t clipMode) {
   uint32_t& word = state[i];
@@ -184,3 +192,4 @@ void qxNodeClipUpdate(uint32_t* state, const QX_NODE* nodes, int i, const QX_MAT
     if (clipMode & QX_CLIPMODE_ALL) qxNodeMarkSubtree(state, nodes, i, word);
   }
 }
+}  // namespace

@@ -47,10 +47,6 @@ int qxObjectValidate(const QX_OBJECT* object, const void* block, size_t blockSiz
 
 // Translation (elements 12-14) += x·G0 + y·G1 + z·G2.
 void qxNodeTranslate(QX_MATRIX* m, float x, float y, float z);
-// In place m·Rz·Ry·Rx, m·Ry·Rz·Rx, m·Ry·Rx·Rz; a zero angle is skipped.
-void qxNodeRotateXYZ(QX_MATRIX* m, QX_ANGLE ax, QX_ANGLE ay, QX_ANGLE az);
-void qxNodeRotateXZY(QX_MATRIX* m, QX_ANGLE ax, QX_ANGLE ay, QX_ANGLE az);
-void qxNodeRotateZXY(QX_MATRIX* m, QX_ANGLE ax, QX_ANGLE ay, QX_ANGLE az);
 // By the node flags' rotation order (XZY, ZXY, anything else XYZ).
 void qxNodeRotate(QX_MATRIX* m, uint32_t nodeFlags, QX_ANGLE ax, QX_ANGLE ay, QX_ANGLE az);
 // G0, G1, G2 scaled by sx, sy, sz.
@@ -150,12 +146,6 @@ void qxWalkFinishNode(QX_WALK_CONTEXT* walk, int node, const QX_MATRIX* m);
 // ignores pushes and deeper nodes are computed on its deepest level.
 void qxObjectCalcNodeMatrices(QX_MATRIX* palette, uint32_t* state, const QX_OBJECT* object,
                               const QX_MATRIX* base, QX_MATRIX_STACK* stack, uint32_t clipMode);
-
-// The per-node hide and view update of the walks.
-void qxNodeClipUpdate(uint32_t* state, const QX_NODE* nodes, int node, const QX_MATRIX* m, float rootScale,
-                      uint32_t clipMode);
-// ORs bits into the state word of every node below node (not node itself).
-void qxNodeMarkSubtree(uint32_t* state, const QX_NODE* nodes, int node, uint32_t bits);
 
 // ---- Drawing ----------------------------------------------------------------------
 
@@ -263,7 +253,6 @@ void qxDrawMeshStrips(const QX_VERTEX_LIST_ENTRY* vertexList, const QX_PRIM_LIST
 // null outside the object's counts.
 const QX_MATERIAL_ENTRY* qxObjectMaterial(const QX_OBJECT* object, int index);
 const QX_VERTEX_LIST_ENTRY* qxObjectVertexList(const QX_OBJECT* object, int index);
-const QX_PRIM_LIST_ENTRY* qxObjectPrimList(const QX_OBJECT* object, int index);
 
 // Fills the framework's model slots of the draw backend (object info, the
 // rest walk on the calling thread's stack, the draw); used by

@@ -10,6 +10,10 @@
 #include "graphics/qxShaderMesh.h"
 #include "graphics/qxVertexFormat.h"
 
+namespace {
+const QX_PRIM_LIST_ENTRY* qxObjectPrimList(const QX_OBJECT* object, int index);
+}  // namespace
+
 QX_DRAW_CONTEXT qxDrawContext;
 
 namespace {
@@ -158,9 +162,12 @@ const QX_MATERIAL_ENTRY* qxObjectMaterial(const QX_OBJECT* o, int i) {
 const QX_VERTEX_LIST_ENTRY* qxObjectVertexList(const QX_OBJECT* o, int i) {
   return i >= 0 && i < o->vertexListCount ? o->vertexLists.get() + i : nullptr;
 }
+
+namespace {
 const QX_PRIM_LIST_ENTRY* qxObjectPrimList(const QX_OBJECT* o, int i) {
   return i >= 0 && i < o->primListCount ? o->primLists.get() + i : nullptr;
 }
+}  // namespace
 
 void qxObjectBackendFill(KY_DRAW_BACKEND* b) {
   b->objectInfo = objectInfo;

@@ -4,6 +4,7 @@
 #include "graphics/qxShaderTable.h"
 
 namespace {
+PlConstantHandle qxShaderGetConstant(PlConstantTable* table, PlConstantHandle parent, const char* name);
 
 struct LightMember {
   const char* name;
@@ -71,8 +72,8 @@ void lightHandles(PlConstantTable* t, bool wanted, PlConstantHandle* source, QX_
   }
 }
 
-}  // namespace
-
+// The named constant (a member of parent when parent is set), or null when it
+// is absent or the compiler gave it no registers.
 PlConstantHandle qxShaderGetConstant(PlConstantTable* table, PlConstantHandle parent, const char* name) {
   PlConstantHandle h = plConstantTableGetByName(table, parent, name);
   if (!h) return nullptr;
@@ -81,6 +82,7 @@ PlConstantHandle qxShaderGetConstant(PlConstantTable* table, PlConstantHandle pa
   if (plFailed(plConstantTableGetDesc(table, h, &desc, &count)) || desc.registerCount == 0) return nullptr;
   return h;
 }
+}  // namespace
 
 void qxShaderGetHandles(QX_SHADER_ENTRY* entry, const QX_SHADER_STATE* state) {
   const QX_SHADER_CONFIG& c = *qxShaderGetConfig();

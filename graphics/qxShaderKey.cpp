@@ -266,6 +266,9 @@ int qxShaderRequestState(const QX_SHADER_STATE* state) { return qxShaderRequest(
 
 // ---- Primitive and standard permutations ------------------------------------
 
+namespace {
+// State of a primitive-drawer permutation: specular on, and with textured a
+// base texture whose coordinates are generated (-1) or the vertex's UV set 0.
 void qxShaderPrimState(QX_SHADER_STATE* state, int lighting, int vertexNormal, int vertexColor, int textured,
                        int generatedCoords) {
   qxShaderStateInit(state);
@@ -278,6 +281,7 @@ void qxShaderPrimState(QX_SHADER_STATE* state, int lighting, int vertexNormal, i
     state->TEXCOORD[0] = generatedCoords == 1 ? -1 : 0;
   }
 }
+}  // namespace
 
 ShaderKey qxShaderPrimKey(ShaderKey* out, int lighting, int vertexNormal, int vertexColor, int textured,
                           int generatedCoords) {

@@ -199,10 +199,6 @@ int qxShaderRequestState(const QX_SHADER_STATE* state);
 
 // ---- Primitive and standard permutations ------------------------------------
 
-// State of a primitive-drawer permutation: specular on, and with textured a
-// base texture whose coordinates are generated (-1) or the vertex's UV set 0.
-void qxShaderPrimState(QX_SHADER_STATE* state, int lighting, int vertexNormal, int vertexColor, int textured,
-                       int generatedCoords);
 // Its key, stored into *out and returned.
 ShaderKey qxShaderPrimKey(ShaderKey* out, int lighting, int vertexNormal, int vertexColor, int textured,
                           int generatedCoords);

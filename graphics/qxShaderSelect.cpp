@@ -13,6 +13,7 @@
 #include "graphics/qxShaderTable_local.h"
 
 namespace {
+void qxShaderSetPrimMaterial(const QX_SHADER_ENTRY* entry, const QX_PRIM_MATERIAL* material);
 
 float userUniforms[kQxUserUniforms][4];
 
@@ -98,6 +99,8 @@ void qxShaderBindEntry(const QX_SHADER_ENTRY* e) {
   plDeviceSetPixelShader(qxGetDevice(), e->pixelShader);
 }
 
+namespace {
+// Binds the fallback permutation's shaders, or none when it is not built.
 void qxShaderSelectFallback() {
   const QX_SHADER_ENTRY* e = qxShaderFind(qxShaderTable.fallbackKey);
   plDeviceSetVertexShader(qxGetDevice(), e ? e->vertexShader : nullptr);
@@ -109,6 +112,7 @@ void qxShaderSelectFallback() {
     qxShaderSetMatrices(e);
   }
 }
+}  // namespace
 
 void qxShaderResetLastKey() { qxShaderTable.lastKey = ShaderKey{{~0ull, ~0ull}}; }
 
@@ -301,6 +305,9 @@ void qxShaderSetMaterialConstants(const QX_SHADER_ENTRY* e, const QX_MATERIAL_UP
   }
 }
 
+namespace {
+// The primitive material as an upload record, its light-model product and a
+// base-texture alpha of 1.
 void qxShaderSetPrimMaterial(const QX_SHADER_ENTRY* e, const QX_PRIM_MATERIAL* m) {
   float s = m->specular;
   QX_MATERIAL_UPLOAD u = {{m->ambient[0], m->ambient[1], m->ambient[2], 1.0f},
@@ -311,3 +318,4 @@ void qxShaderSetPrimMaterial(const QX_SHADER_ENTRY* e, const QX_PRIM_MATERIAL* m
   setMaterialAndProduct(e, u);
   setFloat(e->pixelTable, e->ps.texBaseAlpha, 1.0f);
 }
+}  // namespace

@@ -42,8 +42,6 @@ struct QX_PRIM_MATERIAL {
 // returns the entry. Not built: the fallback, null.
 QX_SHADER_ENTRY* qxShaderSelectPrim(int lighting, int vertexNormal, int vertexColor, int textured,
                                     int generatedCoords, const QX_PRIM_MATERIAL* material);
-// Binds the fallback permutation's shaders, or none when it is not built.
-void qxShaderSelectFallback();
 // SetVertexShader and SetPixelShader with the entry's shaders.
 void qxShaderBindEntry(const QX_SHADER_ENTRY* entry);
 // The entry the last selection found (null after a fallback).
@@ -80,6 +78,3 @@ constexpr uint32_t kQxTextureKindCount = 20;
 void qxShaderSetMaterialConstants(const QX_SHADER_ENTRY* entry, const QX_MATERIAL_UPLOAD* upload,
                                   uint32_t kindSummary, const float* levels, uint32_t levelCount,
                                   int32_t textureMatrixCount);
-// The primitive material as an upload record, its light-model product and a
-// base-texture alpha of 1.
-void qxShaderSetPrimMaterial(const QX_SHADER_ENTRY* entry, const QX_PRIM_MATERIAL* material);

@@ -6,6 +6,12 @@
 #include "graphics/qxDevice.h"
 #include "graphics/qxShaderTable_local.h"
 
+namespace {
+// The fallback key (zero) and the 30 standard permutations. Returns the last
+// request's result.
+int qxShaderRequestStandard();
+}  // namespace
+
 QX_SHADER_TABLE qxShaderTable;
 
 namespace {
@@ -69,18 +75,22 @@ int qxShaderRequest(ShaderKey key) {
   return static_cast<int>(T.total++);
 }
 
+namespace {
 int qxShaderRequestStandard() {
   T.fallbackKey = ShaderKey{{0, 0}};
   int r = -1;
   for (int i = 0; i < kQxShaderStandardCount; ++i) r = qxShaderRequest(qxShaderStandardKey(i));
   return r;
 }
+}  // namespace
 
 int qxShaderResetPending() {
   T.total = T.built;
   return qxShaderRequestStandard();
 }
 
+namespace {
+// Releases a built entry's shaders and tables and clears them and its handles.
 void qxShaderEntryRelease(QX_SHADER_ENTRY* e) {
   if (!e || !e->built) return;
   if (e->vertexTable) plConstantTableRelease(e->vertexTable);
@@ -95,6 +105,7 @@ void qxShaderEntryRelease(QX_SHADER_ENTRY* e) {
   e->vs = QX_SHADER_VS_HANDLES{};
   e->ps = QX_SHADER_PS_HANDLES{};
 }
+}  // namespace
 
 void qxShaderReleaseAll() {
   for (uint32_t i = 0; i < T.built; ++i) qxShaderEntryRelease(&T.entries[i]);

@@ -143,17 +143,12 @@ const ShaderKey* qxShaderSortedKey(uint32_t i);
 // Index of the entry holding the key; appends a pending entry when neither
 // part has it; -1 when the table is full (nothing is dropped).
 int qxShaderRequest(ShaderKey key);
-// The fallback key (zero) and the 30 standard permutations. Returns the last
-// request's result.
-int qxShaderRequestStandard();
 const ShaderKey* qxShaderFallbackKey();
 // Drops every pending entry, then requests the standard set again.
 int qxShaderResetPending();
 // Releases the shaders of every built entry, then built = 0. Device resets
 // follow it with qxShaderResetPending and load the shaders again.
 void qxShaderReleaseAll();
-// Releases a built entry's shaders and tables and clears them and its handles.
-void qxShaderEntryRelease(QX_SHADER_ENTRY* entry);
 
 // Pending count; when positive the first pending entry's state is unpacked
 // into *state. Builders loop: register that state, ask again.
@@ -199,9 +194,6 @@ int qxShaderBuildDefault(ShaderKey key, const char* vertexSource, size_t vertexL
 
 // ---- Constant handles ----------------------------------------------------------------
 
-// The named constant (a member of parent when parent is set), or null when it
-// is absent or the compiler gave it no registers.
-PlConstantHandle qxShaderGetConstant(PlConstantTable* table, PlConstantHandle parent, const char* name);
 // Looks up every handle of a built entry that its state and the configuration
 // call for; the others stay null.
 void qxShaderGetHandles(QX_SHADER_ENTRY* entry, const QX_SHADER_STATE* state);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 namespace {
+QX_GBIX_INFO qxGbixInfo(const uint8_t* header);
 
 // ---- Pixel formats: one row per format id --------------------------------
 struct PixelFormat {
@@ -203,8 +204,7 @@ void untwiddleChain(void* dst, const void* src, int width, int height, int level
   }
 }
 
-}  // namespace
-
+// header points at the 64 header bytes.
 QX_GBIX_INFO qxGbixInfo(const uint8_t* header) {
   uint32_t format = texReadU32(header + kQxGbixFormatOffset);
   QX_GBIX_INFO info;
@@ -215,6 +215,7 @@ QX_GBIX_INFO qxGbixInfo(const uint8_t* header) {
   info.levels = static_cast<uint8_t>(readU16(header + kQxGbixLevelsOffset) & 0xF);
   return info;
 }
+}  // namespace
 
 int qxTexturePixelBits(int pixelFormat) { return pixelBits(pixelFormat); }
 
@@ -300,19 +301,4 @@ size_t qxTextureToDds(uint8_t* dst, size_t dstSize, const uint8_t* texels, size_
 
 void qxUntwiddle8(void* dst, const void* src, int width, int height) {
   untwiddleChain<1>(dst, src, width, height, 1);
-}
-void qxUntwiddle16(void* dst, const void* src, int width, int height) {
-  untwiddleChain<2>(dst, src, width, height, 1);
-}
-void qxUntwiddle32(void* dst, const void* src, int width, int height) {
-  untwiddleChain<4>(dst, src, width, height, 1);
-}
-void qxUntwiddleMips8(void* dst, const void* src, int width, int height, int levelCount) {
-  untwiddleChain<1>(dst, src, width, height, levelCount);
-}
-void qxUntwiddleMips16(void* dst, const void* src, int width, int height, int levelCount) {
-  untwiddleChain<2>(dst, src, width, height, levelCount);
-}
-void qxUntwiddleMips32(void* dst, const void* src, int width, int height, int levelCount) {
-  untwiddleChain<4>(dst, src, width, height, levelCount);
 }

@@ -41,8 +41,6 @@ struct QX_GBIX_INFO {
   uint16_t height;
   uint8_t levels;  // as the header has it (0 and 1 both mean one level)
 };
-// header points at the 64 header bytes.
-QX_GBIX_INFO qxGbixInfo(const uint8_t* header);
 
 // Bits per texel of a pixel format; 0 for an unsupported one (22, 27-255).
 int qxTexturePixelBits(int pixelFormat);
@@ -67,15 +65,10 @@ size_t qxTextureDdsSize(const uint8_t* header, size_t texelBytes);
 size_t qxTextureToDds(uint8_t* dst, size_t dstSize, const uint8_t* texels, size_t texelBytes,
                       const uint8_t* header);
 
-// Untwiddling: Morton order (x in the even bits of the index) into rows.
-// A non-square level is a row (w > h) or column (h > w) of square tiles that
-// follow each other in the source. Elements of 1, 2 or 4 bytes; dst and src
-// need no alignment. Each level reads and writes width × height elements.
+// Untwiddling one level of 1-byte elements: Morton order (x in the even bits
+// of the index) into rows. A non-square level is a row (w > h) or column
+// (h > w) of square tiles that follow each other in the source. dst and src
+// need no alignment; width × height elements are read and written. (The
+// texture conversion untwiddles 2- and 4-byte elements and mip chains the
+// same way.)
 void qxUntwiddle8(void* dst, const void* src, int width, int height);
-void qxUntwiddle16(void* dst, const void* src, int width, int height);
-void qxUntwiddle32(void* dst, const void* src, int width, int height);
-// levelCount levels (0 means one), packed without padding, each half the
-// size of the one before (at least 1 × 1).
-void qxUntwiddleMips8(void* dst, const void* src, int width, int height, int levelCount);
-void qxUntwiddleMips16(void* dst, const void* src, int width, int height, int levelCount);
-void qxUntwiddleMips32(void* dst, const void* src, int width, int height, int levelCount);

@@ -111,6 +111,9 @@ void qxTextureStageSetup(int stage, const QX_DRAW_CONTEXT* ctx, const QX_TEXTURE
   samp(stage, PL_SAMP_DMAPOFFSET, def[PL_SAMP_DMAPOFFSET - 1]);
 }
 
+namespace {
+// Shadow slot 0-1 / global slot 0-5 at a stage: its matrix, sampler block and
+// texture.
 void qxShadowStageSetup(int stage, const QX_DRAW_CONTEXT*, int slot) {
   const QX_SHADOW_SLOT* s = qxGetShadowTexture(slot);
   if (!s) return;
@@ -126,6 +129,7 @@ void qxGlobalStageSetup(int stage, const QX_DRAW_CONTEXT*, int slot) {
   qxSetSamplerStates(static_cast<uint32_t>(stage), &s->sampler);
   plDeviceSetTexture(qxGetDevice(), static_cast<uint32_t>(stage), s->texture);
 }
+}  // namespace
 
 int qxTextureStagesSetup(const QX_DRAW_CONTEXT* ctx, const QX_TEXTURE_ENTRY* entries, int count) {
   const int stages = qxTextureStageCount();

@@ -193,8 +193,6 @@ PlResult plShaderGetConstantTable(const void* code, size_t size, PlConstantTable
   return kPlOk;
 }
 
-uint32_t plConstantTableAddRef(PlConstantTable* t) { return t ? ++t->refs : 0; }
-
 uint32_t plConstantTableRelease(PlConstantTable* t) {
   if (!t) return 0;
   uint32_t left = --t->refs;
@@ -227,13 +225,6 @@ PlResult plConstantTableGetDesc(PlConstantTable* t, PlConstantHandle h, PlConsta
 PlResult plConstantTableSetInt(PlConstantTable* t, PlDevice* d, PlConstantHandle h, int32_t v) {
   float f = static_cast<float>(v);
   return setValues(t, d, h, &f, 1, Feed::Floats);
-}
-
-PlResult plConstantTableSetIntArray(PlConstantTable* t, PlDevice* d, PlConstantHandle h, const int32_t* v,
-                                    uint32_t count) {
-  if (!v) return kPlErrInvalidCall;
-  std::vector<float> f(v, v + count);
-  return setValues(t, d, h, f.data(), f.size(), Feed::Floats);
 }
 
 PlResult plConstantTableSetBool(PlConstantTable* t, PlDevice* d, PlConstantHandle h, bool v) {

@@ -157,7 +157,6 @@ PlResult plAdapterEnumMode(uint32_t adapter, PlFormat format, uint32_t index, Pl
 // device takes from the window. The calling thread becomes the owner.
 PlResult plDeviceCreate(uint32_t adapter, PlDeviceType type, uint32_t behaviorFlags, PlPresentParams* params,
                         PlDevice** out);
-uint32_t plDeviceAddRef(PlDevice* d);
 // Gives back a reference; the last one destroys the device. Objects still
 // alive then are reported as leaks and outlive it (releasing them later is safe).
 uint32_t plDeviceRelease(PlDevice* d);
@@ -189,7 +188,6 @@ PlResult plDeviceGetRenderState(PlDevice* d, PlRenderState state, uint32_t* valu
 PlResult plDeviceSetSamplerState(PlDevice* d, uint32_t sampler, PlSamplerState state, uint32_t value);
 PlResult plDeviceGetSamplerState(PlDevice* d, uint32_t sampler, PlSamplerState state, uint32_t* value);
 PlResult plDeviceSetTextureStageState(PlDevice* d, uint32_t stage, PlTextureStageState state, uint32_t value);
-PlResult plDeviceGetTextureStageState(PlDevice* d, uint32_t stage, PlTextureStageState state, uint32_t* value);
 // Null unbinds. Get adds a reference to the texture it returns.
 PlResult plDeviceSetTexture(PlDevice* d, uint32_t sampler, PlBaseTexture* t);
 PlResult plDeviceGetTexture(PlDevice* d, uint32_t sampler, PlBaseTexture** out);
@@ -206,9 +204,7 @@ PlResult plDeviceCreateVertexDecl(PlDevice* d, const PlVertexElement* elements, 
 PlResult plVertexDeclGetElements(PlVertexDecl* decl, PlVertexElement* out, uint32_t* count);
 // Setting a declaration clears the vertex format and the other way round.
 PlResult plDeviceSetVertexDecl(PlDevice* d, PlVertexDecl* decl);
-PlResult plDeviceGetVertexDecl(PlDevice* d, PlVertexDecl** out);
 PlResult plDeviceSetFVF(PlDevice* d, uint32_t fvf);
-PlResult plDeviceGetFVF(PlDevice* d, uint32_t* out);
 
 PlResult plDeviceCreateVertexBuffer(PlDevice* d, uint32_t length, uint32_t usage, uint32_t fvf, PlPool pool,
                                     PlVertexBuffer** out);
@@ -222,14 +218,10 @@ PlResult plVertexBufferUnlock(PlVertexBuffer* b);
 PlResult plVertexBufferGetDesc(PlVertexBuffer* b, PlBufferDesc* out);
 PlResult plIndexBufferLock(PlIndexBuffer* b, uint32_t offset, uint32_t size, void** data, uint32_t flags);
 PlResult plIndexBufferUnlock(PlIndexBuffer* b);
-PlResult plIndexBufferGetDesc(PlIndexBuffer* b, PlBufferDesc* out);
 
 // Null unbinds the stream.
 PlResult plDeviceSetStreamSource(PlDevice* d, uint32_t stream, PlVertexBuffer* b, uint32_t offset, uint32_t stride);
-PlResult plDeviceGetStreamSource(PlDevice* d, uint32_t stream, PlVertexBuffer** out, uint32_t* offset,
-                                 uint32_t* stride);
 PlResult plDeviceSetIndices(PlDevice* d, PlIndexBuffer* b);
-PlResult plDeviceGetIndices(PlDevice* d, PlIndexBuffer** out);
 
 // ---------------------------------------------------------------------------
 // Shaders. Bytecode comes from the shader compiler (platform/plShader.h) or
@@ -240,7 +232,6 @@ PlResult plDeviceCreatePixelShader(PlDevice* d, const void* code, size_t size, P
 PlResult plDeviceSetVertexShader(PlDevice* d, PlVertexShader* s);
 PlResult plDeviceGetVertexShader(PlDevice* d, PlVertexShader** out);
 PlResult plDeviceSetPixelShader(PlDevice* d, PlPixelShader* s);
-PlResult plDeviceGetPixelShader(PlDevice* d, PlPixelShader** out);
 // Constant registers: float4 vectors, int4 vectors, bools.
 PlResult plDeviceSetVertexShaderConstantF(PlDevice* d, uint32_t start, const float* data, uint32_t vec4Count);
 PlResult plDeviceSetVertexShaderConstantI(PlDevice* d, uint32_t start, const int32_t* data, uint32_t vec4Count);
@@ -257,10 +248,6 @@ PlResult plDeviceDrawIndexedPrimitive(PlDevice* d, PlPrimitiveType type, int32_t
 // Draws from caller memory through stream 0; afterwards stream 0 is unbound.
 PlResult plDeviceDrawPrimitiveUP(PlDevice* d, PlPrimitiveType type, uint32_t primCount, const void* vertices,
                                  uint32_t stride);
-// Afterwards stream 0 and the indices are unbound.
-PlResult plDeviceDrawIndexedPrimitiveUP(PlDevice* d, PlPrimitiveType type, uint32_t minIndex, uint32_t numVertices,
-                                        uint32_t primCount, const void* indices, PlFormat indexFormat,
-                                        const void* vertices, uint32_t stride);
 // Vertices a draw of primCount primitives of the type consumes.
 uint32_t plPrimitiveVertexCount(PlPrimitiveType type, uint32_t primCount);
 

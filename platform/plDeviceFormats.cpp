@@ -104,6 +104,7 @@ uint32_t plFvfVertexSize(uint32_t fvf) {
   return size;
 }
 
+namespace {
 float plHalfToFloat(uint16_t h) {
   uint32_t sign = (h >> 15) & 1, exp = (h >> 10) & 0x1F, man = h & 0x3FF;
   float v;
@@ -117,8 +118,6 @@ float plHalfToFloat(uint16_t h) {
   }
   return sign ? -v : v;
 }
-
-namespace {
 
 // Components of an element as four floats (missing ones 0, w 1).
 void decodeFloats(uint8_t type, const uint8_t* s, float out[4]) {

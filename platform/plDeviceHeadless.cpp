@@ -169,24 +169,6 @@ T* as(HlCommon* c) {
   return reinterpret_cast<T*>(c);
 }
 
-// A slot's setter: binds `c` (null empties the slot) when it is this
-// device's object.
-PlResult bindOwnSlot(HlDevice* d, HlCommon*& slot, HlCommon* c) {
-  if (c && c->dev != d) return kPlErrInvalidCall;
-  bindSlot(slot, c);
-  return kPlOk;
-}
-
-// A slot's getter: what the slot holds as a T, with a reference the caller
-// releases; null when the slot is empty.
-template <class T, class Out>
-PlResult takeSlot(HlCommon* c, Out** out) {
-  if (!out) return kPlErrInvalidCall;
-  *out = c ? as<T>(c) : nullptr;
-  if (c) ++c->refs;
-  return kPlOk;
-}
-
 HlImage* imageOf(HlCommon* c) {
   switch (c->type) {
     case PL_RTYPE_TEXTURE: return &as<HlTexture>(c)->img;
@@ -737,14 +719,12 @@ PlResult makeShaderInfo(const void* code, size_t size, PlShaderKind kind, PlShad
   return kPlOk;
 }
 
-PlResult setConstants(HlDevice* d, float (*regs)[4], bool* set, uint32_t limit, uint32_t start, const float* data,
-                      uint32_t n) {
+PlResult setConstants(float (*regs)[4], bool* set, uint32_t limit, uint32_t start, const float* data, uint32_t n) {
   if (!data || start > limit || n > limit - start) return kPlErrInvalidCall;
   for (uint32_t i = 0; i < n; ++i) {
     std::memcpy(regs[start + i], data + 4 * i, 16);
     set[start + i] = true;
   }
-  (void)d;
   return kPlOk;
 }
 
@@ -755,6 +735,107 @@ HlDevice* devOf(PlDevice* d) { return reinterpret_cast<HlDevice*>(d); }
   HlCommon* c = com(obj);                    \
   if (!c || !c->dev) return kPlErrInvalidCall; \
   Guard g(c->dev, name)
+
+// ---------------------------------------------------------------------------
+// Gets and sets. Each is one of these accessors over the member it reads or
+// writes: `at` finds the member in the device, or answers null when the call's
+// index or state names none (the call is then refused).
+
+// A device call: `body` runs on the device inside the device's guard.
+template <class Body>
+PlResult deviceCall(PlDevice* dev, const char* call, Body&& body) {
+  HlDevice* d = devOf(dev);
+  Guard g(d, call);
+  return body(d);
+}
+
+template <class At>
+using HlMemberOf = std::remove_pointer_t<std::invoke_result_t<At&, HlDevice*>>;
+
+// A member held by value: `in` is copied to it (a set) or it is copied to
+// `out` (a get); the call without either is refused.
+template <class At>
+PlResult memberAccess(PlDevice* dev, const char* call, At&& at, const HlMemberOf<At>* in, HlMemberOf<At>* out) {
+  return deviceCall(dev, call, [&](HlDevice* d) {
+    HlMemberOf<At>* member = at(d);
+    if (!member || (!in && !out)) return kPlErrInvalidCall;
+    if (in)
+      *member = *in;
+    else
+      *out = *member;
+    return kPlOk;
+  });
+}
+
+// The object a slot holds, as the caller's type: every object record starts
+// with its header (standard layout), so the two share an address.
+template <class Out>
+Out* resourceOf(HlCommon* c) {
+  return reinterpret_cast<Out*>(c);
+}
+
+// A slot's get inside a device call: what the slot holds, with a reference
+// the caller releases; an empty slot gives null and `whenEmpty`.
+template <class Out>
+PlResult takeSlot(HlCommon** slot, Out** out, PlResult whenEmpty = kPlOk) {
+  if (!slot || !out) return kPlErrInvalidCall;
+  HlCommon* c = *slot;
+  *out = resourceOf<Out>(c);
+  if (!c) return whenEmpty;
+  ++c->refs;
+  return kPlOk;
+}
+
+template <class Out, class At>
+PlResult slotGet(PlDevice* dev, const char* call, At&& at, Out** out, PlResult whenEmpty = kPlOk) {
+  return deviceCall(dev, call, [&](HlDevice* d) { return takeSlot(at(d), out, whenEmpty); });
+}
+
+bool anyObject(const HlCommon*) { return true; }
+
+// A slot's set: binds `c` (null empties the slot) when it is this device's
+// object and `fits` takes it (`fits` also sees a null `c`), then `mirror`
+// writes the binding into the state record.
+template <class At, class Fits, class Mirror>
+PlResult slotSet(PlDevice* dev, const char* call, At&& at, HlCommon* c, Fits&& fits, Mirror&& mirror) {
+  return deviceCall(dev, call, [&](HlDevice* d) {
+    HlCommon** slot = at(d);
+    if (!slot || (c && c->dev != d) || !fits(c)) return kPlErrInvalidCall;
+    bindSlot(*slot, c);
+    mirror(d, c);
+    return kPlOk;
+  });
+}
+
+// The members, each found by one locator that its get and its set share.
+auto renderStateAt(uint32_t state) {
+  return [state](HlDevice* d) { return validRenderState(state) ? &d->rec.state.renderState[state] : nullptr; };
+}
+auto samplerStateAt(uint32_t sampler, uint32_t state) {
+  return [=](HlDevice* d) {
+    const bool valid = sampler < kPlMaxSamplers && state >= 1 && state <= kPlSamplerStateCount;
+    return valid ? &d->rec.state.samplerState[sampler][state] : nullptr;
+  };
+}
+auto stageStateAt(uint32_t stage, uint32_t state) {
+  return [=](HlDevice* d) {
+    return stage < kPlMaxTextureStages && validStageState(state) ? &d->rec.state.stageState[stage][state] : nullptr;
+  };
+}
+PlRect* scissorAt(HlDevice* d) { return &d->rec.state.scissor; }
+PlViewport* viewportAt(HlDevice* d) { return &d->rec.state.viewport; }
+PlCaps* capsAt(HlDevice* d) { return &d->caps; }
+auto textureAt(uint32_t sampler) {
+  return [sampler](HlDevice* d) { return sampler < kPlMaxSamplers ? &d->texture[sampler] : nullptr; };
+}
+auto streamAt(uint32_t stream) {
+  return [stream](HlDevice* d) { return stream < kPlMaxStreams ? &d->stream[stream] : nullptr; };
+}
+HlCommon** indicesAt(HlDevice* d) { return &d->indices; }
+HlCommon** declAt(HlDevice* d) { return &d->decl; }
+HlCommon** vertexShaderAt(HlDevice* d) { return &d->vs; }
+HlCommon** pixelShaderAt(HlDevice* d) { return &d->ps; }
+HlCommon** depthAt(HlDevice* d) { return &d->depth; }
 
 }  // namespace
 
@@ -986,12 +1067,6 @@ PlResult plDeviceCreate(uint32_t adapter, PlDeviceType type, uint32_t behaviorFl
   return kPlOk;
 }
 
-uint32_t plDeviceAddRef(PlDevice* dev) {
-  HlDevice* d = devOf(dev);
-  Guard g(d, "plDeviceAddRef");
-  return ++d->refs;
-}
-
 uint32_t plDeviceRelease(PlDevice* dev) {
   HlDevice* d = devOf(dev);
   {
@@ -1020,11 +1095,7 @@ uint32_t plDeviceRelease(PlDevice* dev) {
 }
 
 PlResult plDeviceGetCaps(PlDevice* dev, PlCaps* out) {
-  HlDevice* d = devOf(dev);
-  Guard g(d, "plDeviceGetCaps");
-  if (!out) return kPlErrInvalidCall;
-  *out = d->caps;
-  return kPlOk;
+  return memberAccess(dev, "plDeviceGetCaps", capsAt, nullptr, out);
 }
 
 void plDeviceSetOwnerThread(PlDevice* dev, uint32_t threadId) {
@@ -1142,110 +1213,44 @@ PlResult plDeviceClear(PlDevice* dev, uint32_t rectCount, const PlRect* rects, u
 // ===========================================================================
 // States.
 PlResult plDeviceSetRenderState(PlDevice* dev, PlRenderState state, uint32_t value) {
-  HlDevice* d = devOf(dev);
-  Guard g(d, "plDeviceSetRenderState");
-  if (!validRenderState(state)) return kPlErrInvalidCall;
-  d->rec.state.renderState[state] = value;
-  return kPlOk;
+  return memberAccess(dev, "plDeviceSetRenderState", renderStateAt(state), &value, nullptr);
 }
-
 PlResult plDeviceGetRenderState(PlDevice* dev, PlRenderState state, uint32_t* value) {
-  HlDevice* d = devOf(dev);
-  Guard g(d, "plDeviceGetRenderState");
-  if (!validRenderState(state) || !value) return kPlErrInvalidCall;
-  *value = d->rec.state.renderState[state];
-  return kPlOk;
+  return memberAccess(dev, "plDeviceGetRenderState", renderStateAt(state), nullptr, value);
 }
 
 PlResult plDeviceSetSamplerState(PlDevice* dev, uint32_t sampler, PlSamplerState state, uint32_t value) {
-  HlDevice* d = devOf(dev);
-  Guard g(d, "plDeviceSetSamplerState");
-  if (sampler >= kPlMaxSamplers || state < 1 || state > kPlSamplerStateCount) return kPlErrInvalidCall;
-  d->rec.state.samplerState[sampler][state] = value;
-  return kPlOk;
+  return memberAccess(dev, "plDeviceSetSamplerState", samplerStateAt(sampler, state), &value, nullptr);
 }
-
 PlResult plDeviceGetSamplerState(PlDevice* dev, uint32_t sampler, PlSamplerState state, uint32_t* value) {
-  HlDevice* d = devOf(dev);
-  Guard g(d, "plDeviceGetSamplerState");
-  if (sampler >= kPlMaxSamplers || state < 1 || state > kPlSamplerStateCount || !value) return kPlErrInvalidCall;
-  *value = d->rec.state.samplerState[sampler][state];
-  return kPlOk;
+  return memberAccess(dev, "plDeviceGetSamplerState", samplerStateAt(sampler, state), nullptr, value);
 }
 
 PlResult plDeviceSetTextureStageState(PlDevice* dev, uint32_t stage, PlTextureStageState state, uint32_t value) {
-  HlDevice* d = devOf(dev);
-  Guard g(d, "plDeviceSetTextureStageState");
-  if (stage >= kPlMaxTextureStages || !validStageState(state)) return kPlErrInvalidCall;
-  d->rec.state.stageState[stage][state] = value;
-  return kPlOk;
-}
-
-PlResult plDeviceGetTextureStageState(PlDevice* dev, uint32_t stage, PlTextureStageState state, uint32_t* value) {
-  HlDevice* d = devOf(dev);
-  Guard g(d, "plDeviceGetTextureStageState");
-  if (stage >= kPlMaxTextureStages || !validStageState(state) || !value) return kPlErrInvalidCall;
-  *value = d->rec.state.stageState[stage][state];
-  return kPlOk;
+  return memberAccess(dev, "plDeviceSetTextureStageState", stageStateAt(stage, state), &value, nullptr);
 }
 
 PlResult plDeviceSetTexture(PlDevice* dev, uint32_t sampler, PlBaseTexture* t) {
-  HlDevice* d = devOf(dev);
-  Guard g(d, "plDeviceSetTexture");
-  if (sampler >= kPlMaxSamplers) return kPlErrInvalidCall;
-  HlCommon* c = com(t);
-  if (c && (c->dev != d || !imageOf(c))) return kPlErrInvalidCall;
-  bindSlot(d->texture[sampler], c);
-  d->rec.state.texture[sampler] = handleOf(c);
-  return kPlOk;
+  return slotSet(
+      dev, "plDeviceSetTexture", textureAt(sampler), com(t), [](HlCommon* c) { return !c || imageOf(c); },
+      [sampler](HlDevice* d, const HlCommon* c) { d->rec.state.texture[sampler] = handleOf(c); });
 }
-
 PlResult plDeviceGetTexture(PlDevice* dev, uint32_t sampler, PlBaseTexture** out) {
-  HlDevice* d = devOf(dev);
-  Guard g(d, "plDeviceGetTexture");
-  if (sampler >= kPlMaxSamplers || !out) return kPlErrInvalidCall;
-  HlCommon* c = d->texture[sampler];
-  *out = nullptr;
-  if (!c) return kPlOk;
-  ++c->refs;
-  switch (c->type) {
-    case PL_RTYPE_TEXTURE: *out = as<HlTexture>(c); break;
-    case PL_RTYPE_VOLUMETEXTURE: *out = as<HlVolume>(c); break;
-    default: *out = as<HlCube>(c); break;
-  }
-  return kPlOk;
+  return slotGet(dev, "plDeviceGetTexture", textureAt(sampler), out);
 }
 
 PlResult plDeviceSetScissorRect(PlDevice* dev, const PlRect* r) {
-  HlDevice* d = devOf(dev);
-  Guard g(d, "plDeviceSetScissorRect");
-  if (!r) return kPlErrInvalidCall;
-  d->rec.state.scissor = *r;
-  return kPlOk;
+  return memberAccess(dev, "plDeviceSetScissorRect", scissorAt, r, nullptr);
 }
-
 PlResult plDeviceGetScissorRect(PlDevice* dev, PlRect* out) {
-  HlDevice* d = devOf(dev);
-  Guard g(d, "plDeviceGetScissorRect");
-  if (!out) return kPlErrInvalidCall;
-  *out = d->rec.state.scissor;
-  return kPlOk;
+  return memberAccess(dev, "plDeviceGetScissorRect", scissorAt, nullptr, out);
 }
 
 PlResult plDeviceSetViewport(PlDevice* dev, const PlViewport* v) {
-  HlDevice* d = devOf(dev);
-  Guard g(d, "plDeviceSetViewport");
-  if (!v) return kPlErrInvalidCall;
-  d->rec.state.viewport = *v;
-  return kPlOk;
+  return memberAccess(dev, "plDeviceSetViewport", viewportAt, v, nullptr);
 }
-
 PlResult plDeviceGetViewport(PlDevice* dev, PlViewport* out) {
-  HlDevice* d = devOf(dev);
-  Guard g(d, "plDeviceGetViewport");
-  if (!out) return kPlErrInvalidCall;
-  *out = d->rec.state.viewport;
-  return kPlOk;
+  return memberAccess(dev, "plDeviceGetViewport", viewportAt, nullptr, out);
 }
 
 // ===========================================================================
@@ -1283,35 +1288,18 @@ PlResult plVertexDeclGetElements(PlVertexDecl* decl, PlVertexElement* out, uint3
 }
 
 PlResult plDeviceSetVertexDecl(PlDevice* dev, PlVertexDecl* decl) {
-  HlDevice* d = devOf(dev);
-  Guard g(d, "plDeviceSetVertexDecl");
-  if (PlResult r = bindOwnSlot(d, d->decl, com(decl)); plFailed(r)) return r;
-  d->rec.state.fvf = 0;
-  declMirror(d);
-  return kPlOk;
+  return slotSet(dev, "plDeviceSetVertexDecl", declAt, com(decl), anyObject, [](HlDevice* d, const HlCommon*) {
+    d->rec.state.fvf = 0;
+    declMirror(d);
+  });
 }
 
-PlResult plDeviceGetVertexDecl(PlDevice* dev, PlVertexDecl** out) {
-  HlDevice* d = devOf(dev);
-  Guard g(d, "plDeviceGetVertexDecl");
-  return takeSlot<HlDecl>(d->decl, out);
-}
-
+// A format in place of a declaration: the declaration slot is emptied.
 PlResult plDeviceSetFVF(PlDevice* dev, uint32_t fvf) {
-  HlDevice* d = devOf(dev);
-  Guard g(d, "plDeviceSetFVF");
-  bindSlot(d->decl, nullptr);
-  d->rec.state.fvf = fvf;
-  declMirror(d);
-  return kPlOk;
-}
-
-PlResult plDeviceGetFVF(PlDevice* dev, uint32_t* out) {
-  HlDevice* d = devOf(dev);
-  Guard g(d, "plDeviceGetFVF");
-  if (!out) return kPlErrInvalidCall;
-  *out = d->rec.state.fvf;
-  return kPlOk;
+  return slotSet(dev, "plDeviceSetFVF", declAt, nullptr, anyObject, [fvf](HlDevice* d, const HlCommon*) {
+    d->rec.state.fvf = fvf;
+    declMirror(d);
+  });
 }
 
 PlResult plDeviceCreateVertexBuffer(PlDevice* dev, uint32_t length, uint32_t usage, uint32_t fvf, PlPool pool,
@@ -1381,46 +1369,17 @@ PlResult plVertexBufferGetDesc(PlVertexBuffer* b, PlBufferDesc* out) {
   return bufferDesc(c, as<HlVB>(c)->b, out);
 }
 
-PlResult plIndexBufferGetDesc(PlIndexBuffer* b, PlBufferDesc* out) {
-  HL_OBJECT_CALL(b, "plIndexBufferGetDesc");
-  return bufferDesc(c, as<HlIB>(c)->b, out);
-}
-
 PlResult plDeviceSetStreamSource(PlDevice* dev, uint32_t stream, PlVertexBuffer* b, uint32_t offset,
                                  uint32_t stride) {
-  HlDevice* d = devOf(dev);
-  Guard g(d, "plDeviceSetStreamSource");
-  if (stream >= kPlMaxStreams) return kPlErrInvalidCall;
-  HlCommon* c = com(b);
-  if (PlResult r = bindOwnSlot(d, d->stream[stream], c); plFailed(r)) return r;
-  d->rec.state.stream[stream] = c ? PlStreamBinding{c->handle, offset, stride} : PlStreamBinding{};
-  return kPlOk;
-}
-
-PlResult plDeviceGetStreamSource(PlDevice* dev, uint32_t stream, PlVertexBuffer** out, uint32_t* offset,
-                                 uint32_t* stride) {
-  HlDevice* d = devOf(dev);
-  Guard g(d, "plDeviceGetStreamSource");
-  if (stream >= kPlMaxStreams) return kPlErrInvalidCall;
-  if (PlResult r = takeSlot<HlVB>(d->stream[stream], out); plFailed(r)) return r;
-  if (offset) *offset = d->rec.state.stream[stream].offset;
-  if (stride) *stride = d->rec.state.stream[stream].stride;
-  return kPlOk;
+  return slotSet(dev, "plDeviceSetStreamSource", streamAt(stream), com(b), anyObject,
+                 [=](HlDevice* d, const HlCommon* c) {
+                   d->rec.state.stream[stream] = c ? PlStreamBinding{c->handle, offset, stride} : PlStreamBinding{};
+                 });
 }
 
 PlResult plDeviceSetIndices(PlDevice* dev, PlIndexBuffer* b) {
-  HlDevice* d = devOf(dev);
-  Guard g(d, "plDeviceSetIndices");
-  HlCommon* c = com(b);
-  if (PlResult r = bindOwnSlot(d, d->indices, c); plFailed(r)) return r;
-  d->rec.state.indices = handleOf(c);
-  return kPlOk;
-}
-
-PlResult plDeviceGetIndices(PlDevice* dev, PlIndexBuffer** out) {
-  HlDevice* d = devOf(dev);
-  Guard g(d, "plDeviceGetIndices");
-  return takeSlot<HlIB>(d->indices, out);
+  return slotSet(dev, "plDeviceSetIndices", indicesAt, com(b), anyObject,
+                 [](HlDevice* d, const HlCommon* c) { d->rec.state.indices = handleOf(c); });
 }
 
 // ===========================================================================
@@ -1458,43 +1417,25 @@ PlResult plDeviceCreatePixelShader(PlDevice* dev, const void* code, size_t size,
 }
 
 PlResult plDeviceSetVertexShader(PlDevice* dev, PlVertexShader* s) {
-  HlDevice* d = devOf(dev);
-  Guard g(d, "plDeviceSetVertexShader");
-  if (PlResult r = bindOwnSlot(d, d->vs, com(s)); plFailed(r)) return r;
-  setShaderMirror(d);
-  return kPlOk;
+  return slotSet(dev, "plDeviceSetVertexShader", vertexShaderAt, com(s), anyObject,
+                 [](HlDevice* d, const HlCommon*) { setShaderMirror(d); });
 }
-
 PlResult plDeviceGetVertexShader(PlDevice* dev, PlVertexShader** out) {
-  HlDevice* d = devOf(dev);
-  Guard g(d, "plDeviceGetVertexShader");
-  return takeSlot<HlVS>(d->vs, out);
+  return slotGet(dev, "plDeviceGetVertexShader", vertexShaderAt, out);
 }
 
 PlResult plDeviceSetPixelShader(PlDevice* dev, PlPixelShader* s) {
-  HlDevice* d = devOf(dev);
-  Guard g(d, "plDeviceSetPixelShader");
-  if (PlResult r = bindOwnSlot(d, d->ps, com(s)); plFailed(r)) return r;
-  setShaderMirror(d);
-  return kPlOk;
-}
-
-PlResult plDeviceGetPixelShader(PlDevice* dev, PlPixelShader** out) {
-  HlDevice* d = devOf(dev);
-  Guard g(d, "plDeviceGetPixelShader");
-  return takeSlot<HlPS>(d->ps, out);
+  return slotSet(dev, "plDeviceSetPixelShader", pixelShaderAt, com(s), anyObject,
+                 [](HlDevice* d, const HlCommon*) { setShaderMirror(d); });
 }
 
 PlResult plDeviceSetVertexShaderConstantF(PlDevice* dev, uint32_t start, const float* data, uint32_t n) {
-  HlDevice* d = devOf(dev);
-  Guard g(d, "plDeviceSetVertexShaderConstantF");
-  return setConstants(d, d->vsF, d->vsFSet, kVsConsts, start, data, n);
+  return deviceCall(dev, "plDeviceSetVertexShaderConstantF",
+                    [&](HlDevice* d) { return setConstants(d->vsF, d->vsFSet, kVsConsts, start, data, n); });
 }
-
 PlResult plDeviceSetPixelShaderConstantF(PlDevice* dev, uint32_t start, const float* data, uint32_t n) {
-  HlDevice* d = devOf(dev);
-  Guard g(d, "plDeviceSetPixelShaderConstantF");
-  return setConstants(d, d->psF, d->psFSet, kPsConsts, start, data, n);
+  return deviceCall(dev, "plDeviceSetPixelShaderConstantF",
+                    [&](HlDevice* d) { return setConstants(d->psF, d->psFSet, kPsConsts, start, data, n); });
 }
 
 namespace {
@@ -1506,27 +1447,20 @@ PlResult setInts(int32_t* regs, uint32_t width, uint32_t limit, uint32_t start, 
 }  // namespace
 
 PlResult plDeviceSetVertexShaderConstantI(PlDevice* dev, uint32_t start, const int32_t* data, uint32_t n) {
-  HlDevice* d = devOf(dev);
-  Guard g(d, "plDeviceSetVertexShaderConstantI");
-  return setInts(&d->vsI[0][0], 4, kIntConsts, start, data, n);
+  return deviceCall(dev, "plDeviceSetVertexShaderConstantI",
+                    [&](HlDevice* d) { return setInts(&d->vsI[0][0], 4, kIntConsts, start, data, n); });
 }
-
 PlResult plDeviceSetVertexShaderConstantB(PlDevice* dev, uint32_t start, const int32_t* data, uint32_t n) {
-  HlDevice* d = devOf(dev);
-  Guard g(d, "plDeviceSetVertexShaderConstantB");
-  return setInts(d->vsB, 1, kBoolConsts, start, data, n);
+  return deviceCall(dev, "plDeviceSetVertexShaderConstantB",
+                    [&](HlDevice* d) { return setInts(d->vsB, 1, kBoolConsts, start, data, n); });
 }
-
 PlResult plDeviceSetPixelShaderConstantI(PlDevice* dev, uint32_t start, const int32_t* data, uint32_t n) {
-  HlDevice* d = devOf(dev);
-  Guard g(d, "plDeviceSetPixelShaderConstantI");
-  return setInts(&d->psI[0][0], 4, kIntConsts, start, data, n);
+  return deviceCall(dev, "plDeviceSetPixelShaderConstantI",
+                    [&](HlDevice* d) { return setInts(&d->psI[0][0], 4, kIntConsts, start, data, n); });
 }
-
 PlResult plDeviceSetPixelShaderConstantB(PlDevice* dev, uint32_t start, const int32_t* data, uint32_t n) {
-  HlDevice* d = devOf(dev);
-  Guard g(d, "plDeviceSetPixelShaderConstantB");
-  return setInts(d->psB, 1, kBoolConsts, start, data, n);
+  return deviceCall(dev, "plDeviceSetPixelShaderConstantB",
+                    [&](HlDevice* d) { return setInts(d->psB, 1, kBoolConsts, start, data, n); });
 }
 
 // ===========================================================================
@@ -1578,32 +1512,6 @@ PlResult plDeviceDrawPrimitiveUP(PlDevice* dev, PlPrimitiveType type, uint32_t p
   bindSlot(d->stream[0], nullptr);
   d->rec.state.stream[0] = PlStreamBinding{0, 0, stride};
   PlResult res = recordDraw(d, "plDeviceDrawPrimitiveUP", std::move(r), &up, nullptr, 0, 0);
-  d->rec.state.stream[0] = PlStreamBinding{};
-  return res;
-}
-
-PlResult plDeviceDrawIndexedPrimitiveUP(PlDevice* dev, PlPrimitiveType type, uint32_t minIndex, uint32_t numVertices,
-                                        uint32_t primCount, const void* indices, PlFormat indexFormat,
-                                        const void* vertices, uint32_t stride) {
-  HlDevice* d = devOf(dev);
-  Guard g(d, "plDeviceDrawIndexedPrimitiveUP");
-  if (!vertices || !indices || stride == 0 || (indexFormat != PL_FMT_INDEX16 && indexFormat != PL_FMT_INDEX32))
-    return kPlErrInvalidCall;
-  uint32_t idxBytes = indexFormat == PL_FMT_INDEX32 ? 4 : 2;
-  PlDrawRecord r;
-  r.kind = PL_DRAW_INDEXED_UP;
-  r.primType = type;
-  r.primCount = primCount;
-  r.minIndex = minIndex;
-  r.numVertices = numVertices;
-  StreamView up{static_cast<const uint8_t*>(vertices), (size_t(minIndex) + numVertices) * stride, stride};
-  bindSlot(d->stream[0], nullptr);
-  bindSlot(d->indices, nullptr);
-  d->rec.state.indices = 0;
-  d->rec.state.stream[0] = PlStreamBinding{0, 0, stride};
-  PlResult res = recordDraw(d, "plDeviceDrawIndexedPrimitiveUP", std::move(r), &up,
-                            static_cast<const uint8_t*>(indices),
-                            size_t(plPrimitiveVertexCount(type, primCount)) * idxBytes, idxBytes);
   d->rec.state.stream[0] = PlStreamBinding{};
   return res;
 }
@@ -1764,61 +1672,36 @@ PlResult plDeviceCreateDepthStencilSurface(PlDevice* dev, uint32_t width, uint32
 }
 
 PlResult plDeviceGetBackBuffer(PlDevice* dev, PlSurface** out) {
-  HlDevice* d = devOf(dev);
-  Guard g(d, "plDeviceGetBackBuffer");
-  if (!out) return kPlErrInvalidCall;
-  ++d->backBuffer->c.refs;
-  *out = d->backBuffer;
-  return kPlOk;
+  return deviceCall(dev, "plDeviceGetBackBuffer", [&](HlDevice* d) {
+    HlCommon* c = &d->backBuffer->c;
+    return takeSlot(&c, out);
+  });
 }
 
 PlResult plDeviceSetRenderTarget(PlDevice* dev, uint32_t index, PlSurface* s) {
-  HlDevice* d = devOf(dev);
-  Guard g(d, "plDeviceSetRenderTarget");
-  if (index >= d->caps.numSimultaneousRTs || index >= 4) return kPlErrInvalidCall;
-  HlCommon* c = com(s);
-  if (!c && index == 0) return kPlErrInvalidCall;
-  if (c && (c->dev != d || !(c->usage & PL_USAGE_RENDERTARGET))) return kPlErrInvalidCall;
-  bindSlot(d->rt[index], c);
-  d->rec.state.renderTarget[index] = handleOf(c);
-  if (index == 0) {
+  // The first target cannot be emptied; setting it fits the viewport and
+  // scissor to it.
+  auto at = [index](HlDevice* d) { return index < d->caps.numSimultaneousRTs && index < 4 ? &d->rt[index] : nullptr; };
+  auto fits = [index](const HlCommon* c) { return c ? (c->usage & PL_USAGE_RENDERTARGET) != 0 : index != 0; };
+  return slotSet(dev, "plDeviceSetRenderTarget", at, com(s), fits, [index](HlDevice* d, HlCommon* c) {
+    d->rec.state.renderTarget[index] = handleOf(c);
+    if (index != 0) return;
     HlSurface* o = as<HlSurface>(c);
     d->rec.state.viewport = PlViewport{0, 0, o->width, o->height, 0.0f, 1.0f};
     d->rec.state.scissor = fullRect(o);
-  }
-  return kPlOk;
+  });
 }
-
 PlResult plDeviceGetRenderTarget(PlDevice* dev, uint32_t index, PlSurface** out) {
-  HlDevice* d = devOf(dev);
-  Guard g(d, "plDeviceGetRenderTarget");
-  if (index >= 4 || !out) return kPlErrInvalidCall;
-  HlCommon* c = d->rt[index];
-  *out = nullptr;
-  if (!c) return kPlErrNotFound;
-  ++c->refs;
-  *out = as<HlSurface>(c);
-  return kPlOk;
+  auto at = [index](HlDevice* d) { return index < 4 ? &d->rt[index] : nullptr; };
+  return slotGet(dev, "plDeviceGetRenderTarget", at, out, kPlErrNotFound);
 }
 
 PlResult plDeviceSetDepthStencilSurface(PlDevice* dev, PlSurface* s) {
-  HlDevice* d = devOf(dev);
-  Guard g(d, "plDeviceSetDepthStencilSurface");
-  HlCommon* c = com(s);
-  if (c && (c->dev != d || !(c->usage & PL_USAGE_DEPTHSTENCIL))) return kPlErrInvalidCall;
-  bindSlot(d->depth, c);
-  d->rec.state.depthStencil = handleOf(c);
-  return kPlOk;
+  return slotSet(
+      dev, "plDeviceSetDepthStencilSurface", depthAt, com(s),
+      [](const HlCommon* c) { return !c || (c->usage & PL_USAGE_DEPTHSTENCIL); },
+      [](HlDevice* d, const HlCommon* c) { d->rec.state.depthStencil = handleOf(c); });
 }
-
 PlResult plDeviceGetDepthStencilSurface(PlDevice* dev, PlSurface** out) {
-  HlDevice* d = devOf(dev);
-  Guard g(d, "plDeviceGetDepthStencilSurface");
-  if (!out) return kPlErrInvalidCall;
-  HlCommon* c = d->depth;
-  *out = nullptr;
-  if (!c) return kPlErrNotFound;
-  ++c->refs;
-  *out = as<HlSurface>(c);
-  return kPlOk;
+  return slotGet(dev, "plDeviceGetDepthStencilSurface", depthAt, out, kPlErrNotFound);
 }

@@ -20,4 +20,3 @@ struct PlBuffer* plBufferCreate(const void* data, size_t size);
 
 // Decodes one vertex element into the vertex (by its usage).
 void plDecodeElement(const PlVertexElement& e, const uint8_t* src, PlDecodedVertex* v);
-float plHalfToFloat(uint16_t h);

@@ -232,10 +232,6 @@ void plReaderStop(PlFileReader* r) {
   r->status = PlReadStatus::Stopped;
 }
 
-uint64_t plReaderBytesRead(const PlFileReader* r) {
-  return r->done;
-}
-
 void plFileServerStep() {
   std::set<PlFileReader*> readers;
   uint64_t budget;

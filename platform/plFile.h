@@ -35,7 +35,6 @@ void plReaderStart(PlFileReader* r, const char* path, void* buffer, uint64_t byt
 PlReadStatus plReaderStatus(const PlFileReader* r);
 // Stops a read in progress; the reader is Stopped and can start again.
 void plReaderStop(PlFileReader* r);
-uint64_t plReaderBytesRead(const PlFileReader* r);
 
 // Advances every reader that is Loading. A file that ends before the bytes
 // asked for is an Error, never a success.

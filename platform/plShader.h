@@ -43,7 +43,6 @@ struct PlShaderInclude {
 struct PlBuffer;
 const void* plBufferPointer(const PlBuffer* b);
 size_t plBufferSize(const PlBuffer* b);
-uint32_t plBufferAddRef(PlBuffer* b);
 uint32_t plBufferRelease(PlBuffer* b);
 
 struct PlConstantTable;
@@ -85,7 +84,6 @@ using PlConstantHandle = const struct PlConstantNode*;
 
 // Reads the constants of compiled code (the form plShaderCompile writes).
 PlResult plShaderGetConstantTable(const void* code, size_t size, PlConstantTable** out);
-uint32_t plConstantTableAddRef(PlConstantTable* t);
 uint32_t plConstantTableRelease(PlConstantTable* t);
 // parent null: a top-level constant; else a member of the struct parent.
 PlConstantHandle plConstantTableGetByName(PlConstantTable* t, PlConstantHandle parent, const char* name);
@@ -99,8 +97,6 @@ PlResult plConstantTableGetDesc(PlConstantTable* t, PlConstantHandle h, PlConsta
 // constant owns; the rest of the data is ignored. Matrices are 16 floats in
 // the order the graphics library stores them.
 PlResult plConstantTableSetInt(PlConstantTable* t, PlDevice* d, PlConstantHandle h, int32_t v);
-PlResult plConstantTableSetIntArray(PlConstantTable* t, PlDevice* d, PlConstantHandle h, const int32_t* v,
-                                    uint32_t count);
 PlResult plConstantTableSetBool(PlConstantTable* t, PlDevice* d, PlConstantHandle h, bool v);
 PlResult plConstantTableSetFloat(PlConstantTable* t, PlDevice* d, PlConstantHandle h, float v);
 PlResult plConstantTableSetFloatArray(PlConstantTable* t, PlDevice* d, PlConstantHandle h, const float* v,

@@ -23,7 +23,6 @@ struct PlBuffer {
 
 const void* plBufferPointer(const PlBuffer* b) { return b ? b->bytes.data() : nullptr; }
 size_t plBufferSize(const PlBuffer* b) { return b ? b->bytes.size() : 0; }
-uint32_t plBufferAddRef(PlBuffer* b) { return b ? ++b->refs : 0; }
 uint32_t plBufferRelease(PlBuffer* b) {
   if (!b) return 0;
   uint32_t left = --b->refs;

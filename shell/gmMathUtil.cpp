@@ -70,20 +70,6 @@ void gmMatScalingOf(const QX_MATRIX* m, QX_MATRIX* dst) {
   qxMatrixScaling(dst, s.x, s.y, s.z);
 }
 
-void gmMatScalePart(const QX_MATRIX* m, QX_MATRIX* dst) {
-  QX_MATRIX t = *m;
-  t.m[12] = t.m[13] = t.m[14] = 0.0f;
-  QX_MATRIX r, rInv;
-  gmMatRotationOnly(m, &r);
-  qxMatrixIdentity(&rInv);
-  plMatrixInverse(rInv.m, r.m);
-  // The inverse rotation applies first, then the matrix: R^-1 on the left in
-  // the row-vector reading. For a uniform scale this is the plain scale; a
-  // non-uniform one comes out expressed in the rotated frame, as callers get
-  // it.
-  plMatrixMultiply(dst->m, rInv.m, t.m);
-}
-
 void gmVecLerp(const QX_VECTOR* a, const QX_VECTOR* b, QX_VECTOR* out, float t) {
   if (t == 1.0f) {
     *out = *a;

@@ -17,9 +17,6 @@ void gmMatInverse(const QX_MATRIX* src, QX_MATRIX* dst);
 void gmMatGetScale(QX_VECTOR* out, const QX_MATRIX* m);
 // dst = the scaling matrix of m's column lengths.
 void gmMatScalingOf(const QX_MATRIX* m, QX_MATRIX* dst);
-// dst = m without its translation, multiplied from the left (row-vector
-// reading: applied before it) by the inverse of its gmMatRotationOnly matrix.
-void gmMatScalePart(const QX_MATRIX* m, QX_MATRIX* dst);
 
 // ---- Interpolation -----------------------------------------------------------
 // Eased blend a + (b - a)·(1 - cos(t·180°)) / 2, the angle in 16-bit units

@@ -25,12 +25,18 @@ void gmStateStackPush(GM_STATE_STACK* stack, gm::CState* state) {
   state->Enter(stack->owner, stack->depth);
 }
 
+namespace {
+// The top leaves, becomes the previous state and its slot is emptied; the
+// depth drops by one unless it is 0.
 void gmStateStackPop(GM_STATE_STACK* stack) {
   leaveAt(stack, stack->depth);
   stack->states[stack->depth] = nullptr;
   if (stack->depth > 0) --stack->depth;
 }
 
+// Every state above `depth` leaves, top first, becomes the previous state and
+// its slot is emptied; then the stack's depth is `depth`. Nothing unless
+// 0 <= depth < the stack's depth.
 void gmStateStackPopTo(GM_STATE_STACK* stack, int depth) {
   if (depth < 0 || depth >= stack->depth) return;
   for (int i = stack->depth; i > depth; --i) {
@@ -39,6 +45,7 @@ void gmStateStackPopTo(GM_STATE_STACK* stack, int depth) {
   }
   stack->depth = depth;
 }
+}  // namespace
 
 void gmStateStackStep(GM_STATE_STACK* stack) {
   for (int i = stack->depth; i >= 0; --i) {

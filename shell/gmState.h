@@ -65,13 +65,6 @@ void gmStateStackInit(GM_STATE_STACK* stack, void* owner);
 // becomes the previous state without leaving, the depth grows by one, and
 // `state` takes the new top and enters (owner, depth).
 void gmStateStackPush(GM_STATE_STACK* stack, gm::CState* state);
-// The top leaves, becomes the previous state and its slot is emptied; the
-// depth drops by one unless it is 0.
-void gmStateStackPop(GM_STATE_STACK* stack);
-// Every state above `depth` leaves, top first, becomes the previous state and
-// its slot is emptied; then the stack's depth is `depth`. Nothing unless
-// 0 <= depth < the stack's depth.
-void gmStateStackPopTo(GM_STATE_STACK* stack, int depth);
 // One frame: every state from the top down to index 0 runs Update (owner,
 // its index); empty slots are skipped. The walk goes on downward from where
 // it is even when a state pushes or pops on the way, so states below a pop

@@ -51,6 +51,10 @@
 #include "shell/gsSysInit.h"
 
 namespace {
+// Device hooks (installed by start-up): once after the device first exists,
+// and during the final device teardown.
+void gsOnDeviceCreated();
+void gsOnDeviceDestroyed();
 
 // Start-up steps; gReached is the last one completed, so shut-down knows
 // what to take down after a start-up that stopped.
@@ -223,7 +227,7 @@ int gsAppInit(const char* const* vector, int count, void* instance) {
   gReached = kStepRender;
 
   logCall("kyInputInit");
-  kyInputInit(0, 0);
+  kyInputInit();
   gReached = kStepInput;
 
   logCall("kyThreadCreate");
@@ -385,6 +389,7 @@ uint32_t gsRenderThreadMain(KY_THREAD* self) {
   return 0;
 }
 
+namespace {
 void gsOnDeviceCreated() {
   logCall("gsOnDeviceCreated");
   if (!gDebugTextBuffer) gDebugTextBuffer = kyAlignedAlloc(qxDebugTextBufferSize(kDebugTextChars));
@@ -412,6 +417,7 @@ void gsOnDeviceDestroyed() {
   logCall("qxDebugTextRelease");
   qxDebugTextRelease();
 }
+}  // namespace
 
 void gsAppCloseRequest() {
   if (gClosing) return;

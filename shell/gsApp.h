@@ -35,11 +35,6 @@ void gsAppTerm();
 // until its stop event is set. Returns 0.
 uint32_t gsRenderThreadMain(KY_THREAD* self);
 
-// Device hooks (installed by start-up): once after the device first exists,
-// and during the final device teardown.
-void gsOnDeviceCreated();
-void gsOnDeviceDestroyed();
-
 // The idle step start-up installs: the frame step, then the frame limit.
 // While the program closes it runs the game's close step before each frame;
 // once the step reports nothing left (or after kGsCloseFrameLimit frames

@@ -309,10 +309,6 @@ bool gsInputScriptPlay(const GS_INPUT_SCRIPT& script) {
   return true;
 }
 
-uint32_t gsInputScriptBlock() {
-  return gInputPlayer.block;
-}
-
 void gsInputScriptStop() {
   plInputPadsScripted(false);
   if (gInputPlayer.task) kyTaskEnd(gInputPlayer.task);

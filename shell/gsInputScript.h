@@ -88,7 +88,5 @@ void gsInputScriptPads(const GS_INPUT_SCRIPT& script, uint32_t block, uint64_t f
 // what it sets is read at the next frame's input update. False when the
 // task pool is full. A script that was playing is replaced.
 bool gsInputScriptPlay(const GS_INPUT_SCRIPT& script);
-// The block playing now (0 before any anchor was met).
-uint32_t gsInputScriptBlock();
 // Ends the task (if it still runs) and forgets the script.
 void gsInputScriptStop();

@@ -1,5 +1,9 @@
 #include "shell/gsStepTask.h"
 
+namespace {
+int gsStepTaskMain(KY_TCB* task);
+}  // namespace
+
 KY_TCB* gsStepTaskCreate(const char* name, uint16_t priority, GS_STEP_FN first, KY_TASK_END end) {
   KY_TCB* task = kyTaskCreate(kyDefaultTaskManager, gsStepTaskMain, end, priority, 0, 0, name);
   if (!task) return nullptr;
@@ -10,6 +14,10 @@ KY_TCB* gsStepTaskCreate(const char* name, uint16_t priority, GS_STEP_FN first, 
   return task;
 }
 
+namespace {
+// Main function of every step task: ends the task when the step is null;
+// otherwise runs the step, then the frame counter restarts at 0 when the
+// step changed and counts up (stopping at 0xFFFFFFFF) when it did not.
 int gsStepTaskMain(KY_TCB* task) {
   GS_STEP_RECORD* rec = gsStepRecord(task);
   GS_STEP_FN step = rec->step;
@@ -25,3 +33,4 @@ int gsStepTaskMain(KY_TCB* task) {
   }
   return 0;
 }
+}  // namespace

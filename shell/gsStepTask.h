@@ -27,8 +27,3 @@ inline GS_STEP_RECORD* gsStepRecord(KY_TCB* task) {
 // Creates a step task in kyDefaultTaskManager with its record {0, 0, first}.
 // Null when the pool is full.
 KY_TCB* gsStepTaskCreate(const char* name, uint16_t priority, GS_STEP_FN first, KY_TASK_END end);
-
-// Main function of every step task: ends the task when the step is null;
-// otherwise runs the step, then the frame counter restarts at 0 when the
-// step changed and counts up (stopping at 0xFFFFFFFF) when it did not.
-int gsStepTaskMain(KY_TCB* task);

@@ -19,6 +19,24 @@
 #include "shell/gsUserSetup.h"
 
 namespace {
+void gsShaderLoadMain(GS_TASK_HEAD* head);
+void gsSysInitMain(GS_TASK_HEAD* head);
+KY_TCB* gsInitTaskCreate();
+int gsInitTaskDestroy(KY_TCB* task);
+// The steps of "gsInit", in order.
+void gsInitStep1(GS_STEP_RECORD* rec);
+void gsInitStep2(GS_STEP_RECORD* rec);
+void gsInitStep3(GS_STEP_RECORD* rec);
+void gsInitStep4(GS_STEP_RECORD* rec);
+void gsInitStep5(GS_STEP_RECORD* rec);
+void gsInitStep6(GS_STEP_RECORD* rec);
+void gsInitStep7(GS_STEP_RECORD* rec);
+void gsInitStep8(GS_STEP_RECORD* rec);
+void gsInitStep9(GS_STEP_RECORD* rec);
+void gsInitStep10(GS_STEP_RECORD* rec);
+void gsInitStep11(GS_STEP_RECORD* rec);
+void gsInitStep12(GS_STEP_RECORD* rec);
+void gsInitStep13(GS_STEP_RECORD* rec);
 
 // "GS_SYS_INIT" and "GS_SHADER_LOAD": group 0 (user word 1), never paused.
 constexpr uint16_t kSysInitPriority = 0x1000;
@@ -122,6 +140,8 @@ void gsSysInitScene(void*) {
   kyFileSetHeapMode(0);
 }
 
+namespace {
+// Main callback of "GS_SHADER_LOAD".
 void gsShaderLoadMain(GS_TASK_HEAD* head) {
   if (gShaderState == kGsShaderLoading) {
     KY_FILE_REQUEST* req = gShaderRequest;
@@ -158,6 +178,7 @@ void gsShaderLoadMain(GS_TASK_HEAD* head) {
   }
 }
 
+// Main callback of "GS_SYS_INIT": waits for the shader load, then creates "gsInit".
 void gsSysInitMain(GS_TASK_HEAD* head) {
   if (gShaderState != kGsShaderDone) return;
   // A full task pool leaves the scene waiting; it tries again next frame.
@@ -165,6 +186,9 @@ void gsSysInitMain(GS_TASK_HEAD* head) {
   head->main = gsSysInitWait;
 }
 
+// With --stage (gsRunStartStage): waits for player 1's set-up (pad 0, the
+// save loaded), then starts that stage as a new game and leaves straight for
+// the game (a special stage: its entry's loading screen).
 void gsStageBootWait(GS_TASK_HEAD* head) {
   if (gsUserSetupObject[0]) return;
   kyTaskEnd(head->task);
@@ -177,6 +201,7 @@ void gsStageBootWait(GS_TASK_HEAD* head) {
   gsSeqExit(special ? kExitStageBootSpecial : kExitStageBootGame);
   gsSeqSwitch();
 }
+}  // namespace
 
 void gsSysInitWait(GS_TASK_HEAD* head) {
   if (gInitTask) return;
@@ -199,6 +224,10 @@ void gsSysInitWait(GS_TASK_HEAD* head) {
 
 // --- "gsInit" --------------------------------------------------------------
 
+namespace {
+// Clears the game's player words and creates "gsInit" (priority 0) at its
+// first step, then the lobby invitation listener. Null when the task pool is
+// full (nothing else is done then).
 KY_TCB* gsInitTaskCreate() {
   clearWord(kGsWordPlayerCount);
   clearWord(kGsWordPlayerMark0);
@@ -210,15 +239,18 @@ KY_TCB* gsInitTaskCreate() {
   return task;
 }
 
+// End function of "gsInit".
 int gsInitTaskDestroy(KY_TCB* task) {
   if (gInitTask == task) gInitTask = nullptr;
   return 0;
 }
+}  // namespace
 
 KY_TCB* gsInitTask() {
   return gInitTask;
 }
 
+namespace {
 void gsInitStep1(GS_STEP_RECORD* rec) {
   gsSysDefaults();
   relocateBuiltin();
@@ -311,6 +343,7 @@ void gsInitStep12(GS_STEP_RECORD* rec) {
 void gsInitStep13(GS_STEP_RECORD* rec) {
   nextStep(rec, nullptr);  // the task ends at its next run
 }
+}  // namespace
 
 // --- teardown and services -------------------------------------------------
 

@@ -46,38 +46,11 @@ bool gsLayoutPoolsMade();
 
 // Create function of sequence entry 1 (argument block or null).
 void gsSysInitScene(void* args);
-// Main callbacks of "GS_SYS_INIT": waiting for the shader load, then for "gsInit".
-void gsSysInitMain(GS_TASK_HEAD* head);
+// Main callback of "GS_SYS_INIT" once the shader load is done: waiting for "gsInit".
 void gsSysInitWait(GS_TASK_HEAD* head);
-// With --stage (gsRunStartStage): waits for player 1's set-up (pad 0, the
-// save loaded), then starts that stage as a new game and leaves straight for
-// the game (a special stage: its entry's loading screen).
-void gsStageBootWait(GS_TASK_HEAD* head);
-// Main callback of "GS_SHADER_LOAD".
-void gsShaderLoadMain(GS_TASK_HEAD* head);
 
-// Clears the game's player words and creates "gsInit" (priority 0) at its
-// first step, then the lobby invitation listener. Null when the task pool is
-// full (nothing else is done then).
-KY_TCB* gsInitTaskCreate();
-// End function of "gsInit".
-int gsInitTaskDestroy(KY_TCB* task);
 // "gsInit" while it exists, else null.
 KY_TCB* gsInitTask();
-// The steps of "gsInit", in order.
-void gsInitStep1(GS_STEP_RECORD* rec);
-void gsInitStep2(GS_STEP_RECORD* rec);
-void gsInitStep3(GS_STEP_RECORD* rec);
-void gsInitStep4(GS_STEP_RECORD* rec);
-void gsInitStep5(GS_STEP_RECORD* rec);
-void gsInitStep6(GS_STEP_RECORD* rec);
-void gsInitStep7(GS_STEP_RECORD* rec);
-void gsInitStep8(GS_STEP_RECORD* rec);
-void gsInitStep9(GS_STEP_RECORD* rec);
-void gsInitStep10(GS_STEP_RECORD* rec);
-void gsInitStep11(GS_STEP_RECORD* rec);
-void gsInitStep12(GS_STEP_RECORD* rec);
-void gsInitStep13(GS_STEP_RECORD* rec);
 
 // Shut-down's system teardown: vibration off, online channels dropped, the
 // application objects released, the save service ended, the layout pools

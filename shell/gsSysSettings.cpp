@@ -2,6 +2,10 @@
 
 #include "framework/kyUserConfig.h"
 
+namespace {
+void gsLanguageLoad();
+}  // namespace
+
 uint16_t gsButtonDecide = 0x1000;
 uint16_t gsButtonCancel = 0x2000;
 uint16_t gsButtonUp = 0x0001;
@@ -48,6 +52,9 @@ void gsSysDefaults() {
   setButtons();
 }
 
+namespace {
+// Region 2 and the notice flag cleared, then the language from
+// Config/UserConfig.cfg (English when the file is missing or unreadable).
 void gsLanguageLoad() {
   gsRegion = 2;
   gsNoticeSkip = 0;
@@ -58,3 +65,4 @@ void gsLanguageLoad() {
     gsLanguage = kGsLangEnglish;
   }
 }
+}  // namespace

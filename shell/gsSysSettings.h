@@ -40,6 +40,3 @@ int32_t gsLanguageFromConfig(int32_t value, bool present);
 // Button masks, region 1, English, button layout 1, then gsLanguageLoad,
 // then the masks and the layout once more.
 void gsSysDefaults();
-// Region 2 and the notice flag cleared, then the language from
-// Config/UserConfig.cfg (English when the file is missing or unreadable).
-void gsLanguageLoad();

@@ -15,6 +15,7 @@
 #include "ui/dmMsgBox.h"
 
 namespace {
+void dmAnnounceMarkShown(int i);
 
 // The box shows an OK button, cursor on it, and reads either player's pad.
 constexpr int32_t kBoxTypeOk = 1;
@@ -199,6 +200,9 @@ int dmAnnounceIsDue(int i) {
   return 1;
 }
 
+namespace {
+// Records announcement i as shown: save flag 15 + i in both exchanged
+// progress records and in the main and sub player's save records.
 void dmAnnounceMarkShown(int i) {
   if (i < 0 || i >= kDmAnnounceCount) return;
   const int flag = kDmAnnounceFirstFlag + i;
@@ -207,3 +211,4 @@ void dmAnnounceMarkShown(int i) {
   gsUserSetFlag(&gsSysRecord.save.player[0], flag);
   gsUserSetFlag(&gsSysRecord.save.player[1], flag);
 }
+}  // namespace

@@ -38,6 +38,3 @@ const dmMsgBox* dmAnnounceBox(const dmAnnounce* announce);
 // the user is logged on to the online service, both exchanged progress
 // records have stage i + 1 open, and save flag 15 + i is not set in both.
 int dmAnnounceIsDue(int i);
-// Records announcement i as shown: save flag 15 + i in both exchanged
-// progress records and in the main and sub player's save records.
-void dmAnnounceMarkShown(int i);

@@ -8,6 +8,7 @@
 #include "ui/dmLayout.h"
 
 namespace {
+void dmFadeTaskMain(GS_TASK_HEAD* head);
 
 // Colour rows by kind / 2 and the alpha pair by kind & 1.
 constexpr int kColour[2][3] = {{0, 0, 0}, {255, 255, 255}};
@@ -173,6 +174,8 @@ void dmFadeDraw(DM_FADE* fade) {
   }
 }
 
+namespace {
+// The screen fade task's main: step, then draw.
 void dmFadeTaskMain(GS_TASK_HEAD* head) {
   DM_FADE* fade = recordOf(head);
   if (!fade) return;
@@ -180,12 +183,16 @@ void dmFadeTaskMain(GS_TASK_HEAD* head) {
   dmFadeDraw(fade);
 }
 
+// A main that ends the fade task in the second frame after it was installed
+// (the record's elapsed frames count up from 0 and the task ends once they
+// pass 1). dmFadeRetire installs it.
 void dmTaskEndNextFrame(GS_TASK_HEAD* head) {
   DM_FADE* fade = recordOf(head);
   if (!fade) return;
   fade->elapsed += 1.0f;
   if (fade->elapsed > 1.0f) kyTaskEnd(head->task);
 }
+}  // namespace
 
 void dmFadeRetire() {
   if (!gHead) return;

@@ -87,12 +87,6 @@ void dmFadeStep(DM_FADE* fade);
 // DRAW task that draws that key.
 void dmFadeDraw(DM_FADE* fade);
 
-// The screen fade task's main: step, then draw.
-void dmFadeTaskMain(GS_TASK_HEAD* head);
-// A main that ends the fade task in the second frame after it was installed
-// (the record's elapsed frames count up from 0 and the task ends once they
-// pass 1). dmFadeRetire installs it.
-void dmTaskEndNextFrame(GS_TASK_HEAD* head);
 // The loading scene's retirement of the screen fade: the task stops drawing,
 // ends by itself two frames later, and the next start makes a new one.
 void dmFadeRetire();

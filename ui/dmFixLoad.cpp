@@ -99,14 +99,20 @@ void dmFixLoadProgram::StateFadeOut() {
   if (dmFadeIsDone()) delete this;  // nothing may follow
 }
 
+namespace {
+// Bytes of the block dmFixLoadResInit constructs the resource in.
 uint32_t dmFixLoadResSize() {
   return sizeof(Resource);
 }
 
+// Constructs the resource in a framework-heap block of dmFixLoadResSize()
+// bytes (empty archive holder, texture holder empty, clip stopped and
+// disabled), stores it in the resource global and returns it.
 DM_FIXLOAD_RES* dmFixLoadResInit(void* block) {
   gFixLoadRes = new (block) Resource();
   return gFixLoadRes;
 }
+}  // namespace
 
 DM_FIXLOAD_RES* dmFixLoadCreate() {
   if (gFixLoadRes) return gFixLoadRes;

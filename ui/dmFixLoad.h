@@ -21,12 +21,6 @@ class dmFixLoadProgram;
 // The resource: a clip holder of one clip on the archive.
 using DM_FIXLOAD_RES = dmClipHolder;
 
-// Bytes of the block dmFixLoadResInit constructs the resource in.
-uint32_t dmFixLoadResSize();
-// Constructs the resource in a framework-heap block of dmFixLoadResSize()
-// bytes (empty archive holder, texture holder empty, clip stopped and
-// disabled), stores it in the resource global and returns it.
-DM_FIXLOAD_RES* dmFixLoadResInit(void* block);
 // Allocates, constructs and keeps the resource once; later calls return the
 // same one. Null when the heap has no room.
 DM_FIXLOAD_RES* dmFixLoadCreate();

@@ -8,6 +8,10 @@
 #include "platform/plRegion.h"
 #include "ui/dmLayout_local.h"
 
+namespace {
+void dmLayoutDrawListRemove(const DM_LAYOUT_ITEM* item);
+}  // namespace
+
 float dmLayoutSpeed = 1.0f;
 uint16_t dmLayoutDrawPriority = 0x1000;
 QX_TEXLIST* dmLayoutTexList = nullptr;
@@ -319,6 +323,8 @@ void dmLayoutDrawListAdd(DM_LAYOUT_ITEM* item) {
   P.pairs[dmLayoutDrawCount++] = {item, item->z, 0};
 }
 
+namespace {
+// Removes the item's pair; the rest keep their order.
 void dmLayoutDrawListRemove(const DM_LAYOUT_ITEM* item) {
   if (!P.pairs) return;
   const int32_t n = dmLayoutDrawCount;
@@ -329,8 +335,6 @@ void dmLayoutDrawListRemove(const DM_LAYOUT_ITEM* item) {
     return;
   }
 }
-
-namespace {
 
 // Appends the items of the tree behind the count pairs of the list (the
 // list has room for capacity); returns the new count.

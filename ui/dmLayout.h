@@ -227,8 +227,6 @@ void dmLayoutAddColour(uint32_t rgba);
 
 // Appends {item, its z} when there is room.
 void dmLayoutDrawListAdd(DM_LAYOUT_ITEM* item);
-// Removes the item's pair; the rest keep their order.
-void dmLayoutDrawListRemove(const DM_LAYOUT_ITEM* item);
 // Appends the tree's items that are not hidden and not below a skipped node.
 void dmLayoutCollect(DM_LAYOUT_NODE* node);
 void dmLayoutUncollect(DM_LAYOUT_NODE* node);
@@ -277,7 +275,3 @@ void dmLayout2DAlphaBlend();
 // drawn in recording order with no depth write and clamped texture
 // coordinates; the caller sets the vertices.
 void dmLayoutQuadBatch(KY_PRIM_BATCH* batch, QX_TEXLIST* texList, int32_t texIndex, int32_t count, float depth);
-// dmLayoutCommandMode = *value.
-void dmLayoutSetImmediate(const int32_t* value);
-// The DRAW task of dmLayoutSubmit (render thread).
-int dmLayoutDrawTask(KY_TCB* task);

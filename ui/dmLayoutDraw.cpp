@@ -13,6 +13,7 @@
 #include "ui/dmLayout_local.h"
 
 namespace {
+int dmLayoutDrawTask(KY_TCB* task);
 
 // Blend factors and equation (OpenGL numbering).
 constexpr uint32_t kSrcColor = 768, kDstColor = 774;
@@ -228,6 +229,8 @@ int dmLayoutSubmitRange(int32_t first, int32_t count) {
   return kyDrawTaskPush(dmLayoutDrawTask, dmLayoutDrawPriority, reinterpret_cast<uintptr_t>(trailer)) ? 1 : 0;
 }
 
+namespace {
+// The DRAW task of dmLayoutSubmit (render thread).
 int dmLayoutDrawTask(KY_TCB* task) {
   const auto* trailer = reinterpret_cast<const DrawTrailer*>(kyDrawTaskUser(task)[0]);
   if (!trailer) return 0;
@@ -277,6 +280,7 @@ int dmLayoutDrawTask(KY_TCB* task) {
   kyRenderStatePop();
   return 0;
 }
+}  // namespace
 
 // --- anchoring and projection ---------------------------------------------------------
 
@@ -343,8 +347,4 @@ void dmLayoutQuadBatch(KY_PRIM_BATCH* batch, QX_TEXLIST* texList, int32_t texInd
                          .srcFactor = KY_GL_SRC_ALPHA, .dstFactor = KY_GL_ONE_MINUS_SRC_ALPHA,
                          .equation = KY_GL_FUNC_ADD, .alphaTest = 0, .noDepthWrite = 1, .depthTest = 0,
                          .noSort = 1, .clampU = 1, .clampV = 1};
-}
-
-void dmLayoutSetImmediate(const int32_t* value) {
-  dmLayoutCommandMode = *value;
 }

@@ -360,8 +360,7 @@ const DM_LAYOUT_CHANNEL* channelOf(const DM_LAYOUT_BLOCK3* b, int c, bool* loops
   return &b->channel[c];
 }
 
-}  // namespace
-
+// The segment reached at time and the local time in it.
 const DM_LAYOUT_SEGMENT* dmLayoutSelectSegment(const DM_LAYOUT_SEGMENT* s, float time, float* local) {
   while (s->next && time >= static_cast<float>(s->length)) {
     time -= static_cast<float>(s->length);
@@ -370,8 +369,6 @@ const DM_LAYOUT_SEGMENT* dmLayoutSelectSegment(const DM_LAYOUT_SEGMENT* s, float
   *local = time;
   return s;
 }
-
-namespace {
 
 // dmLayoutEvalItem, inlined into the node walk.
 [[gnu::always_inline]] inline DM_LAYOUT_EVAL evalItem(DM_LAYOUT_NODE* n, const DM_LAYOUT_SEGMENT* track, float time,

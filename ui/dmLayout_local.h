@@ -76,8 +76,6 @@ struct DM_LAYOUT_EVAL {
 };
 DM_LAYOUT_EVAL dmLayoutEvalItem(DM_LAYOUT_NODE* node, const DM_LAYOUT_SEGMENT* track, float time,
                                 DM_LAYOUT_ITEM* item);
-// The segment reached at time and the local time in it.
-const DM_LAYOUT_SEGMENT* dmLayoutSelectSegment(const DM_LAYOUT_SEGMENT* track, float time, float* local);
 
 // Sorts count pairs of the draw list (dmLayoutSortDrawList).
 void dmLayoutSortPairs(DM_LAYOUT_PAIR* pairs, int32_t count);

@@ -10,6 +10,10 @@
 #include "ui/dmKitHooks.h"
 #include "ui/dmLayout.h"
 
+namespace {
+void dmLoadingMain(GS_TASK_HEAD* head);
+}  // namespace
+
 GS_TASK_HEAD** dmLoadingSlot = nullptr;
 
 // --- the resource ------------------------------------------------------------------------
@@ -272,6 +276,9 @@ GS_TASK_HEAD* dmLoadingStart() {
   return head;
 }
 
+namespace {
+// The task's main: ends the published task once done, then the step and
+// the draw function.
 void dmLoadingMain(GS_TASK_HEAD* head) {
   DM_LOADING* s = dmLoadingOf(head);
   if (s->done) {
@@ -285,3 +292,4 @@ void dmLoadingMain(GS_TASK_HEAD* head) {
   if (s->step) s->step(s);
   if (s->draw) s->draw(s);
 }
+}  // namespace

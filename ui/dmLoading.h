@@ -62,9 +62,6 @@ extern GS_TASK_HEAD** dmLoadingSlot;
 // sequence entry, clears the game's load-finished flag and installs the
 // first step. Null when the task cannot be made.
 GS_TASK_HEAD* dmLoadingStart();
-// The task's main: ends the published task once done, then the step and
-// the draw function.
-void dmLoadingMain(GS_TASK_HEAD* head);
 // The screen's block of a task.
 inline DM_LOADING* dmLoadingOf(GS_TASK_HEAD* head) {
   return static_cast<DM_LOADING*>(head->extra);

@@ -121,6 +121,7 @@ dmMenuKitRes* dmMenuKitResGet() {
   return gOwner ? &gOwner->res : nullptr;
 }
 
+namespace {
 void dmMenuKitCreate() {
   dmMenuKitRes* res = dmMenuKitResGet();
   if (!res) return;
@@ -128,6 +129,7 @@ void dmMenuKitCreate() {
   res->texts->LoadStep(dmMenuKitTextArchive(gsLanguage));
   if (!gMenuKitProgram && dmMenuKitIsReady()) gMenuKitProgram = new (kDmMenuKitTaskPriority) dmMenuKitProgram();
 }
+}  // namespace
 
 int dmMenuKitIsReady() {
   // A holder that gave up (it said why) counts as settled: the screens that
@@ -192,6 +194,7 @@ void dmMenuKitUpdate() {
   });
 }
 
+namespace {
 void dmMenuKitCollect(DM_CLIP_LIST* list) {
   if (!list) return;
   eachWidget([list](auto* w) {
@@ -199,7 +202,6 @@ void dmMenuKitCollect(DM_CLIP_LIST* list) {
   });
 }
 
-namespace {
 void dmMenuKitStep() {
   if (!dmMenuKitIsReady()) return;
   dmMenuKitUpdate();

@@ -42,7 +42,6 @@ dmMenuKitRes* dmMenuKitResGet();
 
 // Preloader kind 1. Ready once each holder is ready or gave up (Failed):
 // a missing archive leaves the widgets without those pictures.
-void dmMenuKitCreate();
 int dmMenuKitIsReady();
 void dmMenuKitRelease();
 int dmMenuKitIsReleased();
@@ -51,7 +50,6 @@ void dmMenuKitPreloadOps(DM_PRELOAD_KIND* kind);
 // The kit program's work of one frame (only while the pictures are ready):
 // every existing widget is updated, then collected into the clip list.
 void dmMenuKitUpdate();
-void dmMenuKitCollect(DM_CLIP_LIST* list);
 
 // --- glyph widgets ---------------------------------------------------------------
 

@@ -134,9 +134,5 @@ class dmMsgBox : public dmMsgBoxStep {
   aoCriticalSection cs_;
 };
 
-// The frame archive the window part draws: the program's built-in archive
-// (shell/gsSysInit.h gsBuiltinArchive) unless one was set. Null: the window
-// is drawn without textures.
-const KY_ARCHIVE* dmMsgBoxFrameArchive();
 // Tests and tools: use this archive instead (null: the built-in one again).
 void dmMsgBoxSetFrameArchive(const KY_ARCHIVE* archive);

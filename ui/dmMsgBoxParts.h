@@ -185,14 +185,6 @@ enum : int32_t {
 extern const char kDmMsgBoxLayoutFile[];
 extern const char* const dmMsgBoxTexFiles[kDmMsgLanguageCount];
 
-// Pad tests of the selection: on pad p alone while it is below 4 and
-// connected; else on the main player's pad (mode 0) or the sub player's
-// (mode 1) when that player has one; else the main player's, then the sub
-// player's, then (neither has a pad) any pad. Pressed buttons only, or
-// pressed buttons and stick directions.
-bool dmMsgPadPressed(int32_t pad, uint32_t mask, int32_t mode);
-bool dmMsgPadPressedAny(int32_t pad, uint32_t mask, int32_t mode);
-
 class dmMsgBoxSelect : public dmMsgBoxPart {
  public:
   dmMsgBoxSelect() = default;

@@ -59,8 +59,11 @@ void cue(const char* name) {
   gsSndPlayCue(nullptr, name, 0);
 }
 
-}  // namespace
-
+// Pad tests of the selection: on pad p alone while it is below 4 and
+// connected; else on the main player's pad (mode 0) or the sub player's
+// (mode 1) when that player has one; else the main player's, then the sub
+// player's, then (neither has a pad) any pad. Pressed buttons only, or
+// pressed buttons and stick directions.
 bool dmMsgPadPressed(int32_t pad, uint32_t mask, int32_t mode) {
   return padTest(pad, mask, mode, false);
 }
@@ -68,6 +71,7 @@ bool dmMsgPadPressed(int32_t pad, uint32_t mask, int32_t mode) {
 bool dmMsgPadPressedAny(int32_t pad, uint32_t mask, int32_t mode) {
   return padTest(pad, mask, mode, true);
 }
+}  // namespace
 
 dmMsgBoxSelect::~dmMsgBoxSelect() {
   Unbind();

@@ -29,11 +29,13 @@ void drawWindow(void* arg, uint32_t, uint32_t) {
   dmFrameDrawTiled(d->texList, 0, d->x, d->y, d->w, d->h);
 }
 
-}  // namespace
-
+// The frame archive the window part draws: the program's built-in archive
+// (shell/gsSysInit.h gsBuiltinArchive) unless one was set. Null: the window
+// is drawn without textures.
 const KY_ARCHIVE* dmMsgBoxFrameArchive() {
   return gFrameArchive ? gFrameArchive : gsBuiltinArchive();
 }
+}  // namespace
 
 void dmMsgBoxSetFrameArchive(const KY_ARCHIVE* archive) {
   gFrameArchive = archive;

@@ -116,12 +116,6 @@ void dmTexArchiveDrawImage(const dmTexArchive* object, int index, uint32_t color
   dmTexHolderDrawImage(&object->holder, index, color, x, y, width, height, u, v, uExtent, vExtent);
 }
 
-void dmTexHolderDrawRef(dmTexArchive* const* ref, int index, uint32_t color, float x, float y, float width,
-                        float height, float u, float v, float uExtent, float vExtent) {
-  if (!ref || !*ref) return;
-  dmTexArchiveDrawImage(*ref, index, color, x, y, width, height, u, v, uExtent, vExtent);
-}
-
 void dmArchiveHolderFree(dmTexArchive* object) {
   if (object->copy) {
     kyHeapFree(object->copy);

@@ -72,9 +72,6 @@ int32_t dmTexArchiveRelease(dmTexArchive* object);
 // dmTexHolderDrawImage on its holder.
 void dmTexArchiveDrawImage(const dmTexArchive* object, int index, uint32_t color, float x, float y, float width,
                            float height, float u, float v, float uExtent, float vExtent);
-// The same through a pointer to the object; nothing for a null object.
-void dmTexHolderDrawRef(dmTexArchive* const* ref, int index, uint32_t color, float x, float y, float width,
-                        float height, float u, float v, float uExtent, float vExtent);
 // Frees the buffer, releases the request and frees the object; null is
 // ignored.
 void dmTexArchiveDelete(dmTexArchive* object);

@@ -30,8 +30,8 @@ const int32_t* nextLine(const int32_t* c, const int32_t* end) {
   return c < end && *c == kDmTextNewLine ? c + 1 : end;
 }
 
-}  // namespace
-
+// Draws codes [codes, end) centred on position. A kDmTextEnd ends the list
+// early (the codes behind it are neither measured nor drawn).
 void dmTextLayoutDraw(dmFont* font, const DM_TEXT_POS& position, const DM_TEXT_SPACING& spacing,
                       const int32_t* codes, const int32_t* end) {
   if (!font || !codes) return;
@@ -54,6 +54,7 @@ void dmTextLayoutDraw(dmFont* font, const DM_TEXT_POS& position, const DM_TEXT_S
     pen.x += g.width + spacing.x;
   }
 }
+}  // namespace
 
 void dmTextDraw(dmFont* font, const DM_TEXT_POS& position, const DM_TEXT_SPACING& spacing, int32_t length,
                 const char* text) {

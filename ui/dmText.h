@@ -53,11 +53,6 @@ DM_TEXT_DECODED dmTextDecodeByte(const char* p);
 void dmTextDraw(dmFont* font, const DM_TEXT_POS& position, const DM_TEXT_SPACING& spacing, int32_t length,
                 const char* text);
 
-// Draws codes [codes, end) centred on position. A kDmTextEnd ends the list
-// early (the codes behind it are neither measured nor drawn).
-void dmTextLayoutDraw(dmFont* font, const DM_TEXT_POS& position, const DM_TEXT_SPACING& spacing,
-                      const int32_t* codes, const int32_t* end);
-
 // Size of the line starting at codes: up to end, a kDmTextNewLine or a
 // kDmTextEnd. Width is the sum of glyph width + spacing x, height the largest
 // glyph height + spacing y (0 x 0 for an empty line).

@@ -15,6 +15,7 @@
 #include "framework/kyFileNames.h"
 
 namespace {
+void gmBossNodeTableUpdate(KY_MOTION* motion, QX_OBJECT* obj, void* table);
 
 // The model last said, for models of no kept file.
 std::atomic<const QX_OBJECT*> gNodeModelSaid{nullptr};
@@ -86,6 +87,7 @@ void gmBossNodeListRun(KY_MOTION* motion, QX_OBJECT* obj, void* data) {
   for (GM_BOSS_NODE_TABLE* t = list->first; t && t->update; t = t->next) t->update(motion, obj, t->data);
 }
 
+namespace {
 void gmBossNodeTableUpdate(KY_MOTION* motion, QX_OBJECT* obj, void* data) {
   auto* table = static_cast<GM_BOSS_NODE_TABLE*>(data);
   if (!table || !obj) return;
@@ -106,3 +108,4 @@ void gmBossNodeTableUpdate(KY_MOTION* motion, QX_OBJECT* obj, void* data) {
     }
   }
 }
+}  // namespace

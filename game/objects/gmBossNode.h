@@ -49,4 +49,3 @@ void gmBossNodeListAdd(GM_BOSS_NODE_LIST* list, GM_BOSS_NODE_TABLE* table);
 void gmBossNodeListRelease(GM_OBJ_WORK* obj);
 void gmBossNodeTableInit(GM_BOSS_NODE_TABLE* table, uint16_t capacity);
 void gmBossNodeListRun(KY_MOTION* motion, QX_OBJECT* obj, void* list);
-void gmBossNodeTableUpdate(KY_MOTION* motion, QX_OBJECT* obj, void* table);

@@ -12,6 +12,11 @@
 #include "graphics/qxCamera.h"
 #include "graphics/qxMath.h"
 
+namespace {
+void gmCameraFollowStep(GM_CAMERA* c);
+void gmCameraBuildView(GM_CAMERA* c);
+}  // namespace
+
 int32_t gmCameraStageNo;
 
 namespace {
@@ -45,8 +50,7 @@ float camAbs(float v) {
   return v < 0.0f ? -v : v;
 }
 
-}  // namespace
-
+// The task's per-frame step and its end step (frees every camera).
 int gmCameraMain(KY_TCB*) {
   if (!gCamTable || (gmObjSys.sysFlags & kGmSysStop)) return 0;
   for (GM_CAMERA* c : gCamTable->cams) {
@@ -87,6 +91,7 @@ int gmCameraRelease(KY_TCB*) {
   kyHeapFree(t);
   return 0;
 }
+}  // namespace
 
 void gmCameraTaskEnd() {
   if (gCamTask) kyTaskEnd(gCamTask);
@@ -168,6 +173,7 @@ GM_CAMERA* gmCameraGet(int32_t index) {
   return gCamTable->cams[index];
 }
 
+namespace {
 void gmCameraFollowStep(GM_CAMERA* c) {
   const GM_OBJ_WORK* t = gmObjGet(c->target);
   if (t) {
@@ -202,6 +208,7 @@ void gmCameraFollowStep(GM_CAMERA* c) {
   }
   c->base.z += c->offset.z;
 }
+}  // namespace
 
 void gmCameraClampEye(GM_VEC3* e, const GM_CAMERA* c) {
   const GM_CAMERA* ref = gmCameraGet(c->limitRef);
@@ -236,6 +243,8 @@ void gmCameraClampEye(GM_VEC3* e, const GM_CAMERA* c) {
   if (e->y > bottom) e->y = bottom;
 }
 
+namespace {
+// The view matrix of the camera's view mode.
 void gmCameraBuildView(GM_CAMERA* c) {
   QX_CAMERA q{};
   q.kind = 0;
@@ -260,3 +269,4 @@ void gmCameraBuildView(GM_CAMERA* c) {
     qxCameraViewRoll(&c->view, &q);
   }
 }
+}  // namespace

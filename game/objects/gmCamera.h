@@ -72,14 +72,8 @@ int32_t gmCameraCreate(uint8_t group, const GM_VEC3* start, int32_t index, uint1
 void gmCameraSetup(int32_t index);
 // Null when there is no camera at the index.
 GM_CAMERA* gmCameraGet(int32_t index);
-// The task's per-frame step and its end step (frees every camera).
-int gmCameraMain(KY_TCB* task);
-int gmCameraRelease(KY_TCB* task);
 // Ends the "objCamera" task (its end step runs), when it exists.
 void gmCameraTaskEnd();
-void gmCameraFollowStep(GM_CAMERA* c);
 void gmCameraClampEye(GM_VEC3* eye, const GM_CAMERA* c);
-// The view matrix of the camera's view mode.
-void gmCameraBuildView(GM_CAMERA* c);
 // The stage number gmCameraSetup reads (stage 39 has its own planes).
 extern int32_t gmCameraStageNo;

@@ -24,6 +24,15 @@
 #include "graphics/qxPrim.h"
 
 namespace {
+void gmModelMatMulNextFrame(GM_MODEL* model);
+void gmModelMatAddNextFrame(GM_MODEL* model);
+void gmModelSpecAddNextFrame(GM_MODEL* model);
+void gmModelRampNextFrame(GM_MODEL* model);
+void gmModelMatMulRestore(GM_MODEL* model);
+void gmModelMatAddRestore(GM_MODEL* model);
+void gmModelSpecAddRestore(GM_MODEL* model);
+void gmModelDrawContext(GM_DRAW_CONTEXT* ctx, const GM_MODEL* model, bool renderState, bool shadeB);
+void gmDrawOutlineContext(GM_DRAW_CONTEXT* ctx);
 
 constexpr float kDrawEps = 0x1p-23f;
 
@@ -376,6 +385,7 @@ bool gmModelNoteMotion(GM_MODEL* model, uint32_t motionId) {
   return false;
 }
 
+namespace {
 void gmObjSetMotionFast(GM_OBJ_WORK* obj, uint32_t motionId) {
   obj->dispFlags &= ~(kGmDispLoop | kGmDispEnded);
   GM_MODEL* m = obj->model;
@@ -384,6 +394,7 @@ void gmObjSetMotionFast(GM_OBJ_WORK* obj, uint32_t motionId) {
   kyMotionSet(m->motion, 0, int32_t(motionId));
   m->motionFrame[0] = 0.0f;
 }
+}  // namespace
 
 void gmObjSetMotion(GM_OBJ_WORK* obj, uint32_t motionId) {
   obj->dispFlags &= ~(kGmDispLoop | kGmDispEnded);
@@ -468,6 +479,8 @@ void gmModelSetSpecAdd(GM_MODEL* model, const float colors[2][4]) {
 void gmModelColorNextFrame(GM_MODEL* model) {
   drawNextFrame(model->colorMul, model->colorMulPrev, 4, 1.0f, &model->flags, kGmModelColorSet);
 }
+
+namespace {
 void gmModelMatMulNextFrame(GM_MODEL* model) {
   drawNextFrame(&model->matMul[0][0], &model->matMulPrev[0][0], 8, 1.0f, &model->flags, kGmModelMatMulSet);
 }
@@ -493,6 +506,8 @@ void gmModelSpecAddRestore(GM_MODEL* model) {
   std::memcpy(model->specAdd, model->specAddPrev, sizeof(model->specAdd));
 }
 
+// The context of one model command (the second shader colour only with
+// shadeB).
 void gmModelDrawContext(GM_DRAW_CONTEXT* ctx, const GM_MODEL* model, bool renderState, bool shadeB) {
   std::memset(static_cast<void*>(ctx), 0, sizeof(*ctx));
   const uint32_t mf = model->flags;
@@ -563,6 +578,7 @@ void gmDrawOutlineContext(GM_DRAW_CONTEXT* ctx) {
   ctx->drawKey = kGmOutlineKey;
   ctx->flags &= ~kGmCtxTranslucentPre;
 }
+}  // namespace
 
 // --- small commands ---
 

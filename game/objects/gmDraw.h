@@ -161,7 +161,6 @@ uint32_t gmModelStepTexAnim(GM_MODEL* model, uint32_t flags);
 // a KYA reports its own end), whatever the loop flag, and the missing
 // archive or motion is said once in one line.
 void gmObjSetMotion(GM_OBJ_WORK* obj, uint32_t motionId);
-void gmObjSetMotionFast(GM_OBJ_WORK* obj, uint32_t motionId);
 void gmModelBlendMotion(GM_MODEL* model, uint32_t motionId);
 // Notes whether the model can play motion motionId (false: it counts as
 // ended, and why is said once). The motion sets above call it.
@@ -177,19 +176,6 @@ void gmModelSetMatMul(GM_MODEL* model, const float colors[2][4]);
 void gmModelSetMatAdd(GM_MODEL* model, const float colors[2][4]);
 void gmModelSetSpecAdd(GM_MODEL* model, const float colors[2][4]);
 void gmModelColorNextFrame(GM_MODEL* model);
-void gmModelMatMulNextFrame(GM_MODEL* model);
-void gmModelMatAddNextFrame(GM_MODEL* model);
-void gmModelSpecAddNextFrame(GM_MODEL* model);
-void gmModelRampNextFrame(GM_MODEL* model);
-void gmModelMatMulRestore(GM_MODEL* model);
-void gmModelMatAddRestore(GM_MODEL* model);
-void gmModelSpecAddRestore(GM_MODEL* model);
-
-// The context of one model command (the second shader colour only with
-// shadeB).
-void gmModelDrawContext(GM_DRAW_CONTEXT* ctx, const GM_MODEL* model, bool renderState, bool shadeB);
-// The outline pass's changes to a context.
-void gmDrawOutlineContext(GM_DRAW_CONTEXT* ctx);
 
 // --- small commands ---
 // mode 0 perspective, 1 orthographic; a null camera is the default camera.

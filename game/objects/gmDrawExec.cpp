@@ -28,6 +28,10 @@
 #include "graphics/qxTexture.h"
 #include "ui/dmLayout.h"
 
+namespace {
+void gmShadeConstants(const GM_DRAW_CONTEXT* ctx, uint32_t flagsA, uint32_t flagsB);
+}  // namespace
+
 GM_DRAW_STATE gmDrawState;
 KY_RENDER_TARGET* gmDrawRippleTarget;
 
@@ -347,10 +351,12 @@ void gmDrawDispatch(const KY_DRAW_CMD* cmd, uint32_t a, uint32_t b) {
   kExecTable[cmd->handler](cmd, a, b);
 }
 
+namespace {
 void gmDrawDispatchSorted(const KY_DRAW_CMD* cmd, uint32_t a, uint32_t b) {
   if (cmd->handler < 0 || cmd->handler > 1) return;
   execModelDeferred(cmd, a, b);
 }
+}  // namespace
 
 void gmDrawHandlersInstall() {
   kyDrawHandlerSet(gmDrawDispatch);
@@ -455,13 +461,6 @@ void gmLightsLoad(uint32_t mask, int force) {
   gExecLoadedMask.store(mask);
 }
 
-void gmLightsLoadDefault() {
-  kyCsEnter(&gExecLightCs);
-  const uint32_t mask = gmDrawState.lightMask;
-  kyCsLeave(&gExecLightCs);
-  gmLightsLoad(mask, 1);
-}
-
 void gmLightsLoadLit(uint32_t mask, const float color[4]) {
   kyCsEnter(&gExecLightCs);
   for (int i = 0; i < kGmStageLights; ++i) {
@@ -492,6 +491,8 @@ uint32_t gmLightsLoadedMask() {
 
 // --- shader values ---
 
+namespace {
+// Shader user values from the context by the lighting mode (flagsB & 0x3FC).
 void gmShadeConstants(const GM_DRAW_CONTEXT* ctx, uint32_t, uint32_t flagsB) {
   const uint32_t mode = flagsB & kExecShadeModeMask;
   const float* b = (ctx->flags & kGmCtxShadeB) ? ctx->shadeB : gExecFrame.shadeB;
@@ -528,6 +529,7 @@ void gmShadeConstants(const GM_DRAW_CONTEXT* ctx, uint32_t, uint32_t flagsB) {
   qxSetUserUniform(12, float(ctx->layerBlend[2].mode), ctx->layerBlend[2].weight, float(ctx->layerBlend[3].mode),
                    ctx->layerBlend[3].weight);
 }
+}  // namespace
 
 // --- effect server ---
 

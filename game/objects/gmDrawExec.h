@@ -69,7 +69,6 @@ void gmDrawStateReset();
 void gmDrawHandlersInstall();
 
 void gmDrawDispatch(const KY_DRAW_CMD* cmd, uint32_t a, uint32_t b);
-void gmDrawDispatchSorted(const KY_DRAW_CMD* cmd, uint32_t a, uint32_t b);
 // Body of the frame's DRAW task.
 void gmDrawFrameTask();
 // Writes one entry of the key order table (index 0..46; key -1 empties it).
@@ -84,13 +83,9 @@ void gmLightSetSpot2(int n, const QX_RGBA* color, float intensity, const QX_VECT
                      const QX_ANGLE* angles, QX_ANGLE a, QX_ANGLE b, float start, float end);
 // Render thread.
 void gmLightsLoad(uint32_t mask, int force);
-void gmLightsLoadDefault();
 void gmLightsLoadLit(uint32_t mask, const float color[4]);
 // The mask loaded into the graphics library last (render thread).
 uint32_t gmLightsLoadedMask();
-
-// Shader user values from the context by the lighting mode (flagsB & 0x3FC).
-void gmShadeConstants(const GM_DRAW_CONTEXT* ctx, uint32_t flagsA, uint32_t flagsB);
 
 // The effect server task "ES_EFFECT_SERVER".
 GS_TASK_HEAD* gmEffServerCreate(uint8_t group);

@@ -334,17 +334,6 @@ void gmEffSetFromMatrix(GM_EFF_WORK* eff, int withRotation, const KY_MATRIX* mat
   }
 }
 
-void gmEffHomingStep(GM_EFF_WORK* eff, GM_OBJ_WORK* target) {
-  GM_OBJ_WORK* o = &eff->obj;
-  o->angle[2] = uint16_t(o->angle[2] + 1820);
-  o->speed.x = (target->pos.x - o->pos.x) * 0.05f;
-  o->speed.y = (target->pos.y - o->pos.y) * 0.05f;
-  const float dx = target->moveDisp.x;
-  const float dy = target->moveDisp.y;
-  if ((o->speed.x > 0 && dx > 0) || (o->speed.x < 0 && dx < 0)) o->speed.x += dx * 0.25f;
-  if ((o->speed.y > 0 && dy > 0) || (o->speed.y < 0 && dy < 0)) o->speed.y += dy * 0.25f;
-}
-
 GM_EFF_WORK* gmEffWaterLine(const GM_VEC3* point) {
   if (gmStageWaterLevel == kGmNoWater || gmResStage > 27) return nullptr;
   GM_EFF_WORK* e = gmEffCreate(sizeof(GM_EFF_WORK), nullptr);

@@ -124,7 +124,6 @@ void gmEffResetColor(GM_EFF_WORK* eff);
 // parent's z angle and move angle.
 void gmEffFollowParent(GM_OBJ_WORK* obj);
 void gmEffSetFromMatrix(GM_EFF_WORK* eff, int withRotation, const KY_MATRIX* matrix, const KY_MATRIX* parent);
-void gmEffHomingStep(GM_EFF_WORK* eff, GM_OBJ_WORK* target);
 GM_EFF_WORK* gmEffWaterLine(const GM_VEC3* point);
 // The stage's water-line model (its set-up sets it).
 extern GM_MODEL* gmEffWaterLineModel;
@@ -183,9 +182,7 @@ int gmEffBossLoadPoll();
 int gmEffBossReleasePoll();
 // The extra bank: the rows whose set mask has the set's bit (the stage's
 // set-up loads and releases it with the zone index).
-void gmEffExtLoad(int32_t set);
 int gmEffExtLoadPoll();
-void gmEffExtRelease(int32_t set);
 int gmEffExtReleasePoll();
 int32_t gmEffBankRegister(KY_ARCHIVE* archive, int32_t texEntry, int32_t texBundleSlot, int32_t texListSlot,
                           int32_t modelEntry, int32_t modelFileSlot, int32_t modelSlot);

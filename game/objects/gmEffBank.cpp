@@ -18,6 +18,11 @@
 #include "game/objects/gmResTable.h"
 #include "game/objects/gmStageHooks.h"
 
+namespace {
+void gmEffExtLoad(int32_t set);
+void gmEffExtRelease(int32_t set);
+}  // namespace
+
 int32_t gmEffZone = 0;
 
 const int32_t gmEffZoneRows[kGmEffZones] = {86, 77, 43, 36, 8, 18, 12, 8, 54, 4};
@@ -400,6 +405,7 @@ int gmEffZoneReleaseStep() { return effReleaseStep(&gZone); }
 int gmEffBossLoadPoll() { return effLoadStep(&gBoss, kGmEffZoneLimit); }
 int gmEffBossReleasePoll() { return effReleaseStep(&gBoss); }
 
+namespace {
 // The extra bank: a set's rows load once; a second load while one is held
 // is ignored, and the release takes the set that was loaded.
 void gmEffExtLoad(int32_t set) {
@@ -407,12 +413,15 @@ void gmEffExtLoad(int32_t set) {
   gExtSet = set < 0 || set >= 32 ? 0 : set;
   gExt.state = kBankWaiting;
 }
+}  // namespace
 
 int gmEffExtLoadPoll() { return effLoadStep(&gExt, kGmEffExtLimit + 1); }
 
+namespace {
 void gmEffExtRelease(int32_t) {
   if (gExt.loaded && gExt.state == kBankIdle) effBankReleaseStart(&gExt);
 }
+}  // namespace
 
 int gmEffExtReleasePoll() {
   if (gExt.state != kBankIdle && kyRenderRequestsPending() > kGmEffExtReleaseLimit) return 0;

@@ -24,6 +24,8 @@
 #include "ui/dmLayout.h"
 
 namespace {
+int gmEffInstTexReleaseDone(GM_EFF_INST* inst);
+void gmKyaInstStart(GM_KYA_INST* inst);
 
 bool effIsKye(const void* data) {
   const auto* b = static_cast<const uint8_t*>(data);
@@ -274,6 +276,7 @@ int32_t gmEffInstModelRelease(GM_EFF_INST* inst) {
   return inst->modelHandle;
 }
 
+namespace {
 int gmEffInstTexReleaseDone(GM_EFF_INST* inst) {
   if (!(inst->flags & kGmEffTexReleasing)) return 1;
   if (!kyRenderRequestDone(inst->texHandle)) return 0;
@@ -284,6 +287,7 @@ int gmEffInstTexReleaseDone(GM_EFF_INST* inst) {
   inst->texHandle = -1;
   return 1;
 }
+}  // namespace
 
 int gmEffInstModelReleaseDone(GM_EFF_INST* inst) {
   if (!(inst->flags & kGmEffModelReleasing)) return 1;
@@ -419,12 +423,14 @@ void gmKyaInstInit(KY_ARCHIVE* archive, GM_KYA_INST* inst, int32_t i, QX_TEXLIST
   gmKyaInstStart(inst);
 }
 
+namespace {
 void gmKyaInstStart(GM_KYA_INST* inst) {
   dmLayoutTexList = inst->texList;
   inst->layout = inst->createEx ? dmLayoutCreateObjEx(inst->kyaData, inst->track, 0.0f, 0)
                                 : dmLayoutCreate(inst->kyaData, inst->track, 0.0f);
   dmLayoutTexList = nullptr;
 }
+}  // namespace
 
 int gmKyaInstPoll(GM_KYA_INST* inst) {
   if (!(inst->flags & kGmKyaTexLoading)) return (inst->flags & kGmKyaStarted) ? 1 : 0;

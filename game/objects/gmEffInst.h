@@ -94,7 +94,6 @@ void gmEffInstSetModel(GM_OBJ_WORK* obj, GM_RES_SLOT* slot, uint32_t size = 0);
 int gmEffInstPoll(GM_EFF_INST* inst);
 int32_t gmEffInstTexRelease(GM_EFF_INST* inst);
 int32_t gmEffInstModelRelease(GM_EFF_INST* inst);
-int gmEffInstTexReleaseDone(GM_EFF_INST* inst);
 int gmEffInstModelReleaseDone(GM_EFF_INST* inst);
 void gmObjDrawEffect(GM_OBJ_WORK* obj, GM_EFF_INST* inst);
 void gmEffInstDraw(const uint16_t* angles, GM_EFF_INST* inst, const GM_VEC3* pos, const GM_VEC3* scale,
@@ -104,7 +103,6 @@ void gmObjEffectStop(GM_OBJ_WORK* obj);
 // --- layout instances ---
 void gmKyaInstInit(KY_ARCHIVE* archive, GM_KYA_INST* inst, int32_t i, QX_TEXLIST* texList, int32_t track,
                    int32_t createEx);
-void gmKyaInstStart(GM_KYA_INST* inst);
 int gmKyaInstPoll(GM_KYA_INST* inst);
 void gmObjDrawKya(GM_OBJ_WORK* obj, GM_KYA_INST* inst);
 void gmKyaInstDraw(const uint16_t* angles, const GM_VEC3* pos, GM_KYA_INST* inst, const GM_VEC3* scale,

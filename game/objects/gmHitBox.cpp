@@ -6,6 +6,7 @@
 #include "game/objects/gmObjSys.h"
 
 namespace {
+bool gmHitRectsTouch(const GM_HIT_BOX* a, const GM_HIT_BOX* b);
 
 bool boxRelative(const GM_HIT_BOX* box) {
   return box->owner && !(box->flags & kGmHitAbsolute);
@@ -220,6 +221,9 @@ float gmHitBoxOverlapMidY(const GM_HIT_BOX* a, const GM_HIT_BOX* b) {
   return boxOverlapMid(e);
 }
 
+namespace {
+// The world rectangles of two boxes overlap.
 bool gmHitRectsTouch(const GM_HIT_BOX* a, const GM_HIT_BOX* b) {
   return gmHitRectsOverlap(gmHitBoxWorldRect(a), gmHitBoxWorldRect(b));
 }
+}  // namespace

@@ -14,5 +14,3 @@ GM_HIT_RECT gmHitBoxWorldRect(const GM_HIT_BOX* box);
 inline bool gmHitRectsOverlap(const GM_HIT_RECT& a, const GM_HIT_RECT& b) {
   return a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1;
 }
-// The world rectangles of two boxes overlap.
-bool gmHitRectsTouch(const GM_HIT_BOX* a, const GM_HIT_BOX* b);

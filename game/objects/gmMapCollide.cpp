@@ -11,6 +11,12 @@
 #include "game/objects/gmSolid.h"
 #include "graphics/qxMath.h"
 
+namespace {
+// The probe flags of an object's probes, and its down quadrant.
+uint16_t gmMapObjProbeFlags(const GM_OBJ_WORK* obj);
+int gmMapDownQuadrant(const GM_OBJ_WORK* obj);
+}  // namespace
+
 uint16_t gmGravityAngle;
 
 namespace {
@@ -388,10 +394,6 @@ bool collideEdgeClear(int q, float x, float y, float foot, float lxA, float lxB,
 
 }  // namespace
 
-float gmMapProbe(GM_OBJ_WORK* obj, const GM_MAP_PROBE* probe) {
-  return collideProbeLifted(obj, probe, 0.0f);
-}
-
 float gmMapProbeCellSolidsA(const GM_MAP_PROBE* probe) {
   const float a = gmMapProbeCell(probe);
   const float b = gmSolidProbeA(probe);
@@ -404,6 +406,7 @@ float gmMapProbeCellSolidsB(const GM_MAP_PROBE* probe) {
   return a < b ? a : b;
 }
 
+namespace {
 void gmMapAddHits(GM_OBJ_WORK* obj, uint32_t attr) {
   obj->mapHits |= gmMapAttrToFlags(attr);
 }
@@ -441,8 +444,6 @@ float gmMapHeadDepth(GM_OBJ_WORK* o) {
   const float m = a < b ? a : b;
   return m <= 0.0f ? m : 0.0f;
 }
-
-namespace {
 
 // The wall pass's facing angle and the side's sign.
 uint16_t collideWallAngle(const GM_OBJ_WORK* o, int second, float* sigmaOut) {

@@ -31,23 +31,13 @@ inline constexpr uint32_t kGmMoveNoAngle = 0x10000000;
 inline constexpr uint32_t kGmMoveKeepX = 0x20000000;
 inline constexpr uint32_t kGmMoveDeep = 0x40000000;
 
-// The map probe of objects: the map (or 64 with kGmMoveSolidsOnly), then the
-// nearer of that and the solids unless kGmMoveSolidsOff. The solids' angle
-// and attribute are taken only when a solid is the nearer surface.
-float gmMapProbe(GM_OBJ_WORK* obj, const GM_MAP_PROBE* probe);
 // The nearer of the cell probe and one of the solids-only probes.
 float gmMapProbeCellSolidsA(const GM_MAP_PROBE* probe);
 float gmMapProbeCellSolidsB(const GM_MAP_PROBE* probe);
-void gmMapAddHits(GM_OBJ_WORK* obj, uint32_t attr);
 // One collision step.
 void gmMapCollide(GM_OBJ_WORK* obj);
 void gmMapWallPass(GM_OBJ_WORK* obj, int second, float displacement);
-float gmMapHeadDepth(GM_OBJ_WORK* obj);
 void gmMapGroundPass(GM_OBJ_WORK* obj);
-void gmMapMoveAlong(float* x, float* y, float distance, uint16_t dir);
-// The probe flags of an object's probes, and its down quadrant.
-uint16_t gmMapObjProbeFlags(const GM_OBJ_WORK* obj);
-int gmMapDownQuadrant(const GM_OBJ_WORK* obj);
 
 // Fills the object system's map-collision and solid-list services and
 // points the collision at the stage's record.

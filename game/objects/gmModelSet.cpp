@@ -13,6 +13,7 @@
 #include "graphics/qxModelFormat.h"
 
 namespace {
+int gmModelCheckNodes(KY_ARCHIVE* archive, int32_t i);
 
 GM_MODEL_SET gSetRowsFixed[kGmSetRowsFixed];
 GM_MODEL_SET* gSetRows = gSetRowsFixed;
@@ -253,6 +254,8 @@ int gmModelHasTaggedNode(const QX_OBJECT* model, int32_t count, const uint32_t* 
   return 0;
 }
 
+namespace {
+// 1 when the model file of archive member i has a material tagged 15.
 int gmModelCheckNodes(KY_ARCHIVE* archive, int32_t i) {
   if (!gmKybUse(archive)) return 0;
   KY_ARCHIVE_ENTRY* entry = nullptr;
@@ -262,3 +265,4 @@ int gmModelCheckNodes(KY_ARCHIVE* archive, int32_t i) {
   if (kyModelParse(file, entry->size, &object, nullptr) < 0) return 0;
   return gmModelHasTaggedNode(object, 1, &kTagWaterLine);
 }
+}  // namespace

@@ -77,5 +77,3 @@ struct QX_OBJECT;
 // 1 when one of the model's materials whose entry carries 0x20000000 has one
 // of the count ids in its header's eighth word.
 int gmModelHasTaggedNode(const QX_OBJECT* model, int32_t count, const uint32_t* ids);
-// 1 when the model file of archive member i has a material tagged 15.
-int gmModelCheckNodes(KY_ARCHIVE* archive, int32_t i);

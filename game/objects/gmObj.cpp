@@ -14,6 +14,8 @@
 #include "game/objects/gmSolid.h"
 
 namespace {
+void gmObjMain(GS_TASK_HEAD* head);
+void gmObjFreeHitBoxes(GM_OBJ_WORK* obj);
 
 constexpr uint8_t kObjProbeDefaults[kGmObjMapProbes] = {2, 4, 2, 4, 2, 4, 2, 4, 1, 1, 1, 1, 1, 1, 2, 2};
 
@@ -136,6 +138,7 @@ GM_OBJ_WORK* gmObjCreate(uint16_t priority, uint8_t group, uint8_t pauseLevel, u
   return obj;
 }
 
+namespace {
 void gmObjMain(GS_TASK_HEAD* head) {
   if (gmObjSys.sysFlags & kGmSysStop) return;
   GM_OBJ_WORK* obj = objOf(head);
@@ -201,6 +204,7 @@ void gmObjMain(GS_TASK_HEAD* head) {
   if (obj->post && (!paused || (obj->flags & kGmObjPostPaused))) obj->post(obj);
   if (gmObjSys.hookObjPost) gmObjSys.hookObjPost(obj);
 }
+}  // namespace
 
 void gmObjReleaseWait(GS_TASK_HEAD* head) {
   GM_OBJ_WORK* obj = objOf(head);
@@ -291,6 +295,7 @@ void gmObjSetHitBoxes(GM_OBJ_WORK* obj, GM_HIT_BOX* boxes, uint32_t count) {
   obj->boxes = boxes;
 }
 
+namespace {
 void gmObjFreeHitBoxes(GM_OBJ_WORK* obj) {
   if (!(obj->flags & kGmObjOwnsBoxes)) return;
   gmHitListsForget(nullptr, obj->boxes, obj->boxCount);
@@ -298,6 +303,7 @@ void gmObjFreeHitBoxes(GM_OBJ_WORK* obj) {
   obj->boxes = nullptr;
   obj->flags &= ~kGmObjOwnsBoxes;
 }
+}  // namespace
 
 void gmObjSetMapBox(GM_OBJ_WORK* obj, int16_t a, int16_t b, int16_t c, int16_t d) {
   obj->mapBox[0] = a;

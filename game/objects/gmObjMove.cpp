@@ -60,8 +60,6 @@ void moveStepAxis(float& pos, float target, float& prev) {
   }
 }
 
-}  // namespace
-
 // The standard slope pull: the slope factor with or against the motion
 // outside the dead zone, or the speed held within the slope speed cap.
 void gmObjSlopePull(GM_OBJ_WORK* obj) {
@@ -79,6 +77,7 @@ void gmObjSlopePull(GM_OBJ_WORK* obj) {
     obj->groundSpeed = moveClampAbs(obj->groundSpeed, obj->groundSpeedMax);
   }
 }
+}  // namespace
 
 void gmObjMove(GM_OBJ_WORK* obj) { gmObjMoveWith(obj, gmObjSlopePull, false); }
 

@@ -13,8 +13,6 @@ void gmObjMove(GM_OBJ_WORK* obj);
 // turnRide turns the extra displacement by the gravity angle first, as the
 // player's own variants do.
 void gmObjMoveWith(GM_OBJ_WORK* obj, void (*slopePull)(GM_OBJ_WORK* obj), bool turnRide);
-// The standard slope pull (movement flag 0x20000).
-void gmObjSlopePull(GM_OBJ_WORK* obj);
 // Adds the carriers' movement of this frame to rideDisp (run by gmObjMain
 // before the main). Links to destroyed or killed carriers are dropped.
 void gmObjRide(GM_OBJ_WORK* obj);

@@ -10,6 +10,12 @@
 #include "game/objects/gmResTable.h"
 #include "ui/dmLayout.h"
 
+namespace {
+void gmObjSysShutdownMain(GS_TASK_HEAD* head);
+void gmObjSysMain(GS_TASK_HEAD* head);
+void gmObjSysDestroy(GS_TASK_HEAD* head);
+}  // namespace
+
 GM_OBJ_SYS gmObjSys;
 
 namespace {
@@ -86,6 +92,7 @@ void gmObjSysKillAll() {
   gmObjSys.sysFlags |= kGmSysShutdown;
 }
 
+namespace {
 void gmObjSysShutdownMain(GS_TASK_HEAD*) {
   if (gmObjSys.objHead) {
     objSysKillEvery();
@@ -140,6 +147,7 @@ void gmObjSysDestroy(GS_TASK_HEAD*) {
   if (gmObjServices().mapCollisionForget) gmObjServices().mapCollisionForget();
   gmResTableEnd((gmObjSys.sysFlags & kGmSysKeepResTable) != 0);
 }
+}  // namespace
 
 // --- kill test and view ---
 

@@ -89,22 +89,17 @@ inline GM_OBJ_WORK* gmObjList() { return gmObjSys.objHead; }
 void gmObjSysCreate(int16_t viewW, int16_t viewH, uint8_t group, uint16_t priority, float unused,
                     float orthoHeight);
 void gmObjSysKillAll();
-void gmObjSysMain(GS_TASK_HEAD* head);
-void gmObjSysShutdownMain(GS_TASK_HEAD* head);
-void gmObjSysDestroy(GS_TASK_HEAD* head);
 
 // --- objects ---
 // kindName (lasting text) names the object's kind for --trace=objects; null:
 // the name of the type whose create function runs (gmObjTypeMake), if any.
 GM_OBJ_WORK* gmObjCreate(uint16_t priority, uint8_t group, uint8_t pauseLevel, uint32_t size,
                          const char* kindName = nullptr);
-void gmObjMain(GS_TASK_HEAD* head);
 void gmObjReleaseWait(GS_TASK_HEAD* head);
 void gmObjDestroy(GS_TASK_HEAD* head);
 void gmObjSoundRenew(GM_OBJ_WORK* obj);
 int gmObjSoundFree(GM_OBJ_WORK* obj);
 void gmObjSetHitBoxes(GM_OBJ_WORK* obj, GM_HIT_BOX* boxes, uint32_t count);
-void gmObjFreeHitBoxes(GM_OBJ_WORK* obj);
 void gmObjSetMapBox(GM_OBJ_WORK* obj, int16_t a, int16_t b, int16_t c, int16_t d);
 // The shake pattern's step (each 1, 0.5 or -0.5 or -1) for a shake timer.
 void gmObjShakePattern(float timer, float* x, float* y);

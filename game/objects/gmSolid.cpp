@@ -12,6 +12,13 @@
 #include "graphics/qxMath.h"
 
 namespace {
+// A solid's height profile: a cell's attribute and angle, and the distance
+// inside one cell.
+uint32_t gmSolidProfileAttr(const GM_SOLID* solid, int cellIndex);
+uint16_t gmSolidProfileAngle(const GM_SOLID* solid, int cellIndex);
+float gmSolidProfileCell(const GM_MAP_PROBE* probe, const GM_SOLID* solid);
+float gmSolidTurnedProbe(const GM_SOLID* solid, const GM_MAP_PROBE* probe);
+
 template <typename T>
 void solidProfileRelease(T*& profile, GM_RES_SLOT*& slot, bool borrowed) {
   if (profile) gmResGiveBack(slot, profile, borrowed);
@@ -502,11 +509,6 @@ __attribute__((always_inline)) inline void solidProbeOne(GM_OBJ_WORK* o, const G
   }
 }
 
-
-}  // namespace
-
-namespace {
-
 // The walk over the solids near the probe, in list order: each(visit)
 // calls visit(i, known) for the index of every solid the probe's slot holds
 // (or every one of them that may be within reach, known then being what
@@ -636,6 +638,7 @@ float gmSolidProbeB(const GM_MAP_PROBE* p) {
   return solidProbeSimple(p, true);
 }
 
+namespace {
 uint32_t gmSolidProfileAttr(const GM_SOLID* s, int cellIndex) {
   uint32_t a = s->attribute;
   if (s->attrs && cellIndex >= 0) a |= s->attrs[cellIndex / 8];
@@ -649,6 +652,7 @@ uint16_t gmSolidProfileAngle(const GM_SOLID* s, int cellIndex) {
   if (s->flags & kGmSolidTurned) a = uint16_t(a + s->angle);
   return a;
 }
+}  // namespace
 
 float gmSolidProfileExtentX(const GM_SOLID* s, float x, float y, uint16_t flags, uint16_t* angleOut,
                             uint32_t* attrOut) {
@@ -660,6 +664,7 @@ float gmSolidProfileExtentY(const GM_SOLID* s, float x, float y, uint16_t flags,
   return solidExtent(s, 1, x, y, flags, angleOut, attrOut);
 }
 
+namespace {
 float gmSolidProfileCell(const GM_MAP_PROBE* p, const GM_SOLID* s) {
   const bool horizontal = p->dir < 2;
   const uint16_t a0 = p->angle ? *p->angle : 0;
@@ -672,6 +677,7 @@ float gmSolidProfileCell(const GM_MAP_PROBE* p, const GM_SOLID* s) {
   }
   return gmProbeCellDistance(solidSign(p->dir), h, u);
 }
+}  // namespace
 
 float gmSolidProfileSearch(const GM_MAP_PROBE* p, const GM_SOLID* s) {
   if (float d; s->heights && gmSolidProfileMissed(s, p->x, p->y, p->dir, &d)) return d;
@@ -693,6 +699,9 @@ float gmSolidProfileSearch(const GM_MAP_PROBE* p, const GM_SOLID* s) {
       });
 }
 
+namespace {
+// Distance to a turned solid; the probe point is already turned into the
+// solid's frame.
 float gmSolidTurnedProbe(const GM_SOLID* s, const GM_MAP_PROBE* p) {
   const uint16_t a = uint16_t(gmSolidEdgeTurn(p->dir) - s->angle);
   if (s->heights) {
@@ -753,3 +762,4 @@ float gmSolidTurnedProbe(const GM_SOLID* s, const GM_MAP_PROBE* p) {
   if (p->attr) *p->attr = s->attribute;
   return solidClamp31(best);
 }
+}  // namespace

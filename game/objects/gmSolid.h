@@ -163,19 +163,12 @@ inline bool gmSolidProfileMissed(const GM_SOLID* s, float x, float y, uint16_t d
 // Solids-only probes without links; B also measures turned solids as turned.
 float gmSolidProbeA(const GM_MAP_PROBE* probe);
 float gmSolidProbeB(const GM_MAP_PROBE* probe);
-// A solid's height profile: distance inside one cell, the two-cell search,
-// raw extents, and a cell's attribute and angle.
-float gmSolidProfileCell(const GM_MAP_PROBE* probe, const GM_SOLID* solid);
+// A solid's height profile: the two-cell search and the raw extents.
 float gmSolidProfileSearch(const GM_MAP_PROBE* probe, const GM_SOLID* solid);
 float gmSolidProfileExtentX(const GM_SOLID* solid, float x, float y, uint16_t flags, uint16_t* angleOut,
                             uint32_t* attrOut);
 float gmSolidProfileExtentY(const GM_SOLID* solid, float x, float y, uint16_t flags, uint16_t* angleOut,
                             uint32_t* attrOut);
-uint32_t gmSolidProfileAttr(const GM_SOLID* solid, int cellIndex);
-uint16_t gmSolidProfileAngle(const GM_SOLID* solid, int cellIndex);
-// Distance to a turned solid; the probe point is already turned into the
-// solid's frame.
-float gmSolidTurnedProbe(const GM_SOLID* solid, const GM_MAP_PROBE* probe);
 
 // Upward hooks of the solids and the map collision, filled by the folders
 // above; a null slot answers 0.

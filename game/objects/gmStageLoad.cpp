@@ -14,6 +14,12 @@
 #include "game/objects/gmResTable.h"
 #include "shell/gsSysSettings.h"
 
+namespace {
+// The entry step and the loader step (each frame).
+int32_t gmLoadEntryStep(GM_LOAD_ENTRY* entry);
+void gmLoadStep(GS_TASK_HEAD* head);
+}  // namespace
+
 GS_TASK_HEAD* gmLoadTask = nullptr;
 GM_LOAD_WORK* gmLoadWork = nullptr;
 
@@ -318,6 +324,7 @@ void gmLoadEnd() {
   if (gmLoadTask) kyTaskEnd(gmLoadTask->task);
 }
 
+namespace {
 int32_t gmLoadEntryStep(GM_LOAD_ENTRY* e) {
   if (e->state >= kGmLoadHandedOver) return e->state;
   if (!e->request) {
@@ -376,6 +383,7 @@ void gmLoadStep(GS_TASK_HEAD* head) {
   head->main = nullptr;
   loadReportFailed(w);
 }
+}  // namespace
 
 // --- callbacks -------------------------------------------------------------------
 

@@ -122,10 +122,6 @@ int gmLoadIsFinished();
 // forgets a load still waiting for room.
 void gmLoadEnd();
 
-// The entry step and the loader step (each frame).
-int32_t gmLoadEntryStep(GM_LOAD_ENTRY* entry);
-void gmLoadStep(GS_TASK_HEAD* head);
-
 // Frees the stage-independent buffers (cockpit archives and overlays, the
 // ring model and texture, the light settings).
 void gmLoadFreeCommon();

@@ -15,6 +15,7 @@
 #include "game/objects/gmStageHooks.h"
 
 namespace {
+void gmStageObjDefeatByObject(GM_OBJ_WORK* hitter, GM_OBJ_WORK* obj);
 
 constexpr uint32_t kStageObjTornadoType = 583;
 constexpr int32_t kPlyStateSpinFirst = 77;  // states 77..97: the player's attacking spins
@@ -202,6 +203,7 @@ void gmStageObjHit(GM_HIT_BOX* own, GM_HIT_BOX* other) {
   if (player && !spin && state != kPlyStateNoRebound && h.plyRebound) h.plyRebound(player);
 }
 
+namespace {
 void gmStageObjDefeatByObject(GM_OBJ_WORK* hitter, GM_OBJ_WORK* obj) {
   const GM_STAGE_HOOKS& h = gmStageHooks();
   const bool tornado = hitter && hitter->kind == kGmObjKindOther && gmStageObj(hitter)->rec &&
@@ -220,6 +222,7 @@ void gmStageObjDefeatByObject(GM_OBJ_WORK* hitter, GM_OBJ_WORK* obj) {
   }
   stageObjVibrate(1);
 }
+}  // namespace
 
 void gmStageObjSetHitSide(GM_STAGE_OBJ_WORK* so, int32_t mode) {
   if (mode < 0 || mode > 2) return;

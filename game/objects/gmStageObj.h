@@ -75,7 +75,6 @@ void gmStageObjSetHitSide(GM_STAGE_OBJ_WORK* obj, int32_t mode);
 void gmStageObjRegSecondBoxes(GM_OBJ_WORK* obj);
 void gmStageObjMain(GM_OBJ_WORK* obj);
 int gmStageObjIsEnemyType(uint32_t type);
-void gmStageObjDefeatByObject(GM_OBJ_WORK* hitter, GM_OBJ_WORK* obj);
 // The attack box's callback that does nothing.
 void gmNop(GM_HIT_BOX* self, GM_HIT_BOX* other);
 // The object callback that does nothing, for kinds that install an empty

@@ -606,208 +606,238 @@ bool PlOnlineClient::handle(int channel, PlWireReader& r, uint8_t kind) {
     return true;
   }
   if (channel != kPlWireControl) return false;
-  // A call result must answer a call this client made and still waits for
-  // (or gave up on).
-  auto takeCall = [&](int id) -> PlOnlineCall {
-    const PlOnlineCall call = r.u64();
-    auto it = open_.find(call);
-    auto gone = expired_.find(call);
-    const bool mine = (it != open_.end() && it->second == id) || (gone != expired_.end() && gone->second == id);
-    if (!mine) r.fail();
-    return call;
-  };
-  Event ev;
   switch (kind) {
-    case kPlMsgRefused: {
-      refusal_ = int(r.range(r.u8(), 1, kPlRefuseLast));
-      if (!r.done()) {
-        refusal_ = kPlRefuseNone;
-        return false;
-      }
-      std::fprintf(stderr, "online: %s; signed out.\n", plOnlineRefusalText(refusal_));
-      lose();
-      return true;
-    }
-    case kPlMsgChallenge: {
-      // One challenge, before anything is sealed.
-      PL_SIGNIN_CHALLENGE challenge;
-      if (challenged_ || !plSignInReadChallenge(r, &challenge)) return false;
-      return challenged(challenge);
-    }
-    case kPlMsgWelcome: {
-      const std::vector<std::string> names = r.texts(0, kPlOnlineAchMax, kPlOnlineAchNameMax);
-      if (!r.done() || welcomed_ || !challenged_) return false;
-      for (const std::string& a : names) achievements_[a] = true;
-      welcomed_ = true;
-      remember();
-      // What the game sent while the sign-in went on goes now, in order.
-      std::deque<std::pair<int, std::vector<uint8_t>>> held;
-      held.swap(held_);
-      for (auto& [channel, bytes] : held) transmit(channel, bytes);
-      return true;
-    }
-    case kPlMsgLobbyCreated: {
-      ev.call = takeCall(kPlOnlineLobbyCreated);
-      ev.created.result = int(r.range(r.u8(), kPlResultOk, kPlResultFail));
-      ev.created.lobby = r.u64();
-      if (!r.done() || (ev.created.result == kPlResultOk && !plOnlineIsLobby(ev.created.lobby))) return false;
-      if (ev.created.lobby != joined_.id) ev.created.result = kPlResultFail;  // its state came first
-      ev.id = kPlOnlineLobbyCreated;
-      finishCall(ev);
-      return true;
-    }
-    case kPlMsgLobbyList: {
-      ev.call = takeCall(kPlOnlineLobbyList);
-      const bool more = r.range(r.u8(), 0, 1) == 1;
-      if (ev.call != partCall_) partLobbies_.clear();
-      partCall_ = ev.call;
-      const size_t n = size_t(r.range(r.u8(), 0, int64_t(kPlOnlineListMax - partLobbies_.size())));
-      for (size_t i = 0; i < n && r.ok(); ++i) {
-        PL_WIRE_LOBBY l;
-        r.lobby(&l);
-        partLobbies_.push_back(std::move(l));
-      }
-      if (!r.done()) return false;
-      if (more) return true;
-      partCall_ = 0;
-      list_ = std::move(partLobbies_);
-      partLobbies_.clear();
-      ev.id = kPlOnlineLobbyList;
-      ev.list.count = uint32_t(list_.size());
-      finishCall(ev);
-      return true;
-    }
-    case kPlMsgLobbyEnter: {
-      ev.call = takeCall(kPlOnlineLobbyEnter);
-      ev.enter.lobby = r.u64();
-      ev.enter.response = uint32_t(r.range(r.u8(), kPlEnterSuccess, kPlEnterFull));
-      if (!r.done() || !plOnlineIsLobby(ev.enter.lobby)) return false;
-      ev.id = kPlOnlineLobbyEnter;
-      finishCall(ev);
-      return true;
-    }
-    case kPlMsgLobbyState: {
-      PL_WIRE_LOBBY l;
-      if (!r.lobby(&l) || !r.done()) return false;
-      bool self = false;
-      for (const PL_WIRE_MEMBER& m : l.members) self = self || m.account == config_.account;
-      if (!self) return false;
-      learn(l);
-      // A state sent before the service saw this client leave is old news.
-      if (std::find(left_.begin(), left_.end(), l.id) != left_.end()) return true;
-      if (invite_.id == l.id) invite_ = l;
-      joined_ = std::move(l);
-      return true;
-    }
-    case kPlMsgMemberChange: {
-      ev.memberChange.lobby = r.u64();
-      const uint32_t changed = r.u32();
-      const uint32_t making = r.u32();
-      ev.memberChange.stateChange = uint32_t(r.range(r.u8(), 1, 7));
-      if (!r.done() || !plOnlineIsLobby(ev.memberChange.lobby) || changed == 0 || making == 0) return false;
-      ev.memberChange.changed = plOnlineUserId(changed);
-      ev.memberChange.makingChange = plOnlineUserId(making);
-      ev.id = kPlOnlineLobbyMemberChange;
-      events_.push_back(ev);
-      return true;
-    }
-    case kPlMsgInvited: {
-      const uint32_t inviter = r.u32();
-      PL_WIRE_LOBBY l;
-      if (!r.lobby(&l) || !r.done() || inviter == 0 || inviter == config_.account) return false;
-      learn(l);
-      // Shown to the player; it becomes a join request only when accepted.
-      // One invitation of an inviter waits at a time: the same inviter
-      // again while it waits only brings its lobby up to date, unannounced.
-      const bool again = offer_.lobby != 0 && offer_.inviter == plOnlineUserId(inviter);
-      offer_.lobby = l.id;
-      offer_.inviter = plOnlineUserId(inviter);
-      if (!again) {
-        overlays_.push_back(Overlay{"invitation", l.id});
-        std::fprintf(stderr, "online: %s invites you to a game (F7 accepts, F8 declines).\n",
-                     friendPersonaName(offer_.inviter)[0] ? friendPersonaName(offer_.inviter) : "a player");
-      }
-      invite_ = std::move(l);
-      return true;
-    }
-    case kPlMsgBoardFound: {
-      ev.call = takeCall(kPlOnlineBoardFound);
-      ev.board.board = r.u64();
-      ev.board.found = r.range(r.u8(), 0, 1) == 1;
-      if (!r.done() || ev.board.found != (ev.board.board != 0)) return false;
-      ev.id = kPlOnlineBoardFound;
-      finishCall(ev);
-      return true;
-    }
-    case kPlMsgScoreUploaded: {
-      ev.call = takeCall(kPlOnlineScoreUploaded);
-      ev.uploaded.success = r.range(r.u8(), 0, 1) == 1;
-      ev.uploaded.board = r.u64();
-      ev.uploaded.score = r.i32();
-      ev.uploaded.changed = r.range(r.u8(), 0, 1) == 1;
-      ev.uploaded.globalRankNew = int32_t(r.range(r.i32(), 0, kPlOnlineRankMax));
-      ev.uploaded.globalRankPrevious = int32_t(r.range(r.i32(), 0, kPlOnlineRankMax));
-      if (!r.done()) return false;
-      ev.id = kPlOnlineScoreUploaded;
-      finishCall(ev);
-      return true;
-    }
-    case kPlMsgEntries: {
-      ev.call = takeCall(kPlOnlineEntriesDownloaded);
-      const uint64_t board = r.u64();
-      const bool more = r.range(r.u8(), 0, 1) == 1;
-      if (ev.call != partCall_) {
-        partEntries_.clear();
-        partNames_.clear();
-      }
-      partCall_ = ev.call;
-      std::vector<Entry>& entries = partEntries_;
-      std::vector<std::pair<uint32_t, std::string>>& names = partNames_;
-      const size_t n = size_t(r.range(r.u16(), 0, int64_t(kPlOnlineEntriesMax - entries.size())));
-      for (size_t i = 0; i < n && r.ok(); ++i) {
-        Entry e{};
-        const uint32_t account = r.u32();
-        std::string name = r.text(kPlOnlineNameMax, false);
-        e.e.globalRank = int32_t(r.range(r.i32(), 1, kPlOnlineRankMax));
-        e.e.score = r.i32();
-        const size_t k = size_t(r.range(r.u8(), 0, kPlOnlineDetailMax));
-        for (size_t j = 0; j < k && r.ok(); ++j) e.details.push_back(r.i32());
-        if (account == 0) r.fail();
-        e.e.user = plOnlineUserId(account);
-        e.e.detailCount = int32_t(e.details.size());
-        if (!name.empty()) names.emplace_back(account, std::move(name));
-        entries.push_back(std::move(e));
-      }
-      if (!r.done() || board == 0) return false;
-      if (more) return true;
-      partCall_ = 0;
-      for (auto& [account, name] : names) names_[account] = std::move(name);
-      names.clear();
-      const uint64_t handle = nextDownload_++;
-      downloads_[handle] = std::move(entries);
-      entries.clear();
-      while (downloads_.size() > kClientDownloadsKept) downloads_.erase(downloads_.begin());
-      ev.id = kPlOnlineEntriesDownloaded;
-      ev.entries.board = board;
-      ev.entries.entries = handle;
-      ev.entries.count = int(downloads_[handle].size());
-      finishCall(ev);
-      return true;
-    }
-    case kPlMsgAchStored: {
-      const std::vector<std::string> names = r.texts(0, kPlOnlineAchMax, kPlOnlineAchNameMax);
-      if (!r.done()) return false;
-      for (const std::string& a : names) {
-        achievements_[a] = true;
-        Event s;
-        s.id = kPlOnlineAchievementStored;
-        s.stored.gameId = kPlOnlineAppId;
-        std::memcpy(s.stored.name, a.data(), a.size());
-        events_.push_back(s);
-      }
-      return true;
-    }
-    default:
-      return false;
+    case kPlMsgRefused: return onRefused(r);
+    case kPlMsgChallenge: return onChallenge(r);
+    case kPlMsgWelcome: return onWelcome(r);
+    case kPlMsgLobbyCreated: return onLobbyCreated(r);
+    case kPlMsgLobbyList: return onLobbyList(r);
+    case kPlMsgLobbyEnter: return onLobbyEnter(r);
+    case kPlMsgLobbyState: return onLobbyState(r);
+    case kPlMsgMemberChange: return onMemberChange(r);
+    case kPlMsgInvited: return onInvited(r);
+    case kPlMsgBoardFound: return onBoardFound(r);
+    case kPlMsgScoreUploaded: return onScoreUploaded(r);
+    case kPlMsgEntries: return onEntries(r);
+    case kPlMsgAchStored: return onAchStored(r);
+    default: return false;
   }
+}
+
+PlOnlineCall PlOnlineClient::takeCall(PlWireReader& r, int id) {
+  const PlOnlineCall call = r.u64();
+  auto it = open_.find(call);
+  auto gone = expired_.find(call);
+  const bool mine = (it != open_.end() && it->second == id) || (gone != expired_.end() && gone->second == id);
+  if (!mine) r.fail();
+  return call;
+}
+
+bool PlOnlineClient::onRefused(PlWireReader& r) {
+  refusal_ = int(r.range(r.u8(), 1, kPlRefuseLast));
+  if (!r.done()) {
+    refusal_ = kPlRefuseNone;
+    return false;
+  }
+  std::fprintf(stderr, "online: %s; signed out.\n", plOnlineRefusalText(refusal_));
+  lose();
+  return true;
+}
+
+bool PlOnlineClient::onChallenge(PlWireReader& r) {
+  // One challenge, before anything is sealed.
+  PL_SIGNIN_CHALLENGE challenge;
+  if (challenged_ || !plSignInReadChallenge(r, &challenge)) return false;
+  return challenged(challenge);
+}
+
+bool PlOnlineClient::onWelcome(PlWireReader& r) {
+  const std::vector<std::string> names = r.texts(0, kPlOnlineAchMax, kPlOnlineAchNameMax);
+  if (!r.done() || welcomed_ || !challenged_) return false;
+  for (const std::string& a : names) achievements_[a] = true;
+  welcomed_ = true;
+  remember();
+  // What the game sent while the sign-in went on goes now, in order.
+  std::deque<std::pair<int, std::vector<uint8_t>>> held;
+  held.swap(held_);
+  for (auto& [channel, bytes] : held) transmit(channel, bytes);
+  return true;
+}
+
+bool PlOnlineClient::onLobbyCreated(PlWireReader& r) {
+  Event ev;
+  ev.call = takeCall(r, kPlOnlineLobbyCreated);
+  ev.created.result = int(r.range(r.u8(), kPlResultOk, kPlResultFail));
+  ev.created.lobby = r.u64();
+  if (!r.done() || (ev.created.result == kPlResultOk && !plOnlineIsLobby(ev.created.lobby))) return false;
+  if (ev.created.lobby != joined_.id) ev.created.result = kPlResultFail;  // its state came first
+  ev.id = kPlOnlineLobbyCreated;
+  finishCall(ev);
+  return true;
+}
+
+bool PlOnlineClient::onLobbyList(PlWireReader& r) {
+  Event ev;
+  ev.call = takeCall(r, kPlOnlineLobbyList);
+  const bool more = r.range(r.u8(), 0, 1) == 1;
+  if (ev.call != partCall_) partLobbies_.clear();
+  partCall_ = ev.call;
+  const size_t n = size_t(r.range(r.u8(), 0, int64_t(kPlOnlineListMax - partLobbies_.size())));
+  for (size_t i = 0; i < n && r.ok(); ++i) {
+    PL_WIRE_LOBBY l;
+    r.lobby(&l);
+    partLobbies_.push_back(std::move(l));
+  }
+  if (!r.done()) return false;
+  if (more) return true;
+  partCall_ = 0;
+  list_ = std::move(partLobbies_);
+  partLobbies_.clear();
+  ev.id = kPlOnlineLobbyList;
+  ev.list.count = uint32_t(list_.size());
+  finishCall(ev);
+  return true;
+}
+
+bool PlOnlineClient::onLobbyEnter(PlWireReader& r) {
+  Event ev;
+  ev.call = takeCall(r, kPlOnlineLobbyEnter);
+  ev.enter.lobby = r.u64();
+  ev.enter.response = uint32_t(r.range(r.u8(), kPlEnterSuccess, kPlEnterFull));
+  if (!r.done() || !plOnlineIsLobby(ev.enter.lobby)) return false;
+  ev.id = kPlOnlineLobbyEnter;
+  finishCall(ev);
+  return true;
+}
+
+bool PlOnlineClient::onLobbyState(PlWireReader& r) {
+  PL_WIRE_LOBBY l;
+  if (!r.lobby(&l) || !r.done()) return false;
+  bool self = false;
+  for (const PL_WIRE_MEMBER& m : l.members) self = self || m.account == config_.account;
+  if (!self) return false;
+  learn(l);
+  // A state sent before the service saw this client leave is old news.
+  if (std::find(left_.begin(), left_.end(), l.id) != left_.end()) return true;
+  if (invite_.id == l.id) invite_ = l;
+  joined_ = std::move(l);
+  return true;
+}
+
+bool PlOnlineClient::onMemberChange(PlWireReader& r) {
+  Event ev;
+  ev.memberChange.lobby = r.u64();
+  const uint32_t changed = r.u32();
+  const uint32_t making = r.u32();
+  ev.memberChange.stateChange = uint32_t(r.range(r.u8(), 1, 7));
+  if (!r.done() || !plOnlineIsLobby(ev.memberChange.lobby) || changed == 0 || making == 0) return false;
+  ev.memberChange.changed = plOnlineUserId(changed);
+  ev.memberChange.makingChange = plOnlineUserId(making);
+  ev.id = kPlOnlineLobbyMemberChange;
+  events_.push_back(ev);
+  return true;
+}
+
+bool PlOnlineClient::onInvited(PlWireReader& r) {
+  const uint32_t inviter = r.u32();
+  PL_WIRE_LOBBY l;
+  if (!r.lobby(&l) || !r.done() || inviter == 0 || inviter == config_.account) return false;
+  learn(l);
+  // Shown to the player; it becomes a join request only when accepted.
+  // One invitation of an inviter waits at a time: the same inviter
+  // again while it waits only brings its lobby up to date, unannounced.
+  const bool again = offer_.lobby != 0 && offer_.inviter == plOnlineUserId(inviter);
+  offer_.lobby = l.id;
+  offer_.inviter = plOnlineUserId(inviter);
+  if (!again) {
+    overlays_.push_back(Overlay{"invitation", l.id});
+    std::fprintf(stderr, "online: %s invites you to a game (F7 accepts, F8 declines).\n",
+                 friendPersonaName(offer_.inviter)[0] ? friendPersonaName(offer_.inviter) : "a player");
+  }
+  invite_ = std::move(l);
+  return true;
+}
+
+bool PlOnlineClient::onBoardFound(PlWireReader& r) {
+  Event ev;
+  ev.call = takeCall(r, kPlOnlineBoardFound);
+  ev.board.board = r.u64();
+  ev.board.found = r.range(r.u8(), 0, 1) == 1;
+  if (!r.done() || ev.board.found != (ev.board.board != 0)) return false;
+  ev.id = kPlOnlineBoardFound;
+  finishCall(ev);
+  return true;
+}
+
+bool PlOnlineClient::onScoreUploaded(PlWireReader& r) {
+  Event ev;
+  ev.call = takeCall(r, kPlOnlineScoreUploaded);
+  ev.uploaded.success = r.range(r.u8(), 0, 1) == 1;
+  ev.uploaded.board = r.u64();
+  ev.uploaded.score = r.i32();
+  ev.uploaded.changed = r.range(r.u8(), 0, 1) == 1;
+  ev.uploaded.globalRankNew = int32_t(r.range(r.i32(), 0, kPlOnlineRankMax));
+  ev.uploaded.globalRankPrevious = int32_t(r.range(r.i32(), 0, kPlOnlineRankMax));
+  if (!r.done()) return false;
+  ev.id = kPlOnlineScoreUploaded;
+  finishCall(ev);
+  return true;
+}
+
+bool PlOnlineClient::onEntries(PlWireReader& r) {
+  Event ev;
+  ev.call = takeCall(r, kPlOnlineEntriesDownloaded);
+  const uint64_t board = r.u64();
+  const bool more = r.range(r.u8(), 0, 1) == 1;
+  if (ev.call != partCall_) {
+    partEntries_.clear();
+    partNames_.clear();
+  }
+  partCall_ = ev.call;
+  std::vector<Entry>& entries = partEntries_;
+  std::vector<std::pair<uint32_t, std::string>>& names = partNames_;
+  const size_t n = size_t(r.range(r.u16(), 0, int64_t(kPlOnlineEntriesMax - entries.size())));
+  for (size_t i = 0; i < n && r.ok(); ++i) {
+    Entry e{};
+    const uint32_t account = r.u32();
+    std::string name = r.text(kPlOnlineNameMax, false);
+    e.e.globalRank = int32_t(r.range(r.i32(), 1, kPlOnlineRankMax));
+    e.e.score = r.i32();
+    const size_t k = size_t(r.range(r.u8(), 0, kPlOnlineDetailMax));
+    for (size_t j = 0; j < k && r.ok(); ++j) e.details.push_back(r.i32());
+    if (account == 0) r.fail();
+    e.e.user = plOnlineUserId(account);
+    e.e.detailCount = int32_t(e.details.size());
+    if (!name.empty()) names.emplace_back(account, std::move(name));
+    entries.push_back(std::move(e));
+  }
+  if (!r.done() || board == 0) return false;
+  if (more) return true;
+  partCall_ = 0;
+  for (auto& [account, name] : names) names_[account] = std::move(name);
+  names.clear();
+  const uint64_t handle = nextDownload_++;
+  downloads_[handle] = std::move(entries);
+  entries.clear();
+  while (downloads_.size() > kClientDownloadsKept) downloads_.erase(downloads_.begin());
+  ev.id = kPlOnlineEntriesDownloaded;
+  ev.entries.board = board;
+  ev.entries.entries = handle;
+  ev.entries.count = int(downloads_[handle].size());
+  finishCall(ev);
+  return true;
+}
+
+bool PlOnlineClient::onAchStored(PlWireReader& r) {
+  const std::vector<std::string> names = r.texts(0, kPlOnlineAchMax, kPlOnlineAchNameMax);
+  if (!r.done()) return false;
+  for (const std::string& a : names) {
+    achievements_[a] = true;
+    Event s;
+    s.id = kPlOnlineAchievementStored;
+    s.stored.gameId = kPlOnlineAppId;
+    std::memcpy(s.stored.name, a.data(), a.size());
+    events_.push_back(s);
+  }
+  return true;
 }

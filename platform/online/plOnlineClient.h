@@ -177,7 +177,27 @@ class PlOnlineClient {
   void lose();
   // Sends, or holds until the service has welcomed the client.
   void put(int channel, const std::vector<uint8_t>& bytes);
+  // Takes one message from the service (false: malformed or out of place;
+  // the client signs out).
   bool handle(int channel, PlWireReader& r, uint8_t kind);
+  // A call result's call: it must answer a call this client made and still
+  // waits for (or gave up on); the reader fails otherwise.
+  PlOnlineCall takeCall(PlWireReader& r, int id);
+  // One handler per kind of message on the control channel: each reads its
+  // message whole and acts on it (false as for handle).
+  bool onRefused(PlWireReader& r);
+  bool onChallenge(PlWireReader& r);
+  bool onWelcome(PlWireReader& r);
+  bool onLobbyCreated(PlWireReader& r);
+  bool onLobbyList(PlWireReader& r);
+  bool onLobbyEnter(PlWireReader& r);
+  bool onLobbyState(PlWireReader& r);
+  bool onMemberChange(PlWireReader& r);
+  bool onInvited(PlWireReader& r);
+  bool onBoardFound(PlWireReader& r);
+  bool onScoreUploaded(PlWireReader& r);
+  bool onEntries(PlWireReader& r);
+  bool onAchStored(PlWireReader& r);
   const PL_WIRE_LOBBY* find(PlOnlineId lobby, bool withMembers) const;
   void learn(const PL_WIRE_LOBBY& l);
   // Keeps a peer-to-peer packet for reading; past the bounds of what may

@@ -728,244 +728,275 @@ bool PlOnlineService::handle(uint32_t conn, Conn& c, int channel, PlWireReader& 
     if (kind == kPlMsgHello) return c.asked != 0 || hello(conn, c, r);
     return kind == kPlMsgProof && prove(conn, c, r);
   }
-  const uint32_t me = c.account;
   switch (kind) {
-    case kPlMsgCreateLobby: {
-      const uint64_t call = r.u64();
-      const int type = int(r.range(r.u8(), kPlLobbyPrivate, kPlLobbyPublic));
-      const int limit = int(r.range(r.u8(), 1, kPlOnlineMemberMax));
-      if (!r.done() || call == 0) return false;
-      // Not play: a lobby no one joins holds a place for a minute only.
-      leave(me, kPlMemberLeft);
-      Lobby l;
-      l.wire.id = plOnlineLobbyId(nextLobby_++);
-      l.wire.type = uint8_t(type);
-      l.wire.limit = uint8_t(limit);
-      l.wire.owner = me;
-      l.wire.members.push_back(PL_WIRE_MEMBER{me, c.name});
-      const PlOnlineId id = l.wire.id;
-      lobbies_[id] = l;
-      lobbyOf_[me] = id;
-      broadcastState(lobbies_[id]);
-      PlWireWriter w(kPlMsgLobbyCreated);
-      w.u64(call).u8(kPlResultOk).u64(id);
-      send(me, kPlWireControl, w.bytes());
-      return true;
-    }
-    case kPlMsgSetLobbyData: {
-      const PlOnlineId id = r.u64();
-      // Other users read these as text: cleaned as persona names are.
-      const std::string key = serviceCleanName(r.text(kPlOnlineKeyMax));
-      const std::string value = serviceCleanName(r.text(kPlOnlineValueMax, false));
-      if (!r.done() || !plOnlineIsLobby(id)) return false;
-      if (key.empty()) return true;
-      Lobby* l = lobbyOf(me);
-      // Only the owner writes; a write that crossed a change of owner is dropped.
-      if (!l || l->wire.id != id || l->wire.owner != me) return true;
-      for (PL_WIRE_DATA& d : l->wire.data) {
-        if (d.key == key) {
-          d.value = value;
-          broadcastState(*l);
-          return true;
-        }
-      }
-      if (l->wire.data.size() >= kPlOnlineDataMax) return true;
-      l->wire.data.push_back(PL_WIRE_DATA{key, value});
+    case kPlMsgCreateLobby: return onCreateLobby(c, r);
+    case kPlMsgSetLobbyData: return onSetLobbyData(c, r);
+    case kPlMsgRequestList: return onRequestList(c, r);
+    case kPlMsgJoinLobby: return onJoinLobby(c, r);
+    case kPlMsgLeaveLobby: return onLeaveLobby(c, r);
+    case kPlMsgInvite: return onInvite(c, r);
+    case kPlMsgSendP2P: return onSendP2P(c, channel, r);
+    case kPlMsgFindBoard: return onFindBoard(c, r);
+    case kPlMsgUploadScore: return onUploadScore(c, r);
+    case kPlMsgDownload: return onDownload(c, r);
+    case kPlMsgStoreAch: return onStoreAch(c, r);
+    default: return false;
+  }
+}
+
+bool PlOnlineService::onCreateLobby(Conn& c, PlWireReader& r) {
+  const uint32_t me = c.account;
+  const uint64_t call = r.u64();
+  const int type = int(r.range(r.u8(), kPlLobbyPrivate, kPlLobbyPublic));
+  const int limit = int(r.range(r.u8(), 1, kPlOnlineMemberMax));
+  if (!r.done() || call == 0) return false;
+  // Not play: a lobby no one joins holds a place for a minute only.
+  leave(me, kPlMemberLeft);
+  Lobby l;
+  l.wire.id = plOnlineLobbyId(nextLobby_++);
+  l.wire.type = uint8_t(type);
+  l.wire.limit = uint8_t(limit);
+  l.wire.owner = me;
+  l.wire.members.push_back(PL_WIRE_MEMBER{me, c.name});
+  const PlOnlineId id = l.wire.id;
+  lobbies_[id] = l;
+  lobbyOf_[me] = id;
+  broadcastState(lobbies_[id]);
+  PlWireWriter w(kPlMsgLobbyCreated);
+  w.u64(call).u8(kPlResultOk).u64(id);
+  send(me, kPlWireControl, w.bytes());
+  return true;
+}
+
+bool PlOnlineService::onSetLobbyData(Conn& c, PlWireReader& r) {
+  const uint32_t me = c.account;
+  const PlOnlineId id = r.u64();
+  // Other users read these as text: cleaned as persona names are.
+  const std::string key = serviceCleanName(r.text(kPlOnlineKeyMax));
+  const std::string value = serviceCleanName(r.text(kPlOnlineValueMax, false));
+  if (!r.done() || !plOnlineIsLobby(id)) return false;
+  if (key.empty()) return true;
+  Lobby* l = lobbyOf(me);
+  // Only the owner writes; a write that crossed a change of owner is dropped.
+  if (!l || l->wire.id != id || l->wire.owner != me) return true;
+  for (PL_WIRE_DATA& d : l->wire.data) {
+    if (d.key == key) {
+      d.value = value;
       broadcastState(*l);
       return true;
     }
-    case kPlMsgRequestList: {
-      const uint64_t call = r.u64();
-      const size_t n = size_t(r.range(r.u8(), 0, kPlOnlineFilterMax));
-      struct Filter {
-        std::string key;
-        int32_t value;
-        int cmp;
-      };
-      std::vector<Filter> filters;
-      for (size_t i = 0; i < n && r.ok(); ++i) {
-        Filter f;
-        f.key = r.text(kPlOnlineKeyMax);
-        f.value = r.i32();
-        f.cmp = r.u8();
-        if (f.cmp != kPlLobbyCmpEqual && f.cmp != kPlLobbyCmpNotEqual) r.fail();
-        filters.push_back(std::move(f));
-      }
-      const int slots = int(r.range(r.u8(), 0, kPlOnlineMemberMax));
-      if (!r.done() || call == 0) return false;
-      std::vector<const PL_WIRE_LOBBY*> found;
-      for (const auto& [id, l] : lobbies_) {
-        if (found.size() >= kPlOnlineListMax) break;
-        if (l.wire.type != kPlLobbyPublic) continue;
-        if (int(l.wire.limit) - int(l.wire.members.size()) < slots) continue;
-        bool match = true;
-        for (const Filter& f : filters) {
-          const std::string* v = serviceData(l.wire, f.key);
-          int64_t number = 0;
-          if (!v || !serviceNumber(*v, &number)) {
-            match = false;
-          } else if (f.cmp == kPlLobbyCmpEqual) {
-            match = match && number == f.value;
-          } else {
-            match = match && number != f.value;
-          }
-        }
-        if (match) found.push_back(&l.wire);
-      }
-      std::vector<std::vector<uint8_t>> items;
-      for (const PL_WIRE_LOBBY* l : found) {
-        PlWireWriter item(0);
-        item.lobby(*l);
-        items.push_back(std::move(item.bytes()));
-      }
-      PlWireWriter head(kPlMsgLobbyList);
-      head.u64(call);
-      sendParts(me, head.bytes(), false, items);
-      return true;
-    }
-    case kPlMsgJoinLobby: {
-      const uint64_t call = r.u64();
-      const PlOnlineId id = r.u64();
-      if (!r.done() || call == 0 || !plOnlineIsLobby(id)) return false;
-      auto it = lobbies_.find(id);
-      int response = kPlEnterSuccess;
-      if (it == lobbies_.end()) {
-        response = kPlEnterGone;
-      } else {
-        Lobby& l = it->second;
-        bool already = false;
-        for (const PL_WIRE_MEMBER& m : l.wire.members) already = already || m.account == me;
-        const bool invited = std::find(l.invited.begin(), l.invited.end(), me) != l.invited.end();
-        if (already) {
-          response = kPlEnterSuccess;
-        } else if (l.wire.type != kPlLobbyPublic && !invited) {
-          response = kPlEnterNotAllowed;
-        } else if (l.wire.members.size() >= l.wire.limit) {
-          response = kPlEnterFull;
-        } else {
-          c.played = now_;
-          leave(me, kPlMemberLeft);
-          // leave() cannot have removed this lobby: the user was not in it.
-          Lobby& joined = lobbies_[id];
-          joined.wire.members.push_back(PL_WIRE_MEMBER{me, c.name});
-          lobbyOf_[me] = id;
-          broadcastState(joined);
-          memberChange(joined, me, me, kPlMemberEntered);
-        }
-      }
-      PlWireWriter w(kPlMsgLobbyEnter);
-      w.u64(call).u64(id).u8(uint32_t(response));
-      send(me, kPlWireControl, w.bytes());
-      return true;
-    }
-    case kPlMsgLeaveLobby: {
-      const PlOnlineId id = r.u64();
-      if (!r.done() || !plOnlineIsLobby(id)) return false;
-      auto at = lobbyOf_.find(me);
-      if (at != lobbyOf_.end() && at->second == id) leave(me, kPlMemberLeft);
-      return true;
-    }
-    case kPlMsgInvite: {
-      const PlOnlineId id = r.u64();
-      const uint32_t to = r.u32();
-      if (!r.done() || !plOnlineIsLobby(id) || to == 0) return false;
-      Lobby* l = lobbyOf(me);
-      if (!l || l->wire.id != id || !takeInvite(c)) return true;  // over the rate: not sent
-      injectInvite(me, to);
-      return true;
-    }
-    case kPlMsgSendP2P: {
-      PL_WIRE_P2P m;
-      if (!r.p2p(channel, &m)) return false;
-      if (relay(me, m.peer, m.channel, m.sendType, m.bytes, m.size)) c.played = now_;
-      return true;
-    }
-    case kPlMsgFindBoard: {
-      const uint64_t call = r.u64();
-      std::string name = r.text(kPlOnlineBoardNameMax);
-      const int sort = int(r.range(r.u8(), kPlSortAscending, kPlSortDescending));
-      const int display = int(r.range(r.u8(), kPlDisplayNumeric, kPlDisplaySeconds));
-      if (!r.done() || call == 0) return false;
-      // Only the game's boards, in their own order.
-      PL_ONLINE_BOARD_RULE rule;
-      PL_STORE_BOARD b;
-      bool found = plOnlineGameBoard(name, &rule) && rule.sort == sort && rule.display == display &&
-                   store_.findOrCreateBoard(config_.appId, name, sort, display, &b);
-      if (found && (b.sort != rule.sort || b.display != rule.display)) {
-        found = store_.setBoardOrder(b.id, rule.sort, rule.display);
-      }
-      PlWireWriter w(kPlMsgBoardFound);
-      w.u64(call).u64(found ? b.id : 0).u8(found);
-      send(me, kPlWireControl, w.bytes());
-      return true;
-    }
-    case kPlMsgUploadScore: {
-      const uint64_t call = r.u64();
-      const uint64_t board = r.u64();
-      const int method = int(r.range(r.u8(), kPlUploadKeepBest, kPlUploadForce));
-      const int32_t score = r.i32();
-      const size_t n = size_t(r.range(r.u8(), 0, kPlOnlineDetailMax));
-      std::vector<int32_t> details;
-      for (size_t i = 0; i < n && r.ok(); ++i) details.push_back(r.i32());
-      if (!r.done() || call == 0 || board == 0) return false;
-      // A value the board cannot hold is refused.
-      PL_STORE_BOARD b;
-      PL_STORE_UPLOAD u;
-      if (store_.board(board, &b)) {
-        const PL_ONLINE_BOARD_RULE rule = plOnlineBoardRule(b.sort);
-        if (score >= rule.lowest && score <= rule.highest) u = store_.upload(board, me, method, score, details);
-      }
-      PlWireWriter w(kPlMsgScoreUploaded);
-      w.u64(call).u8(u.success).u64(board).i32(u.score).u8(u.changed).i32(u.rankNew).i32(u.rankOld);
-      // A change is acknowledged once it is committed.
-      PlWireWriter failed(kPlMsgScoreUploaded);
-      failed.u64(call).u8(0).u64(board).i32(score).u8(0).i32(0).i32(0);
-      answers_.push_back(Answer{me, std::move(w.bytes()), u.changed ? std::move(failed.bytes()) : w.bytes()});
-      c.played = now_;
-      return true;
-    }
-    case kPlMsgDownload: {
-      const uint64_t call = r.u64();
-      const uint64_t board = r.u64();
-      const int kind = int(r.range(r.u8(), kPlEntriesGlobal, kPlEntriesFriends));
-      const int32_t start = r.i32();
-      const int32_t end = r.i32();
-      if (kind == kPlEntriesGlobal && (start < 1 || end < start || end > kPlOnlineRankMax)) r.fail();
-      if (kind == kPlEntriesAroundUser && (start < -kPlOnlineRankMax || end < start || end > kPlOnlineRankMax)) {
-        r.fail();
-      }
-      if (!r.done() || call == 0 || board == 0) return false;
-      std::vector<PL_STORE_ENTRY> entries;
-      store_.entries(board, kind, me, start, end, kPlOnlineEntriesMax, &entries);
-      std::vector<std::vector<uint8_t>> items;
-      for (const PL_STORE_ENTRY& e : entries) {
-        PlWireWriter item(0);
-        item.u32(e.account).text(serviceCleanName(store_.userName(e.account))).i32(e.rank).i32(e.score);
-        item.u8(uint32_t(e.details.size()));
-        for (int32_t d : e.details) item.i32(d);
-        items.push_back(std::move(item.bytes()));
-      }
-      PlWireWriter head(kPlMsgEntries);
-      head.u64(call).u64(board);
-      sendParts(me, head.bytes(), true, items);
-      return true;
-    }
-    case kPlMsgStoreAch: {
-      std::vector<std::string> names = r.texts(1, kPlOnlineAchMax, kPlOnlineAchNameMax);
-      if (!r.done()) return false;
-      // Names the game does not define are not stored.
-      names.erase(std::remove_if(names.begin(), names.end(), [](const std::string& n) { return !plOnlineGameAchievement(n); }),
-                  names.end());
-      std::vector<std::string> newly;
-      store_.setAchievements(config_.appId, me, names, uint64_t(std::time(nullptr)), &newly);
-      PlWireWriter w(kPlMsgAchStored);
-      w.u8(uint32_t(newly.size()));
-      for (const std::string& a : newly) w.text(a);
-      answers_.push_back(Answer{me, std::move(w.bytes()), {}});
-      c.played = now_;
-      return true;
-    }
-    default:
-      return false;
   }
+  if (l->wire.data.size() >= kPlOnlineDataMax) return true;
+  l->wire.data.push_back(PL_WIRE_DATA{key, value});
+  broadcastState(*l);
+  return true;
+}
+
+bool PlOnlineService::onRequestList(Conn& c, PlWireReader& r) {
+  const uint32_t me = c.account;
+  const uint64_t call = r.u64();
+  const size_t n = size_t(r.range(r.u8(), 0, kPlOnlineFilterMax));
+  struct Filter {
+    std::string key;
+    int32_t value;
+    int cmp;
+  };
+  std::vector<Filter> filters;
+  for (size_t i = 0; i < n && r.ok(); ++i) {
+    Filter f;
+    f.key = r.text(kPlOnlineKeyMax);
+    f.value = r.i32();
+    f.cmp = r.u8();
+    if (f.cmp != kPlLobbyCmpEqual && f.cmp != kPlLobbyCmpNotEqual) r.fail();
+    filters.push_back(std::move(f));
+  }
+  const int slots = int(r.range(r.u8(), 0, kPlOnlineMemberMax));
+  if (!r.done() || call == 0) return false;
+  std::vector<const PL_WIRE_LOBBY*> found;
+  for (const auto& [id, l] : lobbies_) {
+    if (found.size() >= kPlOnlineListMax) break;
+    if (l.wire.type != kPlLobbyPublic) continue;
+    if (int(l.wire.limit) - int(l.wire.members.size()) < slots) continue;
+    bool match = true;
+    for (const Filter& f : filters) {
+      const std::string* v = serviceData(l.wire, f.key);
+      int64_t number = 0;
+      if (!v || !serviceNumber(*v, &number)) {
+        match = false;
+      } else if (f.cmp == kPlLobbyCmpEqual) {
+        match = match && number == f.value;
+      } else {
+        match = match && number != f.value;
+      }
+    }
+    if (match) found.push_back(&l.wire);
+  }
+  std::vector<std::vector<uint8_t>> items;
+  for (const PL_WIRE_LOBBY* l : found) {
+    PlWireWriter item(0);
+    item.lobby(*l);
+    items.push_back(std::move(item.bytes()));
+  }
+  PlWireWriter head(kPlMsgLobbyList);
+  head.u64(call);
+  sendParts(me, head.bytes(), false, items);
+  return true;
+}
+
+bool PlOnlineService::onJoinLobby(Conn& c, PlWireReader& r) {
+  const uint32_t me = c.account;
+  const uint64_t call = r.u64();
+  const PlOnlineId id = r.u64();
+  if (!r.done() || call == 0 || !plOnlineIsLobby(id)) return false;
+  auto it = lobbies_.find(id);
+  int response = kPlEnterSuccess;
+  if (it == lobbies_.end()) {
+    response = kPlEnterGone;
+  } else {
+    Lobby& l = it->second;
+    bool already = false;
+    for (const PL_WIRE_MEMBER& m : l.wire.members) already = already || m.account == me;
+    const bool invited = std::find(l.invited.begin(), l.invited.end(), me) != l.invited.end();
+    if (already) {
+      response = kPlEnterSuccess;
+    } else if (l.wire.type != kPlLobbyPublic && !invited) {
+      response = kPlEnterNotAllowed;
+    } else if (l.wire.members.size() >= l.wire.limit) {
+      response = kPlEnterFull;
+    } else {
+      c.played = now_;
+      leave(me, kPlMemberLeft);
+      // leave() cannot have removed this lobby: the user was not in it.
+      Lobby& joined = lobbies_[id];
+      joined.wire.members.push_back(PL_WIRE_MEMBER{me, c.name});
+      lobbyOf_[me] = id;
+      broadcastState(joined);
+      memberChange(joined, me, me, kPlMemberEntered);
+    }
+  }
+  PlWireWriter w(kPlMsgLobbyEnter);
+  w.u64(call).u64(id).u8(uint32_t(response));
+  send(me, kPlWireControl, w.bytes());
+  return true;
+}
+
+bool PlOnlineService::onLeaveLobby(Conn& c, PlWireReader& r) {
+  const uint32_t me = c.account;
+  const PlOnlineId id = r.u64();
+  if (!r.done() || !plOnlineIsLobby(id)) return false;
+  auto at = lobbyOf_.find(me);
+  if (at != lobbyOf_.end() && at->second == id) leave(me, kPlMemberLeft);
+  return true;
+}
+
+bool PlOnlineService::onInvite(Conn& c, PlWireReader& r) {
+  const uint32_t me = c.account;
+  const PlOnlineId id = r.u64();
+  const uint32_t to = r.u32();
+  if (!r.done() || !plOnlineIsLobby(id) || to == 0) return false;
+  Lobby* l = lobbyOf(me);
+  if (!l || l->wire.id != id || !takeInvite(c)) return true;  // over the rate: not sent
+  injectInvite(me, to);
+  return true;
+}
+
+bool PlOnlineService::onSendP2P(Conn& c, int channel, PlWireReader& r) {
+  const uint32_t me = c.account;
+  PL_WIRE_P2P m;
+  if (!r.p2p(channel, &m)) return false;
+  if (relay(me, m.peer, m.channel, m.sendType, m.bytes, m.size)) c.played = now_;
+  return true;
+}
+
+bool PlOnlineService::onFindBoard(Conn& c, PlWireReader& r) {
+  const uint32_t me = c.account;
+  const uint64_t call = r.u64();
+  std::string name = r.text(kPlOnlineBoardNameMax);
+  const int sort = int(r.range(r.u8(), kPlSortAscending, kPlSortDescending));
+  const int display = int(r.range(r.u8(), kPlDisplayNumeric, kPlDisplaySeconds));
+  if (!r.done() || call == 0) return false;
+  // Only the game's boards, in their own order.
+  PL_ONLINE_BOARD_RULE rule;
+  PL_STORE_BOARD b;
+  bool found = plOnlineGameBoard(name, &rule) && rule.sort == sort && rule.display == display &&
+               store_.findOrCreateBoard(config_.appId, name, sort, display, &b);
+  if (found && (b.sort != rule.sort || b.display != rule.display)) {
+    found = store_.setBoardOrder(b.id, rule.sort, rule.display);
+  }
+  PlWireWriter w(kPlMsgBoardFound);
+  w.u64(call).u64(found ? b.id : 0).u8(found);
+  send(me, kPlWireControl, w.bytes());
+  return true;
+}
+
+bool PlOnlineService::onUploadScore(Conn& c, PlWireReader& r) {
+  const uint32_t me = c.account;
+  const uint64_t call = r.u64();
+  const uint64_t board = r.u64();
+  const int method = int(r.range(r.u8(), kPlUploadKeepBest, kPlUploadForce));
+  const int32_t score = r.i32();
+  const size_t n = size_t(r.range(r.u8(), 0, kPlOnlineDetailMax));
+  std::vector<int32_t> details;
+  for (size_t i = 0; i < n && r.ok(); ++i) details.push_back(r.i32());
+  if (!r.done() || call == 0 || board == 0) return false;
+  // A value the board cannot hold is refused.
+  PL_STORE_BOARD b;
+  PL_STORE_UPLOAD u;
+  if (store_.board(board, &b)) {
+    const PL_ONLINE_BOARD_RULE rule = plOnlineBoardRule(b.sort);
+    if (score >= rule.lowest && score <= rule.highest) u = store_.upload(board, me, method, score, details);
+  }
+  PlWireWriter w(kPlMsgScoreUploaded);
+  w.u64(call).u8(u.success).u64(board).i32(u.score).u8(u.changed).i32(u.rankNew).i32(u.rankOld);
+  // A change is acknowledged once it is committed.
+  PlWireWriter failed(kPlMsgScoreUploaded);
+  failed.u64(call).u8(0).u64(board).i32(score).u8(0).i32(0).i32(0);
+  answers_.push_back(Answer{me, std::move(w.bytes()), u.changed ? std::move(failed.bytes()) : w.bytes()});
+  c.played = now_;
+  return true;
+}
+
+bool PlOnlineService::onDownload(Conn& c, PlWireReader& r) {
+  const uint32_t me = c.account;
+  const uint64_t call = r.u64();
+  const uint64_t board = r.u64();
+  const int kind = int(r.range(r.u8(), kPlEntriesGlobal, kPlEntriesFriends));
+  const int32_t start = r.i32();
+  const int32_t end = r.i32();
+  if (kind == kPlEntriesGlobal && (start < 1 || end < start || end > kPlOnlineRankMax)) r.fail();
+  if (kind == kPlEntriesAroundUser && (start < -kPlOnlineRankMax || end < start || end > kPlOnlineRankMax)) {
+    r.fail();
+  }
+  if (!r.done() || call == 0 || board == 0) return false;
+  std::vector<PL_STORE_ENTRY> entries;
+  store_.entries(board, kind, me, start, end, kPlOnlineEntriesMax, &entries);
+  std::vector<std::vector<uint8_t>> items;
+  for (const PL_STORE_ENTRY& e : entries) {
+    PlWireWriter item(0);
+    item.u32(e.account).text(serviceCleanName(store_.userName(e.account))).i32(e.rank).i32(e.score);
+    item.u8(uint32_t(e.details.size()));
+    for (int32_t d : e.details) item.i32(d);
+    items.push_back(std::move(item.bytes()));
+  }
+  PlWireWriter head(kPlMsgEntries);
+  head.u64(call).u64(board);
+  sendParts(me, head.bytes(), true, items);
+  return true;
+}
+
+bool PlOnlineService::onStoreAch(Conn& c, PlWireReader& r) {
+  const uint32_t me = c.account;
+  std::vector<std::string> names = r.texts(1, kPlOnlineAchMax, kPlOnlineAchNameMax);
+  if (!r.done()) return false;
+  // Names the game does not define are not stored.
+  names.erase(std::remove_if(names.begin(), names.end(), [](const std::string& n) { return !plOnlineGameAchievement(n); }),
+              names.end());
+  std::vector<std::string> newly;
+  store_.setAchievements(config_.appId, me, names, uint64_t(std::time(nullptr)), &newly);
+  PlWireWriter w(kPlMsgAchStored);
+  w.u8(uint32_t(newly.size()));
+  for (const std::string& a : newly) w.text(a);
+  answers_.push_back(Answer{me, std::move(w.bytes()), {}});
+  c.played = now_;
+  return true;
 }

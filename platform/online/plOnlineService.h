@@ -221,7 +221,23 @@ class PlOnlineService {
     uint32_t to;
     std::vector<uint8_t> bytes;
   };
+  // Takes one message of the connection: a sign-in step until it is signed
+  // in, then the handler of its kind (false: malformed or out of place; the
+  // connection is ended).
   bool handle(uint32_t conn, Conn& c, int channel, PlWireReader& r, uint8_t kind);
+  // One handler per kind of message from a signed-in connection: each reads
+  // its message whole and answers it (false as for handle).
+  bool onCreateLobby(Conn& c, PlWireReader& r);
+  bool onSetLobbyData(Conn& c, PlWireReader& r);
+  bool onRequestList(Conn& c, PlWireReader& r);
+  bool onJoinLobby(Conn& c, PlWireReader& r);
+  bool onLeaveLobby(Conn& c, PlWireReader& r);
+  bool onInvite(Conn& c, PlWireReader& r);
+  bool onSendP2P(Conn& c, int channel, PlWireReader& r);
+  bool onFindBoard(Conn& c, PlWireReader& r);
+  bool onUploadScore(Conn& c, PlWireReader& r);
+  bool onDownload(Conn& c, PlWireReader& r);
+  bool onStoreAch(Conn& c, PlWireReader& r);
   // The Hello: answered with a challenge for the account, after which the
   // connection's messages are sealed.
   bool hello(uint32_t conn, Conn& c, PlWireReader& r);

@@ -103,9 +103,7 @@ constexpr float kMb1LandingX = float(kMidArenaL + 192);
 // until then), and up onto its switch.
 void mb1ToCapsule(BossPad& pad, GM_PLY_WORK* p) {
   const GM_OBJ_WORK* capsule = bossFind(kGmGmkCapsuleType);
-  const float x = p->obj.pos.x, cx = capsule ? capsule->pos.x : x + 200.0f;
-  if (!gmPlyOnGround(p)) pad.toward(x, cx, 2.0f);
-  else if (pad.toward(x, cx - 70.0f, 10.0f) || std::fabs(x - cx) < 40.0f) pad.jump();
+  bossPadToCapsule(pad, p, capsule ? capsule->pos.x : p->obj.pos.x + 200.0f);
 }
 
 // The fight: beside the body on the side away from the chain's tip, a jump

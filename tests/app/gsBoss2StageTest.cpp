@@ -83,9 +83,7 @@ std::string mb2Trace() {
 
 // After the defeat: on to the capsule and up onto its switch.
 void mb2ToCapsule(BossPad& pad, GM_PLY_WORK* p) {
-  const float x = p->obj.pos.x, cx = float(kMidCapsuleX);
-  if (!gmPlyOnGround(p)) pad.toward(x, cx, 2.0f);
-  else if (pad.toward(x, cx - 70.0f, 10.0f) || std::fabs(x - cx) < 40.0f) pad.jump();
+  bossPadToCapsule(pad, p, float(kMidCapsuleX));
 }
 
 // Where a bomb lies or last burst (its two fragments fly some 60 units

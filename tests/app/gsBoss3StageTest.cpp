@@ -120,51 +120,40 @@ void b3Play(BossPad& pad, GM_PLY_WORK* p) {
   const int32_t s = b3State();
   GM_OBJ_WORK* stage = b3StageObj();
   if (stage && !b && (gmBossEvents(stage) & kGmBoss3BodyGone)) {
-    const float cx = float(kB3CapsuleX);
-    if (!gmPlyOnGround(p)) pad.toward(x, cx, 2.0f);
-    else if (pad.toward(x, cx - 70.0f, 10.0f) || std::fabs(x - cx) < 40.0f) pad.jump();
+    bossPadToCapsule(pad, p, float(kB3CapsuleX));
     return;
   }
   if (!b || s < 3 || s > 4) {
     pad.toward(x, kB3WaitX, 12.0f);
     return;
   }
-  const float bx = b->pos.x;
-  const float side = x < bx ? -1.0f : 1.0f;
-  if (gmBossStatus(b) & kGmBoss3Damaged) {
-    // Clear of it, inside the arena.
-    float to = bx + side * 90.0f;
-    if (to < float(kB3ArenaLeft) + 20.0f || to > float(kB3ArenaRight) - 20.0f) to = bx - side * 90.0f;
-    pad.toward(x, to, 8.0f);
-    return;
-  }
-  if (!gmPlyOnGround(p)) {
-    pad.toward(x, bx, 2.0f);
-  } else if (std::fabs(x - bx) <= 44.0f) {
-    pad.toward(x, bx, 2.0f);
-    pad.jump();
-  } else {
-    pad.toward(x, bx + side * 40.0f, 4.0f);
-  }
+  // Clear of it, inside the arena, while it flashes.
+  bossPadAttack(pad, p, b->pos.x, gmBossStatus(b) & kGmBoss3Damaged, float(kB3ArenaLeft) + 20.0f,
+                float(kB3ArenaRight) - 20.0f, {.reach = 44.0f, .approach = 40.0f, .clear = 90.0f});
 }
 
 // Each hit as the hits left fall, the defeat, the flight off; and for a
 // failure, where the lead was hurt or died.
 void b3Watch() {
-  static int32_t lastLeft = -1, lastLead = -1;
-  if (gBossPlayFrames == 1) lastLeft = lastLead = -1;
-  const int32_t left = b3HitsLeft();
-  if (left >= 0 && lastLeft >= 0 && left < lastLeft) bossRecord("hit, " + std::to_string(left) + " left");
-  if (left >= 0) lastLeft = left;
+  bossWatchHits(b3HitsLeft());
   const int32_t s = b3State();
   if (s == 3) bossRecordOnce("the boss enters the arena");
   if (s == 5) bossRecordOnce("the boss is beaten");
   GM_OBJ_WORK* stage = b3StageObj();
   if (stage && (gmBossEvents(stage) & kGmBoss3BodyGone)) bossRecordOnce("the boss flew off");
-  const GM_PLY_WORK* p = gmPlyOfSlot(0);
-  if (p->state != lastLead && (p->state == 22 || p->state == 23))
-    gBossEvents.push_back("  lead " + std::string(p->state == 22 ? "hurt: " : "down: ") + b3Trace());
-  lastLead = p->state;
+  bossWatchLeadHurt(b3Trace);
+}
+
+// A win's milestones in the stage, the act's clear and the result screen
+// (`last`) at the end.
+std::vector<std::string> b3WinMilestones(int stage, const std::string& last) {
+  std::vector<std::string> want = {"scene 1 gsSysInitScene (from 0, exit code 0)",
+                                   "scene 6 gmGameStart (from 1, exit code 5)",
+                                   "stage " + std::to_string(stage) + " start", "the boss enters the arena"};
+  for (int left = 7; left >= 0; --left) want.push_back("hit, " + std::to_string(left) + " left");
+  for (const char* e : {"the boss is beaten", "the boss flew off", "act cleared"}) want.push_back(e);
+  want.push_back(last);
+  return want;
 }
 
 TEST_F(BossStageRun, BossThreeBeatenByPadInItsOwnStageAndTheActClears) {
@@ -174,23 +163,7 @@ TEST_F(BossStageRun, BossThreeBeatenByPadInItsOwnStageAndTheActClears) {
   gBossTrace = b3Trace;
   const std::string last = "result screen started";
   ASSERT_EQ(run(kB3Stage, last, 300, 20000), 0) << events() << output;
-  const std::vector<std::string> want = {"scene 1 gsSysInitScene (from 0, exit code 0)",
-                                         "scene 6 gmGameStart (from 1, exit code 5)",
-                                         "stage 11 start",
-                                         "the boss enters the arena",
-                                         "hit, 7 left",
-                                         "hit, 6 left",
-                                         "hit, 5 left",
-                                         "hit, 4 left",
-                                         "hit, 3 left",
-                                         "hit, 2 left",
-                                         "hit, 1 left",
-                                         "hit, 0 left",
-                                         "the boss is beaten",
-                                         "the boss flew off",
-                                         "act cleared",
-                                         last};
-  EXPECT_EQ(milestones(), want) << events() << output;
+  EXPECT_EQ(milestones(), b3WinMilestones(kB3Stage, last)) << events() << output;
   EXPECT_EQ(output.find("still referenced"), std::string::npos) << output;
 }
 
@@ -208,19 +181,12 @@ void b3Stand(BossPad& pad, GM_PLY_WORK* p) {
 // (within a unit or two of a frame's motion).
 bool b3InBodyTouch(const GM_PLY_WORK* p) {
   GM_OBJ_WORK* b = b3Body();
-  if (!b) return false;
-  const GM_HIT_BOX& t = gmStageObj(b)->box[1];
-  if (!(t.flags & kGmHitActive) || (t.flags & kGmHitDisabled)) return false;
-  const GM_HIT_BOX& l = p->box[kGmPlyBoxBody];
-  const float tx = b->pos.x + t.offset[0], ty = b->pos.y + t.offset[1];
-  const float lx = p->obj.pos.x, ly = p->obj.pos.y;
-  return tx + float(t.xMax) >= lx + float(l.xMin) - 2.0f && tx + float(t.xMin) <= lx + float(l.xMax) + 2.0f &&
-         ty + float(t.yMax) >= ly + float(l.yMin) - 2.0f && ty + float(t.yMin) <= ly + float(l.yMax) + 2.0f;
+  return b && bossTouchesLead(b, gmStageObj(b)->box[1], p);
 }
 
 void b3WatchDeath() {
-  static int32_t lastLead = -1, lives = -1;
-  if (gBossPlayFrames == 1) lastLead = lives = -1;
+  static int32_t lastLead = -1;
+  if (gBossPlayFrames == 1) lastLead = -1;
   const GM_PLY_WORK* p = gmPlyOfSlot(0);
   if (p->state == 23 && lastLead != 23) {
     const bool onFloor = std::fabs(p->obj.pos.y - float(kB3FloorY)) < 32.0f;
@@ -228,8 +194,7 @@ void b3WatchDeath() {
     bossRecordOnce(b3InBodyTouch(p) && onFloor ? "the lead died in the body's touch" : "the lead died elsewhere");
   }
   lastLead = p->state;
-  if (lives >= 0 && gmMainState.lives < lives) bossRecord("a life lost");
-  lives = gmMainState.lives;
+  bossWatchLives();
 }
 
 TEST_F(BossStageRun, BossThreeTakesALifeFromALeadStandingInItsWay) {
@@ -471,9 +436,7 @@ void b3zPlay(BossPad& pad, GM_PLY_WORK* p) {
   const int32_t s = b3State();
   GM_OBJ_WORK* stage = b3StageObj();
   if (stage && !b && (gmBossEvents(stage) & kGmBoss3BodyGone)) {
-    const float cx = float(kB3zCapsuleX);
-    if (!gmPlyOnGround(p)) pad.toward(x, cx, 2.0f);
-    else if (pad.toward(x, cx - 70.0f, 10.0f) || std::fabs(x - cx) < 40.0f) pad.jump();
+    bossPadToCapsule(pad, p, float(kB3zCapsuleX));
     return;
   }
   if (!b || s < 3 || s > 4) {
@@ -600,23 +563,7 @@ TEST_F(BossStageRun, BossThreeBeatenByPadThroughItsCrushersAndTheActClears) {
   gB3zHoldAt = -1;
   const std::string last = "result screen started";
   ASSERT_EQ(run(kB3zStage, last, 400, 20000), 0) << events() << output;
-  const std::vector<std::string> want = {"scene 1 gsSysInitScene (from 0, exit code 0)",
-                                         "scene 6 gmGameStart (from 1, exit code 5)",
-                                         "stage 30 start",
-                                         "the boss enters the arena",
-                                         "hit, 7 left",
-                                         "hit, 6 left",
-                                         "hit, 5 left",
-                                         "hit, 4 left",
-                                         "hit, 3 left",
-                                         "hit, 2 left",
-                                         "hit, 1 left",
-                                         "hit, 0 left",
-                                         "the boss is beaten",
-                                         "the boss flew off",
-                                         "act cleared",
-                                         last};
-  EXPECT_EQ(milestones(), want) << events() << output;
+  EXPECT_EQ(milestones(), b3WinMilestones(kB3zStage, last)) << events() << output;
 }
 
 // The lead lives through the patterns: it stops going for the boss at four
@@ -642,23 +589,7 @@ TEST_F(BossStageRun, BossThreeCrushersOfEveryPatternAreLivedThrough) {
   EXPECT_GE(lived, 6) << events();
   std::vector<std::string> got = milestones();
   std::erase(got, std::string("all seven patterns lived through"));
-  const std::vector<std::string> want = {"scene 1 gsSysInitScene (from 0, exit code 0)",
-                                         "scene 6 gmGameStart (from 1, exit code 5)",
-                                         "stage 30 start",
-                                         "the boss enters the arena",
-                                         "hit, 7 left",
-                                         "hit, 6 left",
-                                         "hit, 5 left",
-                                         "hit, 4 left",
-                                         "hit, 3 left",
-                                         "hit, 2 left",
-                                         "hit, 1 left",
-                                         "hit, 0 left",
-                                         "the boss is beaten",
-                                         "the boss flew off",
-                                         "act cleared",
-                                         last};
-  EXPECT_EQ(got, want) << events() << output;
+  EXPECT_EQ(got, b3WinMilestones(kB3zStage, last)) << events() << output;
 }
 
 }  // namespace

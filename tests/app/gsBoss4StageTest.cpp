@@ -93,18 +93,11 @@ bool b4Flashing(GM_OBJ_WORK* b) { return gmBoss4Body(b)->damageTimer > 0 || gmBo
 // attack box is on and overlaps the lead's body box (within a unit or two of
 // a frame's motion), and its type.
 GM_OBJ_WORK* b4Touching(const GM_PLY_WORK* p, uint16_t* type) {
-  const GM_HIT_BOX& lb = p->box[kGmPlyBoxBody];
-  const float lx0 = p->obj.pos.x + float(lb.xMin) - 2.0f, lx1 = p->obj.pos.x + float(lb.xMax) + 2.0f;
-  const float ly0 = p->obj.pos.y + float(lb.yMin) - 2.0f, ly1 = p->obj.pos.y + float(lb.yMax) + 2.0f;
   for (GM_OBJ_WORK* o = gmObjList(); o; o = o->next) {
     if ((o->kind != kGmObjKindEnemy && o->kind != kGmObjKindOther) || (o->flags & kGmObjKill)) continue;
     const GM_STAGE_OBJ_WORK* so = gmStageObj(o);
     if (!so->rec || so->rec->type < kGmBoss4BodyType || so->rec->type > kGmBoss4DropType + 4) continue;
-    const GM_HIT_BOX& b = so->box[1];
-    if (!(b.flags & kGmHitActive) || (b.flags & kGmHitDisabled)) continue;
-    const float bx = o->pos.x + b.offset[0], by = o->pos.y + b.offset[1];
-    if (bx + float(b.xMax) < lx0 || bx + float(b.xMin) > lx1 || by + float(b.yMax) < ly0 || by + float(b.yMin) > ly1)
-      continue;
+    if (!bossTouchesLead(o, so->box[1], p)) continue;
     *type = so->rec->type;
     return o;
   }
@@ -128,22 +121,8 @@ std::string b4Trace() {
 // Toward the boss and a jump into it from 50 away while it does not flash
 // (nor, on the floor, rise in a hop); clear of it while it does.
 void b4Attack(BossPad& pad, GM_PLY_WORK* p, GM_OBJ_WORK* b, float lo, float hi, bool onFloor) {
-  const float x = p->obj.pos.x, bx = b->pos.x;
-  const float side = x < bx ? -1.0f : 1.0f;
-  if (b4Flashing(b) || (onFloor && b->pos.y < gmBoss4Body(b)->floor - 4.0f)) {
-    float to = bx + side * 110.0f;
-    if (to < lo || to > hi) to = bx - side * 110.0f;
-    pad.toward(x, to, 8.0f);
-    return;
-  }
-  if (!gmPlyOnGround(p)) {
-    pad.toward(x, bx, 2.0f);
-  } else if (std::fabs(x - bx) <= 56.0f) {
-    pad.toward(x, bx, 2.0f);
-    pad.jump();
-  } else {
-    pad.toward(x, bx + side * 50.0f, 4.0f);
-  }
+  const bool shy = b4Flashing(b) || (onFloor && b->pos.y < gmBoss4Body(b)->floor - 4.0f);
+  bossPadAttack(pad, p, b->pos.x, shy, lo, hi, {.reach = 56.0f, .approach = 50.0f, .clear = 110.0f});
 }
 
 // The lead waits at the start for the row's models, walks past the closing
@@ -157,10 +136,7 @@ void b4Play(BossPad& pad, GM_PLY_WORK* p) {
   const int32_t s = b4State();
   GM_OBJ_WORK* stage = b4StageObj();
   if (stage && !b && (gmBossEvents(stage) & kGmBoss4BodyGone)) {
-    if (gmBoss4Sys.scrollState != 0 || gmBoss4Sys.scrollSpeed > 0.0f) return;
-    const float cx = float(kB4CapsuleX);
-    if (!gmPlyOnGround(p)) pad.toward(x, cx, 2.0f);
-    else if (pad.toward(x, cx - 70.0f, 10.0f) || std::fabs(x - cx) < 40.0f) pad.jump();
+    if (gmBoss4Sys.scrollState == 0 && gmBoss4Sys.scrollSpeed <= 0.0f) bossPadToCapsule(pad, p, float(kB4CapsuleX));
     return;
   }
   if (!b || s <= 1) {
@@ -177,11 +153,7 @@ void b4Play(BossPad& pad, GM_PLY_WORK* p) {
 }
 
 void b4Watch() {
-  static int32_t lastLeft = -1, lastLead = -1;
-  if (gBossPlayFrames == 1) lastLeft = lastLead = -1;
-  const int32_t left = b4HitsLeft();
-  if (left >= 0 && lastLeft >= 0 && left < lastLeft) bossRecord("hit, " + std::to_string(left) + " left");
-  if (left >= 0) lastLeft = left;
+  bossWatchHits(b4HitsLeft());
   const int32_t s = b4State();
   if (s == 2) bossRecordOnce("the boss has landed");
   if (s == 4) bossRecordOnce("the last phase");
@@ -189,10 +161,7 @@ void b4Watch() {
   if (s == 7) bossRecordOnce("the boss is beaten");
   GM_OBJ_WORK* stage = b4StageObj();
   if (stage && (gmBossEvents(stage) & kGmBoss4BodyGone)) bossRecordOnce("the boss flew off");
-  const GM_PLY_WORK* p = gmPlyOfSlot(0);
-  if (p->state != lastLead && (p->state == 22 || p->state == 23))
-    gBossEvents.push_back("  lead " + std::string(p->state == 22 ? "hurt: " : "down: ") + b4Trace());
-  lastLead = p->state;
+  bossWatchLeadHurt(b4Trace);
 }
 
 // The whole fight played in the given stage, its milestones checked.
@@ -355,8 +324,8 @@ void b4Stand(BossPad& pad, GM_PLY_WORK* p) {
 }
 
 void b4WatchDeath() {
-  static int32_t lastLead = -1, lives = -1;
-  if (gBossPlayFrames == 1) lastLead = lives = -1;
+  static int32_t lastLead = -1;
+  if (gBossPlayFrames == 1) lastLead = -1;
   const GM_PLY_WORK* p = gmPlyOfSlot(0);
   if (p->state == 23 && lastLead != 23) {
     uint16_t type = 0;
@@ -371,8 +340,7 @@ void b4WatchDeath() {
                                 : std::string("the lead died elsewhere"));
   }
   lastLead = p->state;
-  if (lives >= 0 && gmMainState.lives < lives) bossRecord("a life lost");
-  lives = gmMainState.lives;
+  bossWatchLives();
 }
 
 TEST_F(BossStageRun, BossFourTakesALifeFromALeadStandingWhereItLands) {

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -138,6 +139,82 @@ inline uint64_t gBossPlayFrames = 0;
 // (the run's own scene observer stands in for the option's, which would
 // take the scene changes from it).
 inline bool gBossTraceEvents = false;
+
+// ---- what the fights' plans and watches share ----
+
+// Whether an object's attack box is on and overlaps the lead's body box
+// (within a unit or two of a frame's motion).
+inline bool bossTouchesLead(const GM_OBJ_WORK* o, const GM_HIT_BOX& box, const GM_PLY_WORK* p) {
+  if (!(box.flags & kGmHitActive) || (box.flags & kGmHitDisabled)) return false;
+  const GM_HIT_BOX& l = p->box[kGmPlyBoxBody];
+  const float bx = o->pos.x + box.offset[0], by = o->pos.y + box.offset[1];
+  const float lx = p->obj.pos.x, ly = p->obj.pos.y;
+  return bx + float(box.xMax) >= lx + float(l.xMin) - 2.0f && bx + float(box.xMin) <= lx + float(l.xMax) + 2.0f &&
+         by + float(box.yMax) >= ly + float(l.yMin) - 2.0f && by + float(box.yMin) <= ly + float(l.yMax) + 2.0f;
+}
+
+// On to the capsule at x and up onto its switch.
+inline void bossPadToCapsule(BossPad& pad, GM_PLY_WORK* p, float capsuleX) {
+  const float x = p->obj.pos.x;
+  if (!gmPlyOnGround(p)) pad.toward(x, capsuleX, 2.0f);
+  else if (pad.toward(x, capsuleX - 70.0f, 10.0f) || std::fabs(x - capsuleX) < 40.0f) pad.jump();
+}
+
+// How the lead goes for a boss that a jump reaches: it jumps from `reach`
+// away, comes up to `approach` from it, and keeps `clear` from it while it
+// may not be hit.
+struct BossAttackReach {
+  float reach, approach, clear;
+};
+
+// Toward the boss at bx and a jump into it while it may be hit; clear of it,
+// on whichever side lies within lo..hi, while it may not (`shy`).
+inline void bossPadAttack(BossPad& pad, GM_PLY_WORK* p, float bx, bool shy, float lo, float hi,
+                          const BossAttackReach& r) {
+  const float x = p->obj.pos.x;
+  const float side = x < bx ? -1.0f : 1.0f;
+  if (shy) {
+    float to = bx + side * r.clear;
+    if (to < lo || to > hi) to = bx - side * r.clear;
+    pad.toward(x, to, 8.0f);
+    return;
+  }
+  if (!gmPlyOnGround(p)) {
+    pad.toward(x, bx, 2.0f);
+  } else if (std::fabs(x - bx) <= r.reach) {
+    pad.toward(x, bx, 2.0f);
+    pad.jump();
+  } else {
+    pad.toward(x, bx + side * r.approach, 4.0f);
+  }
+}
+
+// Each hit as the boss's hits left (-1: no boss) fall.
+inline void bossWatchHits(int32_t left) {
+  static int32_t last = -1;
+  if (gBossPlayFrames == 1) last = -1;
+  if (left >= 0 && last >= 0 && left < last) bossRecord("hit, " + std::to_string(left) + " left");
+  if (left >= 0) last = left;
+}
+
+// For a failure: where things were (`trace`) as the lead was hurt or went
+// down.
+inline void bossWatchLeadHurt(std::string (*trace)()) {
+  static int32_t last = -1;
+  if (gBossPlayFrames == 1) last = -1;
+  const GM_PLY_WORK* p = gmPlyOfSlot(0);
+  if (p->state != last && (p->state == 22 || p->state == 23))
+    gBossEvents.push_back("  lead " + std::string(p->state == 22 ? "hurt: " : "down: ") + trace());
+  last = p->state;
+}
+
+// Each life lost.
+inline void bossWatchLives() {
+  static int32_t last = -1;
+  if (gBossPlayFrames == 1) last = -1;
+  if (last >= 0 && gmMainState.lives < last) bossRecord("a life lost");
+  last = gmMainState.lives;
+}
 
 inline int bossDriverMain(KY_TCB*) {
   ++gBossFrame;

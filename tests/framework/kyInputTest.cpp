@@ -459,7 +459,7 @@ TEST_F(Input, RefusedFileFromTheConfigFolderIsNamedByItsPath) {
 TEST_F(Input, InitReadsTheFileFromTheConfigFolder) {
   ScopedTempCwd cwd;
   plDebugCaptureBegin();
-  kyInputInit(0, 0);  // no file: the defaults, player 1 also on the keyboard
+  kyInputInit();  // no file: the defaults, player 1 also on the keyboard
   const std::string missing = plDebugCaptureEnd();
   EXPECT_NE(missing.find("Keyboard.cfg: missing or unreadable" + defaultsLine()), std::string::npos) << missing;
   EXPECT_NE(missing.find("arrows or W A S D move, Space or J = A, K = B, L = X, I = Y, Q = left shoulder, "
@@ -478,7 +478,7 @@ TEST_F(Input, InitReadsTheFileFromTheConfigFolder) {
   writeKeyboardConfig(f);
   kyPads[0].held = 7;
   plDebugCaptureBegin();
-  kyInputInit(0, 0);
+  kyInputInit();
   plDebugCaptureEnd();
   EXPECT_EQ(kyInputPadIndex(0), -1);
   EXPECT_EQ(kyInputPadIndex(1), 0);
@@ -496,7 +496,7 @@ TEST_F(Input, InitReadsTheFileFromTheConfigFolder) {
 TEST_F(Input, WithoutAFileTheDefaultKeysDrivePlayerOne) {
   ScopedTempCwd cwd;
   plDebugCaptureBegin();
-  kyInputInit(0, 0);
+  kyInputInit();
   plDebugCaptureEnd();
   struct Case {
     std::vector<int> keys;  // key indices held
@@ -531,7 +531,7 @@ TEST_F(Input, WithoutAFileTheDefaultKeysDrivePlayerOne) {
 TEST_F(Input, PromptsFollowTheDeviceUsedLast) {
   ScopedTempCwd cwd;
   plDebugCaptureBegin();
-  kyInputInit(0, 0);
+  kyInputInit();
   plDebugCaptureEnd();
   EXPECT_EQ(kyInputIsKeyboard(), 0);  // before any read a pad is taken to be there
   frame();
