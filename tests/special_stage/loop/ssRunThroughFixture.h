@@ -93,10 +93,11 @@ class SsRunThroughFrame : public SsFrame {
     ssKitWrite(cwd.path(), 0, 1, options);
   }
   // One run from the kit's start to the entry object's end, or to runLimit of
-  // wall time; the result screen's status bits close it ten frames after it
-  // starts, unless resultDone says when. perFrame runs before each frame of
-  // the run.
+  // wall time (times the machine's scale while runLimitScales); the result
+  // screen's status bits close it ten frames after it starts, unless
+  // resultDone says when. perFrame runs before each frame of the run.
   std::chrono::seconds runLimit = testwait::kRunLimit;
+  bool runLimitScales = true;
   bool runMustEnd = true;
   RunSeen runOnce(int32_t coopMode = 0, const std::function<void()>& perFrame = {},
                   const std::function<bool()>& resultDone = {}) {
@@ -123,8 +124,9 @@ class SsRunThroughFrame : public SsFrame {
     plAudioRecordBegin();
     ssEvMainCreate(nullptr);
     int resultFrames = -1;
-    const testwait::Deadline deadline(runLimit);
-    while (ssEvMainExists() && !deadline.passed()) {
+    const auto until =
+        std::chrono::steady_clock::now() + (runLimitScales ? testwait::scaled(runLimit) : runLimit);
+    while (ssEvMainExists() && std::chrono::steady_clock::now() < until) {
       if (SsMain* m = ssMainInst) {
         r.play |= m->IsRecord(&SsMain::Play);
         r.emeraldClear |= m->IsRecord(&SsMain::EmeraldClear);

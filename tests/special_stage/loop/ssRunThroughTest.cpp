@@ -107,10 +107,13 @@ TEST_F(SsRunThrough, PassingTheEmeraldGateUntouchedFailsAtTheCoursesEnd) {
 
 // A run stopped on the wall-time limit while its loop still runs (here a
 // result screen that never closes) is taken down by the frame's teardown
-// with every pass's target given back once.
+// with every pass's target given back once. The limit is the stop under
+// test, not a wait, so it does not stretch with the machine's load: given
+// ten seconds or more, a quiet machine sees the run end of itself.
 TEST_F(SsRunThrough, ARunStoppedOnItsTimeLimitIsTakenDownCleanly) {
   writeKit(5);
   runLimit = std::chrono::seconds(3);
+  runLimitScales = false;
   runMustEnd = false;
   const RunSeen r = runOnce(0, {}, [] { return false; });
   EXPECT_FALSE(r.ended);
