@@ -61,7 +61,7 @@ void registryStep(benchmark::State& state) {
   kyHeapInit(16u << 20);
   gmResTableCreate(4);
   KybArchive a;
-  for (int i = 0; i < 20; ++i) a.members.push_back({.name = "M" + std::to_string(i), .data = {0, 0, 0, 0}});
+  for (int i = 0; i < 20; ++i) a.members.push_back({.name = kybMemberName("M", i), .data = {0, 0, 0, 0}});
   RegionBytes file(kybWrite(a));
   GM_RES_SLOT* slot = gmResSlot(0);
   slot->data = file.data();

@@ -149,7 +149,7 @@ struct EneRunTest : uitest::ResourceHarness {
     KybArchive motions;
     for (size_t i = 0; i < lengths.size(); ++i) {
       motions.members.push_back(
-          {.name = "CLIP" + std::to_string(i), .data = modelWrite({.chunks = {motionChunk(MotionDesc{.start = 0, .end = lengths[i]})}})});
+          {.name = kybMemberName("CLIP", i), .data = modelWrite({.chunks = {motionChunk(MotionDesc{.start = 0, .end = lengths[i]})}})});
     }
     place(motionSlot, kybWrite(motions));
     ASSERT_NE(gmModelSetRegisterSlot(motionSlot - 2, 0), nullptr);

@@ -716,7 +716,7 @@ class GmkWorld : public gmtest::PlyStageTest {
   static std::vector<uint8_t> motionArchive(const std::vector<float>& lengths) {
     KybArchive motions;
     for (size_t i = 0; i < lengths.size(); ++i) {
-      motions.members.push_back({.name = "CLIP" + std::to_string(i),
+      motions.members.push_back({.name = kybMemberName("CLIP", i),
                                  .data = modelWrite({.chunks = {motionChunk(MotionDesc{.start = 0, .end = lengths[i]})}})});
     }
     return kybWrite(motions);

@@ -16,6 +16,13 @@
 #include <string>
 #include <vector>
 
+// A member's name: stem, number, extension ("M" 3 ".QZ" gives "M3.QZ").
+// Built by appending: the optimiser warns of an overlap that cannot happen
+// when a literal is added in front of a number's text.
+inline std::string kybMemberName(const char* stem, long long n, const char* ext = "") {
+  return std::string(stem).append(std::to_string(n)).append(ext);
+}
+
 struct KybMember {
   std::string name{};         // up to 32 bytes, stored as given
   std::vector<uint8_t> data{};  // the member's bytes

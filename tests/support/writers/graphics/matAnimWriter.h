@@ -24,7 +24,7 @@ inline std::vector<uint8_t> matAnimArchive(const std::vector<float>& lengths) {
                  .index = 0,
                  .play = {0, n},
                  .keys = writeKeys<FloatKey>({{0, 1}, {n, 0}})}};
-    a.members.push_back({.name = "MAT" + std::to_string(i), .data = modelWrite({.chunks = {motionChunk(d)}})});
+    a.members.push_back({.name = kybMemberName("MAT", i), .data = modelWrite({.chunks = {motionChunk(d)}})});
   }
   return kybWrite(a);
 }

@@ -43,7 +43,7 @@ bool plyCharStageFile(const std::string& path, std::vector<uint8_t>* out, bool b
       d.object->vertexLists[0].vertices = modelFloatBytes(rigid);
     }
     KybArchive models{};
-    for (int i = 0; i < 4; ++i) models.members.push_back({.name = "MODEL" + std::to_string(i) + ".QZ", .data = modelWrite(d)});
+    for (int i = 0; i < 4; ++i) models.members.push_back({.name = kybMemberName("MODEL", i, ".QZ"), .data = modelWrite(d)});
     *out = kybWrite(models);
     return true;
   }
@@ -59,7 +59,7 @@ bool plyCharStageFile(const std::string& path, std::vector<uint8_t>* out, bool b
                           .keys = writeKeys<VectorKey>({{0, 0, 0, 0}, {half, 8, 0, 8}, {kPlyCharStageMotionFrames, 0, 0, 0}})});
   const std::vector<uint8_t> file = modelWrite({.chunks = {motionChunk(swing)}});
   KybArchive motions{};
-  for (int i = 0; i < kPlyCharStageMotions; ++i) motions.members.push_back({.name = "M" + std::to_string(i) + ".MOT", .data = file});
+  for (int i = 0; i < kPlyCharStageMotions; ++i) motions.members.push_back({.name = kybMemberName("M", i, ".MOT"), .data = file});
   *out = kybWrite(motions);
   return true;
 }
@@ -68,7 +68,7 @@ PlyCharSet plyCharSetWrite(const PlyCharSetDesc& desc) {
   PlyCharSet set{};
   KybArchive models{};
   for (int i = 0; i < desc.models; ++i) {
-    models.members.push_back({.name = "MODEL" + std::to_string(i) + ".QZ", .data = modelWrite(modelSampleDesc())});
+    models.members.push_back({.name = kybMemberName("MODEL", i, ".QZ"), .data = modelWrite(modelSampleDesc())});
   }
   const std::vector<uint8_t> modelBytes = kybWrite(models);
   const std::vector<uint8_t> texBytes = kybWrite({});
@@ -80,7 +80,7 @@ PlyCharSet plyCharSetWrite(const PlyCharSetDesc& desc) {
   }
   KybArchive motions{};
   for (size_t i = 0; i < desc.clipLengths.size(); ++i) {
-    motions.members.push_back({.name = "M" + std::to_string(i) + ".MOT", .data = plyCharMotionFile(desc.clipLengths[i])});
+    motions.members.push_back({.name = kybMemberName("M", i, ".MOT"), .data = plyCharMotionFile(desc.clipLengths[i])});
   }
   set[4] = kybWrite(motions);
   return set;

@@ -54,7 +54,7 @@ void ssCharKitMembers(SsKitOptions* options, const SsCharKitDesc& kit) {
   for (int32_t kind = 0; kind < 2; ++kind) {
     std::vector<KybMember> models;
     for (int32_t i = 0; i < 4; ++i) {
-      KybMember m{.name = "MDL" + std::to_string(i) + ".XNO", .data = model};
+      KybMember m{.name = kybMemberName("MDL", i, ".XNO"), .data = model};
       if (kind == 0 && !kit.leadModel) m.data = {1, 2, 3, 4};
       models.push_back(m);
     }

@@ -38,7 +38,7 @@ std::vector<KybMember> ssEffectFileMembers(const std::set<int32_t>& missing) {
       kyeWrite({kyeEmitter(0, {.life = -1, .rate = 1}).child(kyeBillboardGroup(-1))});
   std::vector<KybMember> members;
   for (int32_t entry = 0; entry < 26; ++entry) {
-    KybMember m{.name = "EF" + std::to_string(entry) + (entry == 1 ? ".KYB" : ".KYE")};
+    KybMember m{.name = kybMemberName("EF", entry, entry == 1 ? ".KYB" : ".KYE")};
     if (missing.count(entry)) {
       m.noData = true;
       m.data = {0, 0, 0, 0};

@@ -27,7 +27,7 @@ std::vector<uint8_t> objectKitMotions() {
 std::vector<KybMember> objectKitFile(const char* layout, bool model) {
   std::vector<KybMember> members;
   for (int32_t i = 0; layout[i]; ++i) {
-    KybMember m{.name = "E" + std::to_string(i)};
+    KybMember m{.name = kybMemberName("E", i)};
     switch (layout[i]) {
       case 'm': m.data = model ? objectKitModel() : std::vector<uint8_t>{1, 2, 3, 4}; break;
       case 't': m.data = objectKitTextures(); break;

@@ -29,7 +29,7 @@ std::vector<uint8_t> bossModelFile(int32_t nodeCount, const std::vector<BossNode
 
 std::vector<uint8_t> bossModelArchive(const std::vector<std::vector<uint8_t>>& models) {
   KybArchive a;
-  for (size_t i = 0; i < models.size(); ++i) a.members.push_back({.name = "MODEL" + std::to_string(i) + ".QZ", .data = models[i]});
+  for (size_t i = 0; i < models.size(); ++i) a.members.push_back({.name = kybMemberName("MODEL", i, ".QZ"), .data = models[i]});
   return kybWrite(a);
 }
 
@@ -40,7 +40,7 @@ std::vector<uint8_t> bossMotionFile(float length) {
 std::vector<uint8_t> bossMotionBank(const std::vector<float>& lengths) {
   KybArchive a;
   for (size_t i = 0; i < lengths.size(); ++i) {
-    a.members.push_back({.name = "MOTION" + std::to_string(i), .data = bossMotionFile(lengths[i])});
+    a.members.push_back({.name = kybMemberName("MOTION", i), .data = bossMotionFile(lengths[i])});
   }
   return kybWrite(a);
 }
@@ -53,7 +53,7 @@ std::vector<uint8_t> bossArchive(const std::vector<uint8_t>& models, const std::
   a.members.push_back({.name = "MODELS.KYB", .data = models});
   a.members.push_back({.name = "TEXTURES.KYB", .data = textures.empty() ? kybWrite({}) : textures});
   for (size_t i = 0; i < entries.size(); ++i) {
-    a.members.push_back({.name = "ENTRY" + std::to_string(i + 2), .data = entries[i]});
+    a.members.push_back({.name = kybMemberName("ENTRY", i + 2), .data = entries[i]});
   }
   return kybWrite(a);
 }

@@ -30,8 +30,8 @@ inline std::vector<uint8_t> profileArchive(const std::vector<ProfilePair>& pairs
     std::vector<uint8_t> h(words.size() * 2);
     std::memcpy(h.data(), words.data(), h.size());
     h.resize(h.size() > p.cut ? h.size() - p.cut : 0);
-    arc.members.push_back({.name = "H" + std::to_string(k), .data = h});
-    arc.members.push_back({.name = "A" + std::to_string(k), .data = std::vector<uint8_t>(cells, p.angle)});
+    arc.members.push_back({.name = kybMemberName("H", k), .data = h});
+    arc.members.push_back({.name = kybMemberName("A", k), .data = std::vector<uint8_t>(cells, p.angle)});
     ++k;
   }
   return kybWrite(arc);

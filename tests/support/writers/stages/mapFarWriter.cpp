@@ -28,7 +28,7 @@ std::vector<uint8_t> mapFarSettingsWrite(const std::vector<MapFarSettingRow>& ro
   KybArchive a;
   for (int i = 0; i < 36; ++i) {
     const MapFarSettingRow row = i < int(rows.size()) ? rows[size_t(i)] : MapFarSettingRow{};
-    a.members.push_back({.name = "mapfar_setting_z" + std::to_string(i) + ".mfs", .data = mapFarSettingBytes(row)});
+    a.members.push_back({.name = kybMemberName("mapfar_setting_z", i, ".mfs"), .data = mapFarSettingBytes(row)});
   }
   return kybWrite(a);
 }

@@ -58,7 +58,7 @@ std::vector<uint8_t> resultArchiveFile(const std::string& path, const ResultArch
     return kybWrite({.members = {{.name = "RESULT.KYA", .data = layout(d)}, {.name = "RESULT", .data = textures()}}});
   if (path.find("D_MULTIPLAY") != std::string::npos) {
     KybArchive a;
-    for (int i = 0; i < 4; ++i) a.members.push_back({.name = "F" + std::to_string(i), .data = {uint8_t(i), 0, 0, 0}});
+    for (int i = 0; i < 4; ++i) a.members.push_back({.name = kybMemberName("F", i), .data = {uint8_t(i), 0, 0, 0}});
     a.members.push_back({.name = "MULTI.KYA", .data = layout(d)});
     a.members.push_back({.name = "MULTI", .data = textures()});
     return kybWrite(a);

@@ -37,14 +37,14 @@ std::vector<uint8_t> stageEffectBank(int32_t effects, int32_t models, int32_t em
   const KyeNode effect = emitting > 0 ? kyeEmitter(0, {.rate = 1}).child(kyeBillboardGroup(static_cast<float>(emitting)))
                                       : kyeBillboardGroup(10.0f);
   for (int32_t i = 0; i < effects; ++i)
-    a.members.push_back({.name = "EFF" + std::to_string(i) + ".KYE", .data = kyeWrite({effect})});
+    a.members.push_back({.name = kybMemberName("EFF", i, ".KYE"), .data = kyeWrite({effect})});
   const std::vector<uint8_t> bundle = kybWrite({.members = {{.name = "SHARED.TXB", .data = txbWrite({})}}});
   a.members.push_back({.name = "SHARED.KYB", .data = bundle});
   ModelFileDesc model = modelSampleDesc();
   model.textures.reset();
   for (int32_t i = 0; i < models; ++i) {
-    a.members.push_back({.name = "OWN" + std::to_string(i) + ".QZ", .data = modelWrite(model)});
-    a.members.push_back({.name = "OWN" + std::to_string(i) + ".KYB", .data = bundle});
+    a.members.push_back({.name = kybMemberName("OWN", i, ".QZ"), .data = modelWrite(model)});
+    a.members.push_back({.name = kybMemberName("OWN", i, ".KYB"), .data = bundle});
   }
   return kybWrite(a);
 }
@@ -67,7 +67,7 @@ std::vector<uint8_t> stageModelArchive(const std::vector<uint16_t>& flags, uint3
     ModelFileDesc d = modelSampleDesc();
     d.textures.reset();
     if (tag && d.object && !d.object->materials.empty()) d.object->materials[0].profile = tag;
-    a.members.push_back({.name = "M" + std::to_string(i) + ".QZ", .data = modelWrite(d), .width = flags[i]});
+    a.members.push_back({.name = kybMemberName("M", i, ".QZ"), .data = modelWrite(d), .width = flags[i]});
   }
   return kybWrite(a);
 }
@@ -76,7 +76,7 @@ namespace {
 
 std::vector<uint8_t> stageArchiveOf(const std::vector<std::vector<uint8_t>>& members) {
   KybArchive a;
-  for (size_t i = 0; i < members.size(); ++i) a.members.push_back({.name = "E" + std::to_string(i), .data = members[i]});
+  for (size_t i = 0; i < members.size(); ++i) a.members.push_back({.name = kybMemberName("E", i), .data = members[i]});
   return kybWrite(a);
 }
 
@@ -94,7 +94,7 @@ std::vector<uint8_t> stageMapFarArchive() {
   ModelFileDesc d = modelSampleDesc();
   d.textures.reset();
   d.chunks = {motionChunk(fade)};
-  for (int i = 0; i < 9; ++i) animated.members.push_back({.name = "M" + std::to_string(i) + ".QZ", .data = modelWrite(d)});
+  for (int i = 0; i < 9; ++i) animated.members.push_back({.name = kybMemberName("M", i, ".QZ"), .data = modelWrite(d)});
   return stageArchiveOf({models, kybWrite({}), kybWrite({}), kybWrite(animated)});
 }
 
@@ -161,7 +161,7 @@ std::vector<uint8_t> stageCockpitArchive(const std::vector<int>& rows, bool brok
     std::vector<uint8_t> data = {uint8_t(i), 0, 0, 0};
     if (i == 0 || i == 2) data = layout;
     if (std::find(rows.begin(), rows.end(), i) != rows.end()) data = cockpitTextures(brokenBundle, image);
-    a.members.push_back({.name = "E" + std::to_string(i), .data = data});
+    a.members.push_back({.name = kybMemberName("E", i), .data = data});
   }
   return kybWrite(a);
 }
@@ -199,7 +199,7 @@ std::vector<uint8_t> stageLightArchive(const std::vector<std::vector<uint32_t>>&
     for (uint32_t w : entries[i]) {
       for (int sh = 24; sh >= 0; sh -= 8) bytes.push_back(uint8_t(w >> sh));
     }
-    a.members.push_back({.name = "LIGHT" + std::to_string(i) + ".BIN", .data = bytes});
+    a.members.push_back({.name = kybMemberName("LIGHT", i, ".BIN"), .data = bytes});
   }
   return kybWrite(a);
 }
@@ -290,7 +290,7 @@ std::vector<uint8_t> stageCourseLayoutArchive(const StageCourseDesc& c) {
 
 std::vector<uint8_t> stageStartOnlyLayoutArchive() {
   KybArchive a;
-  for (int i = 0; i < 7; ++i) a.members.push_back({.name = "E" + std::to_string(i), .data = {}});
+  for (int i = 0; i < 7; ++i) a.members.push_back({.name = kybMemberName("E", i), .data = {}});
   constexpr uint16_t kPlayerStart = 80, kStartActive = 0x8000;
   EvtLayerDesc objects{};
   objects.blocks[0].push_back(evtObjEntry(0, 31, kPlayerStart, kStartActive));
@@ -307,7 +307,7 @@ std::vector<uint8_t> stageCoursePieceArchive() {
   a.members.push_back({.name = "NONE", .data = {0, 0, 0, 0}});
   for (int p = 0; p < 2; ++p) {
     const float* c = kStageCoursePieceColours[p];
-    a.members.push_back({.name = "PIECE" + std::to_string(p + 1) + ".QZ",
+    a.members.push_back({.name = kybMemberName("PIECE", p + 1, ".QZ"),
                          .data = modelWrite(modelBoxDesc({.from = {0, 0, -10}, .to = {20, 20, 10},
                                                           .colour = {c[0], c[1], c[2]}}))});
   }

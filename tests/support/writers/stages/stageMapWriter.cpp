@@ -24,7 +24,7 @@ std::vector<uint8_t> anchorFile(uint16_t w, uint16_t h, const std::vector<uint8_
 std::vector<uint8_t> layoutArchive(const Map& m, const LayoutDesc& d) {
   KybArchive a;
   auto add = [&](const std::vector<uint8_t>& data) {
-    a.members.push_back({.name = "E" + std::to_string(a.members.size()), .data = data});
+    a.members.push_back({.name = kybMemberName("E", a.members.size()), .data = data});
   };
   add(d.mainGrid);
   add(d.backGrid);

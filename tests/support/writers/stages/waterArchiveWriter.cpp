@@ -12,11 +12,11 @@ std::vector<uint8_t> waterArchiveWrite(const WaterArchiveDesc& desc) {
   ModelFileDesc mesh = desc.mesh ? *desc.mesh : modelSampleDesc();
   if (!desc.mesh) mesh.textures.reset();
   for (int32_t k = 0; k < 2; ++k) {
-    a.members.push_back({.name = "MESH" + std::to_string(k) + ".QZ",
+    a.members.push_back({.name = kybMemberName("MESH", k, ".QZ"),
                          .data = k < desc.meshes ? modelWrite(mesh) : std::vector<uint8_t>{}});
   }
   for (int32_t k = 0; k < 2; ++k) {
-    a.members.push_back({.name = "MOTION" + std::to_string(k) + ".QZ",
+    a.members.push_back({.name = kybMemberName("MOTION", k, ".QZ"),
                          .data = modelWrite({.chunks = {motionChunk(MotionDesc{.start = 0, .end = desc.motionLength})}})});
   }
   if (desc.textures) {
