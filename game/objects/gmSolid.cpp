@@ -81,6 +81,18 @@ int solidSlotAt(int cx, int cy) {
   return int((uint32_t(cx) * 0x9E3779B1u + uint32_t(cy) * 0x85EBCA77u) >> 22) & (kSolidSlots - 1);
 }
 
+// The square round every turn of a solid's box: any turn stays within the
+// box's farthest corner from its position.
+void solidTurnSquare(const GM_SOLID* s, float* x0, float* y0, float* x1, float* y1) {
+  const float dx = std::max(std::fabs(float(s->left)), std::fabs(float(s->left + s->width)));
+  const float dy = std::max(std::fabs(float(s->top)), std::fabs(float(s->top + s->height)));
+  const float reach = std::sqrt(dx * dx + dy * dy) + 1.0f;
+  *x0 = s->pos[0] - reach;
+  *x1 = s->pos[0] + reach;
+  *y0 = s->pos[1] - reach;
+  *y1 = s->pos[1] + reach;
+}
+
 // The cells holding every point within reach of the solid (its box, or for
 // a turned solid the circle of its farthest corner, plus the probe margin).
 // False, with every cell named, when they are too many or not numbers: the
@@ -90,16 +102,7 @@ bool solidSlotCells(const GM_SOLID* s, int32_t cells[4]) {
   float y0 = float(int(s->pos[1])) + float(s->top);
   float x1 = x0 + float(s->width);
   float y1 = y0 + float(s->height);
-  if (s->flags & kGmSolidTurned) {
-    // Any turn stays within the box's farthest corner from its position.
-    const float dx = std::max(std::fabs(float(s->left)), std::fabs(float(s->left + s->width)));
-    const float dy = std::max(std::fabs(float(s->top)), std::fabs(float(s->top + s->height)));
-    const float reach = std::sqrt(dx * dx + dy * dy) + 1.0f;
-    x0 = s->pos[0] - reach;
-    x1 = s->pos[0] + reach;
-    y0 = s->pos[1] - reach;
-    y1 = s->pos[1] + reach;
-  }
+  if (s->flags & kGmSolidTurned) solidTurnSquare(s, &x0, &y0, &x1, &y1);
   cells[0] = solidCell(x0 - 25.0f);
   cells[1] = solidCell(y0 - 25.0f);
   cells[2] = solidCell(x1 + 25.0f);
@@ -123,13 +126,7 @@ void solidReachWrite(int i, const GM_SOLID* s) {
   SolidLists& l = solidLists;
   float x0, y0, x1, y1;
   if ((s->flags & kGmSolidTurned) && s->angle != 0) {
-    const float dx = std::max(std::fabs(float(s->left)), std::fabs(float(s->left + s->width)));
-    const float dy = std::max(std::fabs(float(s->top)), std::fabs(float(s->top + s->height)));
-    const float reach = std::sqrt(dx * dx + dy * dy) + 1.0f;
-    x0 = s->pos[0] - reach;
-    x1 = s->pos[0] + reach;
-    y0 = s->pos[1] - reach;
-    y1 = s->pos[1] + reach;
+    solidTurnSquare(s, &x0, &y0, &x1, &y1);
   } else {
     // The sides as solidInReach works them out.
     x0 = float(int(s->pos[0])) + float(s->left);
